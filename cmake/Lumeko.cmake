@@ -1,0 +1,63 @@
+# Build helpers shared by every module folder.
+#
+#   lumeko_sources(<target> SOURCES a.cpp ... DEPS other_targets ...)
+#     Adds sources to a library target, creating it on first use. Several folders may feed one target
+#     (a subsystem spans folders). Includes are rooted at the project: #include "Platform/Core/Object.h".
+#   lumeko_test(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s])
+#     A GoogleTest executable registered as one ctest.
+#   lumeko_fuzzer(<name> SOURCES ... DEPS ... [SECONDS n])
+#     A libFuzzer target, built only with LUMEKO_FUZZ, run as one ctest labelled "fuzz".
+
+add_custom_target(fuzzers)
+
+function(lumeko_sources target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT TARGET ${target})
+    add_library(${target} STATIC)
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC Threads::Threads)
+  endif()
+  target_sources(${target} PRIVATE ${A_SOURCES})
+  if(A_DEPS)
+    target_link_libraries(${target} PUBLIC ${A_DEPS})
+  endif()
+  if(A_PRIVATE_DEPS)
+    target_link_libraries(${target} PRIVATE ${A_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+function(lumeko_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(LUMEKO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "LUMEKO_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMEKO_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared;LUMEKO_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+function(lumeko_fuzzer name)
+  cmake_parse_arguments(A "" "SECONDS" "SOURCES;DEPS;ARGS" ${ARGN})
+  if(NOT LUMEKO_FUZZ)
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 60)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 ${A_ARGS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+endfunction()
