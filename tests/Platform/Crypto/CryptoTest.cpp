@@ -41,13 +41,13 @@ TEST(Aes, MatchesOpensslCommandLineBothWays) {
 
       auto enc = dir.Path() / "ours.bin";
       TestSupport::WriteFile(enc, cipher);
-      auto dec = TestSupport::Run("openssl enc -d" + args + " -in " + enc.string());
+      auto dec = TestSupport::RunCommand("openssl enc -d" + args + " -in " + enc.string());
       ASSERT_EQ(dec.exitCode, 0);
       EXPECT_EQ(Bytes(dec.out.begin(), dec.out.end()), plain);
 
       auto in = dir.Path() / "plain.bin";
       TestSupport::WriteFile(in, plain);
-      auto theirs = TestSupport::Run("openssl enc -e" + args + " -in " + in.string());
+      auto theirs = TestSupport::RunCommand("openssl enc -e" + args + " -in " + in.string());
       ASSERT_EQ(theirs.exitCode, 0);
       EXPECT_EQ(Aes::DecryptCbc(key, iv, Bytes(theirs.out.begin(), theirs.out.end())), plain);
     }

@@ -57,7 +57,7 @@ struct CommandResult {
 };
 
 // Runs `command` through the shell and collects its standard output.
-inline CommandResult Run(const std::string& command) {
+inline CommandResult RunCommand(const std::string& command) {
   CommandResult r;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return r;
