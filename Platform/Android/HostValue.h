@@ -1,0 +1,30 @@
+// Values that cross the host bridge: call arguments and results.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+namespace Engine::Android {
+
+// Null stands for a host text result that is null, and for a call that returns nothing.
+using HostValue = std::variant<std::monostate, bool, int, float, double, std::string>;
+
+enum class ResultKind { Void, Bool, Int, Float, Double, String };
+
+// A failure raised by the host inside a call (the host's own exception).
+class HostCallException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The result type a C++ type asks for.
+template <typename T>
+constexpr ResultKind ResultKindOf();
+template <> constexpr ResultKind ResultKindOf<bool>() { return ResultKind::Bool; }
+template <> constexpr ResultKind ResultKindOf<int>() { return ResultKind::Int; }
+template <> constexpr ResultKind ResultKindOf<float>() { return ResultKind::Float; }
+template <> constexpr ResultKind ResultKindOf<double>() { return ResultKind::Double; }
+template <> constexpr ResultKind ResultKindOf<std::string>() { return ResultKind::String; }
+
+}  // namespace Engine::Android
