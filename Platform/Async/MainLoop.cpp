@@ -12,9 +12,9 @@ MainLoop& MainLoop::Instance() {
   return *loop;
 }
 
-void MainLoop::BindToCurrentThread() { mainThread_ = std::this_thread::get_id(); }
+void MainLoop::BindToCurrentThread() { mainThread_.store(std::this_thread::get_id()); }
 
-bool MainLoop::IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool MainLoop::IsMainThread() const { return std::this_thread::get_id() == mainThread_.load(); }
 
 void MainLoop::Post(std::function<void()> work) {
   std::lock_guard lock(postMutex_);
@@ -61,11 +61,19 @@ void MainLoop::SetTime(double scaledTime, double realTime, long long frameCount)
 }
 
 void MainLoop::Reset() {
-  {
-    std::lock_guard lock(postMutex_);
-    posted_.clear();
+  // Callbacks are destroyed outside the queues, since their destructors may post or schedule.
+  for (int round = 0; round < 16; ++round) {
+    std::vector<std::function<void()>> dropped;
+    {
+      std::lock_guard lock(postMutex_);
+      dropped.swap(posted_);
+    }
+    for (auto& p : phases_) {
+      for (auto& fn : p) dropped.push_back(std::move(fn));
+      p.clear();
+    }
+    if (dropped.empty()) return;
   }
-  for (auto& p : phases_) p.clear();
 }
 
 }  // namespace Engine::Async

@@ -10,6 +10,7 @@
 //  - The frame loop reports the clock with SetTime before it signals a frame; seconds-awaiters read it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -44,7 +45,8 @@ class MainLoop {
   double RealTime() const { return realTime_; }
   long long FrameCount() const { return frameCount_; }
 
-  // Drops every queued post and phase callback (tests start each case clean).
+  // Drops every queued post and phase callback (tests start each case clean). Dropping them may free
+  // suspended coroutines, whose destructors may queue more; those are dropped too.
   void Reset();
 
  private:
@@ -54,7 +56,7 @@ class MainLoop {
   mutable std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> phases_[3];
-  std::thread::id mainThread_{};
+  std::atomic<std::thread::id> mainThread_{};
   double scaledTime_ = 0, realTime_ = 0;
   long long frameCount_ = 0;
 };
