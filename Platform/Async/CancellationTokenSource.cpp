@@ -29,7 +29,8 @@ class CancellationState : public std::enable_shared_from_this<CancellationState>
   void Cancel(std::shared_ptr<CancellationState> by);
   CancellationToken CanceledBy() const {
     std::lock_guard lock(mutex_);
-    return CancellationToken(canceledBy_);
+    if (!IsCanceled()) return {};
+    return CancellationToken(canceledBy_ ? canceledBy_ : std::const_pointer_cast<CancellationState>(shared_from_this()));
   }
 
   // 0 when the callback already ran here because the state is cancelled.
@@ -56,7 +57,7 @@ class CancellationState : public std::enable_shared_from_this<CancellationState>
   mutable std::mutex mutex_;
   std::condition_variable callbackDone_;
   std::atomic<bool> canceled_{false};
-  std::shared_ptr<CancellationState> canceledBy_;
+  std::shared_ptr<CancellationState> canceledBy_;  // a parent, or null for itself (no self-cycle)
   std::list<Callback> callbacks_;
   std::uint64_t nextId_ = 1;
   std::uint64_t runningId_ = 0;
@@ -115,8 +116,9 @@ class TimerService {
         continue;
       }
       auto first = due_.begin();
-      if (Clock::now() < first->first.first) {
-        wake_.wait_until(lock, first->first.first);
+      const Clock::time_point deadline = first->first.first;  // a copy: the entry may go while waiting
+      if (Clock::now() < deadline) {
+        wake_.wait_until(lock, deadline);
         continue;
       }
       std::shared_ptr<CancellationState> state = first->second.lock();
@@ -146,7 +148,7 @@ void CancellationState::Cancel(std::shared_ptr<CancellationState> by) {
   {
     std::lock_guard lock(mutex_);
     if (IsCanceled()) return;
-    canceledBy_ = by ? std::move(by) : shared_from_this();
+    if (by.get() != this) canceledBy_ = std::move(by);
     canceled_.store(true, std::memory_order_release);
   }
   Disarm();
