@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Platform/Async/MainLoop.h"
+#include "Platform/Async/Task.h"
 
 namespace Lumeko::App::Util {
 
@@ -75,7 +76,11 @@ void GeneralAwaiter::OnCompleted(std::function<void()> continuation) {
 }
 
 bool GeneralAwaiter::await_suspend(std::coroutine_handle<> handle) {
-  return Subscribe([handle] { handle.resume(); });
+  // The handle owns the suspended frame: an operation that drops its handlers unfired frees it.
+  Engine::Async::detail::ResumeHandle resume(handle);
+  if (Subscribe([resume] { resume(); })) return true;
+  resume.Release();  // done already: this coroutine goes on running
+  return false;
 }
 
 }  // namespace Lumeko::App::Util
