@@ -37,7 +37,7 @@ TEST_F(AwaitersTest, FrameAndTimeWaitsResumeAtTheRightFrameAndPhase) {
       {"yield", []() -> Task<> { co_await Yield(); }, 1, 1, Step::Drain},
       {"game seconds", []() -> Task<> { co_await Seconds(1.0); }, 1, 4, Step::Update},
       {"game seconds, half speed", []() -> Task<> { co_await Seconds(1.0); }, 0.5, 8, Step::Update},
-      {"game seconds, paused then real", []() -> Task<> { co_await SecondsRealtime(1.0); }, 0, 4, Step::Update},
+      {"real seconds while paused", []() -> Task<> { co_await SecondsRealtime(1.0); }, 0, 4, Step::Update},
       {"real seconds ignore the time scale", []() -> Task<> { co_await SecondsRealtime(0.5); }, 0.25, 2,
        Step::Update},
       {"zero seconds still waits a frame", []() -> Task<> { co_await Seconds(0); }, 1, 1, Step::Update},
