@@ -1,0 +1,116 @@
+// GameObject: creation, activation, component attachment and hierarchy searches.
+#include "Platform/Core/GameObject.h"
+
+#include "Platform/Core/World.h"
+
+namespace Engine {
+
+GameObject::GameObject(Key, std::string name) : Object(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+GameObject& GameObject::CreateWithTransform(std::string name, std::unique_ptr<Transform> transform,
+                                            SceneManagement::Scene scene) {
+  World::SceneData& sd = World::CreationTarget(scene);
+  auto owned = std::make_unique<GameObject>(Key{}, std::move(name));
+  GameObject& go = *owned;
+  go.scene_ = &sd;
+  transform->gameObject_ = &go;
+  go.transform_ = transform.get();
+  go.components_.push_back(std::move(transform));
+  sd.roots.push_back(&go);
+  sd.owned.emplace(go.GetInstanceID(), std::move(owned));
+  World::RefreshTree(go);
+  return go;
+}
+
+SceneManagement::Scene GameObject::scene() const { return World::ToScene(World::SceneOf(*this)); }
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* g = this; g;) {
+    if (!g->activeSelf_ || g->destroying_) return false;
+    Transform* p = g->transform_ ? g->transform_->parent() : nullptr;
+    g = p ? p->gameObject() : nullptr;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value || IsDestroyed()) return;
+  activeSelf_ = value;
+  World::RefreshTree(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.gameObject_ = this;
+  components_.push_back(std::move(component));
+  World::RefreshComponent(c);
+}
+
+std::vector<Component*> GameObject::GetAllComponents() const {
+  std::vector<Component*> out;
+  for (auto& c : components_)
+    if (!c->IsDestroyed()) out.push_back(c.get());
+  return out;
+}
+
+namespace {
+
+// Depth first; returns false once `visit` asked to stop.
+bool Down(const GameObject& go, bool includeInactive, const std::function<bool(Component&)>& visit) {
+  if (!includeInactive && !go.activeInHierarchy()) return true;
+  for (Component* c : go.GetAllComponents())
+    if (!visit(*c)) return false;
+  Transform* t = go.transform();
+  for (std::size_t i = 0; i < t->childCount(); ++i)
+    if (!Down(*t->GetChild(i)->gameObject(), includeInactive, visit)) return false;
+  return true;
+}
+
+}  // namespace
+
+void GameObject::VisitDown(bool includeInactive, const std::function<bool(Component&)>& visit) const {
+  Down(*this, includeInactive, visit);
+}
+
+void GameObject::VisitUp(bool includeInactive, const std::function<bool(Component&)>& visit) const {
+  for (Transform* t = transform_; t; t = t->parent()) {
+    const GameObject& go = *t->gameObject();
+    if (!includeInactive && !go.activeInHierarchy()) continue;
+    for (Component* c : go.GetAllComponents())
+      if (!visit(*c)) return;
+  }
+}
+
+GameObject* GameObject::Find(std::string_view nameOrPath) {
+  auto roots = SceneManagement::AllRootObjects();
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    std::string_view path = nameOrPath;
+    if (path.front() == '/') path.remove_prefix(1);
+    auto slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (GameObject* r : roots) {
+      if (r->name() != rootName) continue;
+      Transform* t = rest.empty() ? r->transform() : r->transform()->Find(rest);
+      if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+    }
+    return nullptr;
+  }
+  for (GameObject* r : roots)
+    if (r->activeInHierarchy() && r->name() == nameOrPath) return r;
+  for (GameObject* r : roots) {
+    GameObject* found = nullptr;
+    r->VisitDown(false, [&](Component& c) {
+      if (c.gameObject()->name() == nameOrPath) {
+        found = c.gameObject();
+        return false;
+      }
+      return true;
+    });
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace Engine
