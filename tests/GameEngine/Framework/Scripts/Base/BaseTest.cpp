@@ -1,0 +1,208 @@
+// Manager singletons, the frame scheduler, pools and the text digest.
+#include <gtest/gtest.h>
+
+#include "GameEngine/Framework/Scripts/Base/Extensions/StringExtensions.h"
+#include "GameEngine/Framework/Scripts/Base/Pool/ComponentPool.h"
+#include "GameEngine/Framework/Scripts/Base/Scheduler/Scheduler.h"
+#include "GameEngine/Framework/Scripts/Base/Singletons/MonoSingleton.h"
+#include "GameEngine/Framework/Scripts/Base/Singletons/Singleton.h"
+#include "Platform/Core/SceneManager.h"
+#include "Platform/Core/Time.h"
+#include "tests/Support/Frames/EngineFixture.h"
+
+using Lumeko::Framework::Base::Singleton::MonoSingleton;
+using Lumeko::Framework::Schedulers::Scheduler;
+using Lumeko::Framework::Schedulers::Timer;
+namespace SM = Engine::SceneManagement;
+
+namespace {
+
+struct Manager : MonoSingleton<Manager> {
+  static inline int inits = 0, disposes = 0;
+  void Init() override { ++inits; }
+  void Dispose() override { ++disposes; }
+};
+struct OtherManager : MonoSingleton<OtherManager> {};
+
+struct Plain : Lumeko::Framework::Base::Singleton::Singleton<Plain> {
+  static inline int inits = 0;
+  bool Init() override {
+    ++inits;
+    return true;
+  }
+  void Dispose() override {}
+};
+
+struct Member : Engine::ScriptBehaviour {};
+struct MemberFactory : Lumeko::Factory::IFactory<Member*> {
+  int made = 0;
+  Member* Create() override {
+    ++made;
+    return &Engine::GameObject::Create("member").AddComponent<Member>();
+  }
+};
+struct MemberPool : Lumeko::Pool::ComponentPool<Member> {
+  std::shared_ptr<Lumeko::Factory::IFactory<Member*>> factory;
+  std::shared_ptr<Lumeko::Factory::IFactory<Member*>> GetFactory() const override { return factory; }
+  void SetFactory(std::shared_ptr<Lumeko::Factory::IFactory<Member*>> f) override { factory = std::move(f); }
+};
+
+class BaseFixture : public Lumeko::Testing::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    Manager::inits = Manager::disposes = 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(BaseFixture, MonoSingletonCreatedUnderBoot) {
+  Manager* m = Manager::Instance();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m, Manager::Instance());
+  EXPECT_EQ(Manager::inits, 1);
+  EXPECT_EQ(m->gameObject()->name(), "Manager");
+  Engine::Transform* boot = m->transform()->parent();
+  ASSERT_NE(boot, nullptr);
+  EXPECT_EQ(boot->gameObject()->name(), "Boot");
+  EXPECT_EQ(OtherManager::Instance()->transform()->parent(), boot);  // same Boot
+  EXPECT_EQ(m->gameObject()->scene(), SM::SceneManager::PersistentScene());
+}
+
+TEST_F(BaseFixture, MonoSingletonFoundInSceneAndReplacedAfterDestroySelf) {
+  auto& go = Engine::GameObject::Create("placed");
+  Manager& placed = go.AddComponent<Manager>();
+  EXPECT_EQ(Manager::Instance(), &placed);
+  EXPECT_EQ(placed.transform()->parent(), nullptr);  // not moved under Boot
+  auto& second = Engine::GameObject::Create("second").AddComponent<Manager>();
+  EXPECT_EQ(Manager::Instance(), &placed);  // the second does not replace the first, but still inits
+  EXPECT_EQ(Manager::inits, 2);
+  EXPECT_EQ(second.gameObject()->scene(), SM::SceneManager::PersistentScene());
+  placed.DestroySelf();
+  EXPECT_EQ(Manager::disposes, 1);
+  Frames(1);
+  Manager* next = Manager::Instance();
+  EXPECT_EQ(next, &second);  // an active one in the loaded scenes is found first
+}
+
+TEST_F(BaseFixture, PlainSingletonReleaseMakesAFreshOne) {
+  Plain::inits = 0;
+  auto first = Plain::InstancePtr();
+  EXPECT_EQ(first, Plain::InstancePtr());
+  EXPECT_EQ(Plain::inits, 1);
+  Plain::Release();
+  auto second = Plain::InstancePtr();
+  EXPECT_NE(first, second);  // the old one stays valid for its holders
+  EXPECT_EQ(Plain::inits, 2);
+  Plain::Release();
+}
+
+TEST_F(BaseFixture, SchedulerOrderAndFiniteRepeats) {
+  Scheduler& s = *Scheduler::Instance();
+  std::vector<std::string> events;
+  s.AddUpdateEvent([&] { events.push_back("sub1"); });
+  s.AddUpdateEvent([&] { events.push_back("sub2"); });
+  double clock = 0;
+  s.Wait(2, 3, [&] { events.push_back("t@" + std::to_string(static_cast<int>(clock * 10))); });
+  for (int i = 0; i < 5; ++i) {
+    clock += 0.5;
+    s.Tick(0.5f);
+  }
+  // The finite timer fires when 2 s have passed and at the two ticks after that.
+  std::vector<std::string> fired;
+  for (auto& e : events)
+    if (e[0] == 't') fired.push_back(e);
+  EXPECT_EQ(fired, (std::vector<std::string>{"t@20", "t@25"}));
+  EXPECT_EQ(events[0], "sub1");
+  EXPECT_EQ(events[1], "sub2");
+  clock += 0.5;
+  s.Tick(0.5f);
+  clock += 0.5;
+  s.Tick(0.5f);
+  EXPECT_EQ(s.TimerCount(), 0u);
+}
+
+TEST_F(BaseFixture, SchedulerForeverTimerFollowsScaledTime) {
+  int fires = 0;
+  Scheduler::Instance()->Repeat(1.0f, [&] { ++fires; });
+  Frames(70, 1.0 / 60);  // a little more than 1 s
+  EXPECT_EQ(fires, 1);
+  Engine::Time::SetTimeScale(0);
+  Frames(120);
+  EXPECT_EQ(fires, 1);  // time scale 0 holds it
+  Engine::Time::SetTimeScale(1);
+  Frames(60);
+  EXPECT_EQ(fires, 2);
+}
+
+TEST_F(BaseFixture, SchedulerChangesDuringTheWalk) {
+  Scheduler& s = *Scheduler::Instance();
+  std::vector<std::string> log;
+  std::uint64_t late = 0;
+  s.AddUpdateEvent([&] {
+    log.push_back("a");
+    s.RemoveUpdateEvent(late);  // removed during the pass: still runs in this pass
+    s.AddUpdateEvent([&] { log.push_back("new"); });  // runs from the next pass
+  });
+  late = s.AddUpdateEvent([&] { log.push_back("late"); });
+  std::shared_ptr<Timer> second;
+  auto first = s.Wait(0, [&] {
+    log.push_back("first");
+    s.Stop(second);  // stopped before its turn: neither ticked nor fired
+    s.Wait(0, [&] { log.push_back("added"); });  // ticked in this walk
+  });
+  second = s.Wait(0, [&] { log.push_back("second"); });
+  auto self = s.Wait(0, 5, [&] {});
+  self->task = [&, self] {
+    log.push_back("self");
+    s.Stop(self);
+  };
+  s.Tick(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "late", "first", "self", "added"}));
+  EXPECT_FALSE(second->IsListed());
+  EXPECT_FALSE(self->IsListed());
+  log.clear();
+  s.ReStart(second);
+  s.Tick(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "new", "second"}));
+}
+
+TEST_F(BaseFixture, SchedulerTaskFailureIsLoggedAndCountsAsFired) {
+  Scheduler& s = *Scheduler::Instance();
+  auto t = s.Wait(0, 2, [] { throw std::runtime_error("task broke"); });
+  s.Tick(0);
+  s.Tick(0);
+  EXPECT_EQ(CountLog(Engine::LogType::Error, "task broke"), 2u);
+  EXPECT_FALSE(t->IsListed());
+}
+
+TEST_F(BaseFixture, ComponentPoolReuseAndGrowth) {
+  MemberPool pool;
+  auto factory = std::make_shared<MemberFactory>();
+  pool.SetFactory(factory);
+  pool.Prewarm(5);
+  pool.Prewarm(10);
+  EXPECT_EQ(pool.Available.size(), 5u);
+  Member* a = pool.Request();
+  EXPECT_TRUE(a->gameObject()->activeSelf());
+  pool.Return(a);
+  EXPECT_FALSE(a->gameObject()->activeSelf());
+  EXPECT_EQ(a->transform()->parent(), pool.PoolRoot());
+  EXPECT_EQ(pool.PoolRoot()->gameObject()->name(), "MemberPool");
+  EXPECT_EQ(pool.Request(), a);  // most recently returned first
+  auto many = pool.Request(6);   // 4 left, then 2 new
+  EXPECT_EQ(factory->made, 7);
+  pool.Return(many);
+  pool.OnDisable();
+  EXPECT_TRUE(pool.Available.empty());
+  Frames(1);
+  EXPECT_TRUE(Engine::Handle<Member>(many[0]).IsNull());  // destroyed with the root
+}
+
+TEST(StringExtensions, Md5) {
+  using Lumeko::Framework::Extensions::StringExtensions;
+  EXPECT_EQ(StringExtensions::ToMD5(std::string_view(""), false), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(StringExtensions::ToMD5(std::string_view("abc"), true), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(StringExtensions::ToMD5(std::optional<std::string>{}, false), std::nullopt);
+}
