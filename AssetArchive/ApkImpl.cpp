@@ -99,9 +99,11 @@ bool CacheUsable(const CacheInfo& c, const std::string& folder, const std::strin
 
 std::unique_ptr<CacheInfo> LoadCache(const std::string& dataPath) {
   const std::string cachePath = ApkImpl::CachePath();
-  std::ifstream in(cachePath, std::ios::binary);
+  std::ifstream in(cachePath, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return nullptr;
   auto parsed = CacheFile::Parse(text);
   const std::string folder = FolderOf(dataPath);
   if (!parsed || !CacheUsable(*parsed, folder, cachePath)) return nullptr;
