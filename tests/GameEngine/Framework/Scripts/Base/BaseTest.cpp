@@ -1,7 +1,9 @@
 // Manager singletons, the frame scheduler, pools and the text digest.
 #include <gtest/gtest.h>
 
+#include "GameEngine/Framework/Scripts/Base/Attributes/KV2ObsoleteAttribute.h"
 #include "GameEngine/Framework/Scripts/Base/Extensions/StringExtensions.h"
+#include "Platform/Text/FormatException.h"
 #include "GameEngine/Framework/Scripts/Base/Pool/ComponentPool.h"
 #include "GameEngine/Framework/Scripts/Base/Scheduler/Scheduler.h"
 #include "GameEngine/Framework/Scripts/Base/Singletons/MonoSingleton.h"
@@ -205,4 +207,13 @@ TEST(StringExtensions, Md5) {
   EXPECT_EQ(StringExtensions::ToMD5(std::string_view(""), false), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(StringExtensions::ToMD5(std::string_view("abc"), true), "900150983CD24FB0D6963F7D28E17F72");
   EXPECT_EQ(StringExtensions::ToMD5(std::optional<std::string>{}, false), std::nullopt);
+}
+
+TEST(KV2ObsoleteAttribute, DatedFormParsesExactly) {
+  using Lumeko::Framework::Attributes::KV2ObsoleteAttribute;
+  KV2ObsoleteAttribute a("use Load", true, "2021-03-04", "yyyy-MM-dd");
+  EXPECT_TRUE(a.IsError());
+  EXPECT_EQ(a.ObsoleteTime().ToString(), "2021-03-04 00:00:00");
+  EXPECT_THROW(KV2ObsoleteAttribute("x", false, "04/03/2021", "yyyy-MM-dd"), Engine::Text::FormatException);
+  EXPECT_EQ(KV2ObsoleteAttribute("only").Message(), "only");
 }
