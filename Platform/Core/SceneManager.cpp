@@ -335,6 +335,7 @@ bool SceneManager::MoveGameObjectToScene(GameObject& go, Scene scene) {
   World::SceneData* sd = World::Find(scene);
   if (!sd || go.IsDestroyed() || go.transform()->parent()) return false;
   World::MoveSubtree(go, *sd);
+  World::RefreshTree(go);
   return true;
 }
 

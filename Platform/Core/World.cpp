@@ -61,6 +61,7 @@ void Object::DontDestroyOnLoad(Object* obj) {
     return;
   }
   World::MoveSubtree(*go, World::PersistentData());
+  World::RefreshTree(*go);  // an object taken out of a scene being built wakes now
 }
 
 // ---- lifecycle ----

@@ -164,3 +164,23 @@ TEST_F(SceneTest, FindObjectsOfTypeSeesActiveObjectsOfEveryScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneTest, ObjectKeptFromABuildingSceneWakesAtOnce) {
+  SceneManager::RegisterScene("WithManager", [](Scene&) {
+    auto& go = GameObject::Create("Manager");
+    go.AddComponent<Probe>("M");
+    Events().push_back("before keep");
+    Object::DontDestroyOnLoad(&go);
+    Events().push_back("after keep");
+  });
+  Load("WithManager", LoadSceneMode::Single);
+  auto ev = TakeEvents();
+  auto at = [&](const char* s) { return std::find(ev.begin(), ev.end(), s) - ev.begin(); };
+  EXPECT_LT(at("before keep"), at("M.Awake"));
+  EXPECT_LT(at("M.Awake"), at("after keep"));
+  EXPECT_TRUE(GameObject::Find("Manager")->scene().IsPersistent());
+}
+
+}  // namespace

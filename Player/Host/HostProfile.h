@@ -1,0 +1,37 @@
+// What the desktop host answers: read from a JSON file, or the built-in default profile.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Platform/Android/HostValue.h"
+
+namespace Player::Host {
+
+struct HostProfile {
+  std::string language = "zh";
+  std::string country = "CN";
+  std::string channel = "desktop";
+  std::string versionName = "1.0.0";
+  bool isDebug = true;
+  int ram = 4096;
+  std::string networkType = "WIFI";  // compared exactly by the runtime
+  std::int64_t freeSpaceBytes = 8LL * 1024 * 1024 * 1024;
+  int age = 5;
+  bool supportBundle = false;
+  std::string verifyAnswer = "1";  // what the verify dialog answers
+  std::string deviceModel = "desktop";
+  std::string appId = "lumeko.desktop";
+  std::string baseUrl;
+  std::map<std::string, Engine::Android::HostValue> persist;   // GamePersistHelper values
+  std::map<std::string, Engine::Android::HostValue> metaData;  // manifest meta-data
+
+  // Members absent from the file keep the defaults above. Throws on unreadable or non-object JSON.
+  static HostProfile Load(const std::string& path);
+  static HostProfile FromJson(const std::string& text);
+  // The host's app configuration as it sends it: {"channel",...,"versionName"}.
+  std::string AppConfigJson() const;
+};
+
+}  // namespace Player::Host

@@ -1,0 +1,41 @@
+// Starts the desktop host for a run of the player:
+//
+//   Player::Host::HostSession::Options o;
+//   o.dataFolder = Engine::Application::persistentDataPath();
+//   o.profilePath = "";                 // empty: the built-in default profile
+//   auto session = Player::Host::HostSession::Start(o);   // after the frame loop exists
+//
+// Start installs the host, routes the log's lines into the transcript, makes the host-callback object
+// "NativePluginEventHandler" under "Boot", runs Info.Initialize, switches the protocol to the
+// engine-message channel and reports EngineStart. The host then sends "LoadGame" and "StartGame",
+// delivered on the main loop's next drains.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Player/Host/DesktopHost.h"
+#include "Player/Host/Transcript.h"
+
+namespace Player::Host {
+
+class HostSession {
+ public:
+  struct Options {
+    std::string dataFolder;
+    std::string profilePath;
+  };
+
+  static std::unique_ptr<HostSession> Start(const Options& options);
+  ~HostSession();
+
+  DesktopHost& Host() { return *host_; }
+  Transcript& Log() { return *transcript_; }
+
+ private:
+  HostSession() = default;
+  std::shared_ptr<Transcript> transcript_;
+  std::shared_ptr<DesktopHost> host_;
+};
+
+}  // namespace Player::Host

@@ -1,0 +1,54 @@
+// The player's run: folders, application paths, the first scene and the frame loop.
+#include "Player/PlayerApp.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "Platform/Core/Application.h"
+#include "Platform/Core/PlayerLoop.h"
+#include "Platform/Core/SceneManager.h"
+
+namespace Player {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool MakeFolder(const std::string& path, fs::path& absolute, std::ostream& err) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) {
+    err << "lumeko: cannot create folder '" << path << "': " << ec.message() << "\n";
+    return false;
+  }
+  absolute = fs::absolute(path, ec).lexically_normal();
+  return true;
+}
+
+}  // namespace
+
+int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err) {
+  fs::path data, cache;
+  if (!MakeFolder(options.data, data, err) || !MakeFolder(options.cache, cache, err)) return 1;
+
+  Engine::Application::SetPersistentDataPath(data.string());
+  Engine::Application::SetTemporaryCachePath(cache.string());
+  if (!options.package.empty()) {
+    std::error_code ec;
+    Engine::Application::SetDataPath(fs::absolute(options.package, ec).lexically_normal().string());
+  }
+  if (options.window) out << "lumeko: no window backend is built yet; running headless\n";
+
+  Engine::PlayerLoop loop;
+  Engine::SceneManagement::SceneManager::CreateScene("Empty");
+
+  // Nothing plays yet: a run without --frames is one frame.
+  long long frames = options.frames.value_or(1);
+  bool paced = !options.unpaced && !options.frames;
+  long long ran = loop.Run(frames, paced);
+  out << "lumeko: ran " << ran << " frame" << (ran == 1 ? "" : "s") << "\n";
+  return 0;
+}
+
+}  // namespace Player

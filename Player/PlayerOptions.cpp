@@ -1,0 +1,45 @@
+// Command-line parsing with CLI11.
+#include "Player/PlayerOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <sstream>
+
+namespace Player {
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  PlayerOptions o;
+  CLI::App app{
+      "lumeko: the Lumeko game runtime.\n"
+      "Without --frames it runs until the game quits; with nothing to play yet it runs 1 frame and exits.",
+      "lumeko"};
+  long long frames = 0;
+  auto* framesOpt = app.add_option("--frames", frames, "run N frames headless (unpaced), then exit")
+                        ->check(CLI::PositiveNumber);
+  app.add_option("--data", o.data, "persistent data folder")->capture_default_str();
+  app.add_option("--package", o.package, "the package archive (a ZIP with everything under \"assets/\")");
+  app.add_option("--cache", o.cache, "temporary cache folder (default: DATA-cache beside the data folder)");
+  app.add_flag("--window", o.window, "open a window (no window backend is built yet: runs headless)");
+  app.add_flag("--unpaced", o.unpaced, "do not pace frames to the target frame rate");
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  ParseResult result;
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream out, err;
+    result.exitCode = app.exit(e, out, err);
+    result.output = out.str() + err.str();
+    return result;
+  }
+  if (framesOpt->count() > 0) o.frames = frames;
+  if (o.cache.empty()) {
+    std::string base = o.data;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    o.cache = base + "-cache";
+  }
+  result.options = o;
+  return result;
+}
+
+}  // namespace Player
