@@ -1,7 +1,9 @@
 // Manager singletons, the frame scheduler, pools and the text digest.
 #include <gtest/gtest.h>
 
+#include "GameEngine/Framework/Packages/App/Util/GeneralYielder.h"
 #include "GameEngine/Framework/Scripts/Base/Attributes/KV2ObsoleteAttribute.h"
+#include "GameEngine/Framework/Scripts/Base/Tools/CoroutineTool.h"
 #include "GameEngine/Framework/Scripts/Base/Extensions/StringExtensions.h"
 #include "Platform/Text/FormatException.h"
 #include "GameEngine/Framework/Scripts/Base/Pool/ComponentPool.h"
@@ -216,4 +218,30 @@ TEST(KV2ObsoleteAttribute, DatedFormParsesExactly) {
   EXPECT_EQ(a.ObsoleteTime().ToString(), "2021-03-04 00:00:00");
   EXPECT_THROW(KV2ObsoleteAttribute("x", false, "04/03/2021", "yyyy-MM-dd"), Engine::Text::FormatException);
   EXPECT_EQ(KV2ObsoleteAttribute("only").Message(), "only");
+}
+
+namespace {
+class FlagOperation : public Lumeko::App::Util::IYieldableAndAwaitable {
+ public:
+  bool done = false;
+  std::uint64_t AddComplete(CompleteHandler) override { return 1; }
+  void RemoveComplete(std::uint64_t) override {}
+  bool IsDone() const override { return done; }
+};
+Engine::Routine WaitFor(std::shared_ptr<FlagOperation> op, int* after) {
+  co_yield Lumeko::App::Util::Yield(op);
+  ++*after;
+}
+}  // namespace
+
+TEST_F(BaseFixture, RoutineWaitsOnAnOperation) {
+  auto op = std::make_shared<FlagOperation>();
+  int after = 0;
+  auto* tool = Lumeko::Framework::Base::Tools::CoroutineTool::Instance();
+  tool->StartCoroutine(WaitFor(op, &after));
+  Frames(3);
+  EXPECT_EQ(after, 0);
+  op->done = true;
+  Frames(1);
+  EXPECT_EQ(after, 1);
 }
