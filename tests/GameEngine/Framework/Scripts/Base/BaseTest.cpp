@@ -198,10 +198,11 @@ TEST_F(BaseFixture, ComponentPoolReuseAndGrowth) {
   auto many = pool.Request(6);   // 4 left, then 2 new
   EXPECT_EQ(factory->made, 7);
   pool.Return(many);
+  Engine::Handle<Member> pooled(many[0]);
   pool.OnDisable();
   EXPECT_TRUE(pool.Available.empty());
   Frames(1);
-  EXPECT_TRUE(Engine::Handle<Member>(many[0]).IsNull());  // destroyed with the root
+  EXPECT_TRUE(pooled.IsNull());  // destroyed with the root
 }
 
 TEST(StringExtensions, Md5) {
