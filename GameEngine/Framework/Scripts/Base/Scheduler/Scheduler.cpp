@@ -39,8 +39,9 @@ std::shared_ptr<Timer> Scheduler::Wait(float delay, std::int16_t repeatTimes, st
 }
 
 void Scheduler::Stop(const std::shared_ptr<Timer>& timer) {
-  if (!timer || !timer->node_) return;
-  auto node = timer->node_;
+  if (!timer) return;
+  auto node = timer->node_.lock();
+  if (!node) return;
   timer->node_.reset();
   node->alive = false;
   if (walking_ == 0) std::erase(timers_, node);
@@ -49,7 +50,7 @@ void Scheduler::Stop(const std::shared_ptr<Timer>& timer) {
 void Scheduler::ReStart(const std::shared_ptr<Timer>& timer) {
   if (!timer) return;
   timer->ResetTime();
-  if (timer->node_) return;
+  if (timer->IsListed()) return;
   auto node = std::make_shared<Timer::Node>();
   node->timer = timer;
   timer->node_ = node;
@@ -99,7 +100,7 @@ void Scheduler::Tick(float dt) {
     if (node->alive) {
       std::shared_ptr<Timer> timer = node->timer;
       bool finished = TickTimer(*timer, dt);
-      if (finished && timer->node_ == node) {
+      if (finished && timer->node_.lock() == node) {
         timer->node_.reset();
         node->alive = false;
       }

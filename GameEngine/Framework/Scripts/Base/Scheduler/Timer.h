@@ -31,12 +31,12 @@ class Timer {
     residueRepetTimes = repetTimes;
   }
   // True while the timer is in the scheduler's list ("has its list node").
-  bool IsListed() const { return node_ != nullptr; }
+  bool IsListed() const { return !node_.expired(); }
 
  private:
   friend class Scheduler;
   struct Node;
-  std::shared_ptr<Node> node_;
+  std::weak_ptr<Node> node_;  // the list owns its nodes; a node owns its timer
 };
 
 }  // namespace Lumeko::Framework::Schedulers

@@ -158,9 +158,9 @@ TEST_F(BaseFixture, SchedulerChangesDuringTheWalk) {
   });
   second = s.Wait(0, [&] { log.push_back("second"); });
   auto self = s.Wait(0, 5, [&] {});
-  self->task = [&, self] {
+  self->task = [&, weak = std::weak_ptr<Timer>(self)] {
     log.push_back("self");
-    s.Stop(self);
+    s.Stop(weak.lock());
   };
   s.Tick(0.1f);
   EXPECT_EQ(log, (std::vector<std::string>{"a", "late", "first", "self", "added"}));
