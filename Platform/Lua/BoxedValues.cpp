@@ -1,0 +1,104 @@
+// Conversions between Lua values and the registry's boxed values (the host's `object`).
+#include "Platform/Lua/HostTypes.h"
+#include "Platform/Lua/Stack.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace Engine::Lua {
+
+void Stack<Reflection::Type>::Push(lua_State* L, const Reflection::Type& t) {
+  if (t.IsNull()) {
+    lua_pushnil(L);
+    return;
+  }
+  PushValueType(L, HostType{BindingRegistry::Instance().FindByType(t.CppType()), t});
+}
+
+namespace detail {
+
+LuaValue ValueAt(lua_State* L, int idx) { return LuaValue::FromStack(L, idx); }
+
+void PushObjectRaw(lua_State* L, const TypeBinding* type, void* ptr, std::shared_ptr<void> owner) {
+  std::uint64_t id = type->instanceId ? type->instanceId(ptr) : 0;
+  if (PushCached(L, ptr, id)) return;
+  BoxKind kind = id ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
+  Box* box = NewBox(L, type, kind, sizeof(std::shared_ptr<void>));
+  box->ptr = ptr;
+  box->id = id;
+  if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
+  CacheTop(L, ptr, id);
+}
+
+Reflection::Value BoxedAt(lua_State* L, int idx, bool& ok) {
+  ok = true;
+  switch (lua_type(L, idx)) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+      return {};
+    case LUA_TBOOLEAN:
+      return Reflection::Value::From(static_cast<bool>(lua_toboolean(L, idx)));
+    case LUA_TNUMBER:
+      if (lua_isinteger(L, idx)) return Reflection::Value::From(static_cast<std::int64_t>(lua_tointeger(L, idx)));
+      return Reflection::Value::From(static_cast<double>(lua_tonumber(L, idx)));
+    case LUA_TSTRING:
+      return Reflection::Value::From(Stack<std::string>::Get(L, idx));
+    default:
+      break;
+  }
+  if (Box* b = ToBox(L, idx)) {
+    if (!BoxAlive(b)) return {};
+    Reflection::Type t(Reflection::detail::FindPublished(b->type->cppType));
+    if (!t.IsNull()) {
+      if (b->kind == BoxKind::Value) return Reflection::Value::Copy(t, b->ptr);
+      std::shared_ptr<void> owner;
+      if (b->kind == BoxKind::Shared) owner = *static_cast<std::shared_ptr<void>*>(BoxStorage(b));
+      return Reflection::Value::Reference(t, b->ptr, std::move(owner));
+    }
+  }
+  ok = false;
+  return {};
+}
+
+void PushBoxed(lua_State* L, const Reflection::Value& v) {
+  if (v.IsNull()) {
+    lua_pushnil(L);
+    return;
+  }
+  Reflection::Type t = v.GetType();
+  switch (t.GetBuiltin()) {
+    case Reflection::Builtin::Bool:
+      lua_pushboolean(L, v.As<bool>());
+      return;
+    case Reflection::Builtin::Single:
+    case Reflection::Builtin::Double:
+      lua_pushnumber(L, v.ToDouble());
+      return;
+    case Reflection::Builtin::String:
+      Stack<std::string>::Push(L, v.As<std::string>());
+      return;
+    case Reflection::Builtin::None:
+    case Reflection::Builtin::Object:
+      break;
+    default:
+      lua_pushinteger(L, static_cast<lua_Integer>(v.ToInt64()));
+      return;
+  }
+  if (t.IsEnum()) {
+    lua_pushinteger(L, static_cast<lua_Integer>(v.ToInt64()));
+    return;
+  }
+  const TypeBinding* b = BindingRegistry::Instance().FindByType(t.CppType());
+  if (!b) return PushUnbound(L, t.FullName().c_str());
+  if (b->kind == TypeKind::Value && b->copyValue) {
+    Box* box = NewBox(L, b, BoxKind::Value, b->valueSize);
+    b->copyValue(BoxStorage(box), v.Data());
+    box->ptr = BoxStorage(box);
+    return;
+  }
+  PushObjectRaw(L, b, v.Data(), v.Owner());
+}
+
+}  // namespace detail
+}  // namespace Engine::Lua

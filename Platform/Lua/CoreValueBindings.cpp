@@ -1,0 +1,126 @@
+// Bindings of the engine value types (fields, constructors, arithmetic) and of host type values.
+#include <mutex>
+
+#include "Platform/Lua/ClassBinder.h"
+#include "Platform/Lua/CoreValueTypes.h"
+
+namespace Engine::Lua {
+
+namespace {
+
+template <class V>
+void Arithmetic(ClassBinder<V>& b) {
+  b.Meta("__add", [](const V& a, const V& c) { return a + c; })
+      .Meta("__sub", [](const V& a, const V& c) { return a - c; })
+      .Meta("__eq", [](const V& a, const V& c) { return a == c; });
+}
+
+template <class V>
+void Scaling(ClassBinder<V>& b) {
+  b.Meta("__mul", [](const V& a, float s) { return a * s; })
+      .Meta("__mul", [](float s, const V& a) { return a * s; })
+      .Meta("__div", [](const V& a, float s) { return a / s; })
+      .Meta("__unm", [](const V& a) { return -a; });
+}
+
+}  // namespace
+
+void RegisterCoreValueBindings() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto v2 = Bind<Vector2>("Engine.Vector2");
+    v2.Field("x", &Vector2::x).Field("y", &Vector2::y).Constructor<>().Constructor<float, float>()
+        .Property("magnitude", &Vector2::magnitude).Property("normalized", &Vector2::normalized)
+        .StaticProperty("zero", &Vector2::zero).StaticProperty("one", &Vector2::one)
+        .StaticMethod("Dot", &Vector2::Dot).StaticMethod("Distance", &Vector2::Distance)
+        .StaticMethod("Lerp", &Vector2::Lerp)
+        .ToString([](const Vector2& v) { return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")"; });
+    Arithmetic(v2);
+    Scaling(v2);
+
+    auto v3 = Bind<Vector3>("Engine.Vector3");
+    v3.Field("x", &Vector3::x).Field("y", &Vector3::y).Field("z", &Vector3::z)
+        .Constructor<>().Constructor<float, float>().Constructor<float, float, float>()
+        .Property("magnitude", &Vector3::magnitude).Property("sqrMagnitude", &Vector3::sqrMagnitude)
+        .Property("normalized", &Vector3::normalized)
+        .StaticProperty("zero", &Vector3::zero).StaticProperty("one", &Vector3::one)
+        .StaticProperty("up", &Vector3::up).StaticProperty("right", &Vector3::right)
+        .StaticProperty("forward", &Vector3::forward)
+        .StaticMethod("Dot", &Vector3::Dot).StaticMethod("Cross", &Vector3::Cross)
+        .StaticMethod("Distance", &Vector3::Distance).StaticMethod("Lerp", &Vector3::Lerp)
+        .StaticMethod("Scale", &Vector3::Scale).StaticMethod("Min", &Vector3::Min).StaticMethod("Max", &Vector3::Max)
+        .ToString([](const Vector3& v) {
+          return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+        });
+    Arithmetic(v3);
+    Scaling(v3);
+
+    auto v4 = Bind<Vector4>("Engine.Vector4");
+    v4.Field("x", &Vector4::x).Field("y", &Vector4::y).Field("z", &Vector4::z).Field("w", &Vector4::w)
+        .Constructor<>().Constructor<float, float, float, float>()
+        .Meta("__mul", [](const Vector4& a, float s) { return a * s; });
+    Arithmetic(v4);
+
+    auto v2i = Bind<Vector2Int>("Engine.Vector2Int");
+    v2i.Field("x", &Vector2Int::x).Field("y", &Vector2Int::y).Constructor<>().Constructor<int, int>()
+        .Meta("__mul", [](const Vector2Int& a, int s) { return a * s; });
+    Arithmetic(v2i);
+
+    auto v3i = Bind<Vector3Int>("Engine.Vector3Int");
+    v3i.Field("x", &Vector3Int::x).Field("y", &Vector3Int::y).Field("z", &Vector3Int::z)
+        .Constructor<>().Constructor<int, int, int>();
+    Arithmetic(v3i);
+
+    auto q = Bind<Quaternion>("Engine.Quaternion");
+    q.Field("x", &Quaternion::x).Field("y", &Quaternion::y).Field("z", &Quaternion::z).Field("w", &Quaternion::w)
+        .Constructor<>().Constructor<float, float, float, float>()
+        .StaticProperty("identity", &Quaternion::identity)
+        .StaticMethod("Euler", static_cast<Quaternion (*)(Vector3)>(&Quaternion::Euler))
+        .StaticMethod("Euler", static_cast<Quaternion (*)(float, float, float)>(&Quaternion::Euler))
+        .StaticMethod("AngleAxis", &Quaternion::AngleAxis)
+        .Property("eulerAngles", &Quaternion::eulerAngles)
+        .Meta("__mul", [](const Quaternion& a, const Quaternion& c) { return a * c; })
+        .Meta("__mul", [](const Quaternion& a, const Vector3& v) { return a * v; })
+        .Meta("__eq", [](const Quaternion& a, const Quaternion& c) { return a == c; });
+
+    auto c = Bind<Color>("Engine.Color");
+    c.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a)
+        .Constructor<>().Constructor<float, float, float>().Constructor<float, float, float, float>()
+        .StaticProperty("white", &Color::white).StaticProperty("black", &Color::black)
+        .StaticProperty("clear", &Color::clear).StaticMethod("Lerp", &Color::Lerp)
+        .Meta("__mul", [](const Color& a, float s) { return a * s; })
+        .Meta("__mul", [](const Color& a, const Color& o) { return a * o; });
+    Arithmetic(c);
+
+    Bind<Color32>("Engine.Color32")
+        .Field("r", &Color32::r).Field("g", &Color32::g).Field("b", &Color32::b).Field("a", &Color32::a)
+        .Constructor<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t>()
+        .Meta("__eq", [](const Color32& a, const Color32& o) { return a == o; });
+
+    Bind<Rect>("Engine.Rect")
+        .Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height)
+        .Constructor<>().Constructor<float, float, float, float>()
+        .Property("center", &Rect::center).Property("size", &Rect::size).Property("position", &Rect::position)
+        .Property("xMin", &Rect::xMin).Property("yMin", &Rect::yMin).Property("xMax", &Rect::xMax)
+        .Property("yMax", &Rect::yMax).Method("Contains", &Rect::Contains).Method("Overlaps", &Rect::Overlaps)
+        .Meta("__eq", [](const Rect& a, const Rect& o) {
+          return a.x == o.x && a.y == o.y && a.width == o.width && a.height == o.height;
+        });
+
+    Bind<Bounds>("Engine.Bounds")
+        .Field("center", &Bounds::center).Field("extents", &Bounds::extents)
+        .Meta("__eq", [](const Bounds& a, const Bounds& o) { return a == o; });
+
+    Bind<HostType>("System.Type")
+        .Property("FullName", [](const HostType& t) { return t.binding ? t.binding->fullName : t.type.FullName(); })
+        .Property("Name", [](const HostType& t) {
+          std::string full = t.binding ? t.binding->fullName : t.type.FullName();
+          auto dot = full.rfind('.');
+          return dot == std::string::npos ? full : full.substr(dot + 1);
+        })
+        .Meta("__eq", [](const HostType& a, const HostType& o) { return a.binding == o.binding && a.type == o.type; })
+        .ToString([](const HostType& t) { return t.binding ? t.binding->fullName : t.type.FullName(); });
+  });
+}
+
+}  // namespace Engine::Lua

@@ -1,0 +1,44 @@
+// The state an environment shares with every handle into it; handles outlive the environment safely.
+//
+// Invariants:
+//  - `L` is the main Lua thread while the environment is open and null once it is closed; it is only
+//    read or used on the owner thread, except for the null test.
+//  - Registry references dropped on another thread wait in `pendingUnrefs` until the next Tick.
+//  - `liveFunctions` counts the LuaFunction handles alive on the host side (script functions the host
+//    holds, callables made from them included); strict dispose refuses while it is not zero.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct lua_State;
+
+namespace Engine::Lua {
+
+struct EnvCore : std::enable_shared_from_this<EnvCore> {
+  std::atomic<lua_State*> L{nullptr};
+  std::thread::id owner;
+  std::atomic<int> liveFunctions{0};
+  int objectCacheRef = -1;  // registry index of the weak identity cache
+
+  std::mutex pendingMutex;
+  std::vector<int> pendingUnrefs;
+
+  // (function address, callable signature) -> the one callable made from that function.
+  std::map<std::pair<const void*, const void*>, std::weak_ptr<void>> callables;
+
+  bool IsOpen() const { return L.load(std::memory_order_acquire) != nullptr; }
+  bool OnOwnerThread() const { return std::this_thread::get_id() == owner; }
+  // Releases a registry reference now on the owner thread, or at the next Tick elsewhere.
+  void Unref(int ref);
+  // The core of the environment that runs `L` (stored in the state's extra space).
+  static EnvCore* From(lua_State* L);
+};
+
+}  // namespace Engine::Lua

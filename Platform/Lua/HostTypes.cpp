@@ -1,0 +1,465 @@
+// Host types in an environment: the lazily built CS namespace tree, per-type tables and metatables,
+// member lookup, and the weak identity cache of host objects.
+#include "Platform/Lua/HostTypes.h"
+
+#include <cstring>
+#include <string>
+
+#include "Platform/Log/Debug.h"
+#include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/Stack.h"
+#include "Platform/Reflection/Registry.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace Engine::Lua::detail {
+namespace {
+
+char kTypeTablesKey;   // registry: binding -> type table
+char kOverloadGcKey;   // registry: metatable of userdata holding an Overload
+char kHostTypeKey;     // registry: binding of the host-type values typeof() returns
+
+int CallOverloads(lua_State* L, const MemberSet& set, int first) {
+  const Overload* pick = nullptr;
+  if (set.overloads.size() == 1) {
+    pick = set.overloads.front().get();
+  } else {
+    int best = -1;
+    for (auto& o : set.overloads) {
+      int s = o->match(L, *o, first);
+      if (s > best) {
+        best = s;
+        pick = o.get();
+      }
+    }
+    if (!pick) {
+      std::string got;
+      for (int i = first, top = lua_gettop(L); i <= top; ++i) got += std::string(i > first ? ", " : "") + TypeNameAt(L, i);
+      ErrorText() = "invalid arguments to '" + set.name + "' (got " + (got.empty() ? "no arguments" : got) + ")";
+      return -1;
+    }
+  }
+  return pick->call(L, *pick, first);
+}
+
+// upvalue 1: MemberSet; upvalue 2: index of the first argument.
+int Dispatch(lua_State* L) {
+  auto* set = static_cast<const MemberSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int first = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+  int n = CallOverloads(L, *set, first);
+  if (n < 0) return RaiseError(L);
+  return n;
+}
+
+void PushMemberFunction(lua_State* L, const MemberSet& set, int first = 1) {
+  if (set.overloads.size() == 1 && first == 1) {
+    lua_pushlightuserdata(L, set.overloads.front().get());
+    lua_pushcclosure(L, set.overloads.front()->direct, 1);
+  } else {
+    lua_pushlightuserdata(L, const_cast<MemberSet*>(&set));
+    lua_pushinteger(L, first);
+    lua_pushcclosure(L, &Dispatch, 2);
+  }
+}
+
+// The type and its bases, root first.
+std::vector<const TypeBinding*> Chain(const TypeBinding* t) {
+  std::vector<const TypeBinding*> chain;
+  for (; t; t = t->base) chain.insert(chain.begin(), t);
+  return chain;
+}
+
+int CallAccessor(lua_State* L, const Overload* o, const std::string& name, const TypeBinding* type, bool get) {
+  if (!o) {
+    ErrorText() = "the member '" + name + "' of " + type->fullName + (get ? " is write-only" : " is read-only");
+    return -1;
+  }
+  return o->call(L, *o, 1);
+}
+
+const Accessor* FindIndexer(const TypeBinding* t, bool text) {
+  for (; t; t = t->base) {
+    const Accessor& a = text ? t->keyIndexer : t->indexer;
+    if (a.get || a.set) return &a;
+  }
+  return nullptr;
+}
+
+// __index of instances: upvalue 1 members (name -> function | accessor), upvalue 2 binding.
+int InstanceIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  int t = lua_rawget(L, lua_upvalueindex(1));
+  if (t == LUA_TFUNCTION) return 1;
+  auto* type = static_cast<const TypeBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+  int n = 0;
+  if (t == LUA_TLIGHTUSERDATA) {
+    auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
+    lua_settop(L, 1);
+    n = CallAccessor(L, a->get.get(), a->name, type, true);
+  } else {
+    lua_pop(L, 1);
+    int kt = lua_type(L, 2);
+    const Accessor* ix = (kt == LUA_TNUMBER || kt == LUA_TSTRING) ? FindIndexer(type, kt == LUA_TSTRING) : nullptr;
+    if (!ix) return 0;  // no such member: nil
+    lua_settop(L, 2);
+    n = CallAccessor(L, ix->get.get(), "[]", type, true);
+  }
+  if (n < 0) return RaiseError(L);
+  return n;
+}
+
+// __newindex of instances: upvalue 1 accessors, upvalue 2 binding.
+int InstanceNewIndex(lua_State* L) {
+  auto* type = static_cast<const TypeBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_pushvalue(L, 2);
+  int t = lua_rawget(L, lua_upvalueindex(1));
+  int n = 0;
+  if (t == LUA_TLIGHTUSERDATA) {
+    auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
+    lua_settop(L, 3);
+    lua_remove(L, 2);
+    n = CallAccessor(L, a->set.get(), a->name, type, false);
+  } else {
+    lua_pop(L, 1);
+    int kt = lua_type(L, 2);
+    const Accessor* ix = (kt == LUA_TNUMBER || kt == LUA_TSTRING) ? FindIndexer(type, kt == LUA_TSTRING) : nullptr;
+    if (!ix) {
+      ErrorText() = std::string("no writable member '") + (kt == LUA_TSTRING ? lua_tostring(L, 2) : "?") + "' on " +
+                    type->fullName;
+      return RaiseError(L);
+    }
+    lua_settop(L, 3);
+    n = CallAccessor(L, ix->set.get(), "[]", type, false);
+  }
+  if (n < 0) return RaiseError(L);
+  return 0;
+}
+
+int BoxGc(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  if (!b) return 0;
+  if (b->kind == BoxKind::Value && b->type->destroyValue) b->type->destroyValue(b->ptr);
+  if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
+  b->magic = 0;
+  return 0;
+}
+
+int BoxToString(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  if (!b) return 0;
+  if (!BoxAlive(b)) {
+    lua_pushliteral(L, "null");
+    return 1;
+  }
+  for (const TypeBinding* t = b->type; t; t = t->base) {
+    if (t->toString) {
+      lua_settop(L, 1);
+      int n = t->toString->call(L, *t->toString, 1);
+      if (n < 0) return RaiseError(L);
+      return n;
+    }
+  }
+  lua_pushfstring(L, "%s: %p", b->type->fullName.c_str(), b->ptr);
+  return 1;
+}
+
+int BoxLength(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  for (const TypeBinding* t = b ? b->type : nullptr; t; t = t->base) {
+    if (t->length) {
+      lua_settop(L, 1);
+      int n = t->length->call(L, *t->length, 1);
+      if (n < 0) return RaiseError(L);
+      return n;
+    }
+  }
+  lua_pushinteger(L, 0);
+  return 1;
+}
+
+int OverloadGc(lua_State* L) {
+  static_cast<Overload*>(lua_touserdata(L, 1))->~Overload();
+  return 0;
+}
+
+void BuildMetatable(lua_State* L, const TypeBinding* type) {
+  auto chain = Chain(type);
+  lua_createtable(L, 0, 12);
+  int mt = lua_gettop(L);
+  lua_newtable(L);  // members
+  int members = lua_gettop(L);
+  lua_newtable(L);  // accessors for __newindex
+  int setters = lua_gettop(L);
+  std::vector<const TypeBinding*> sources{&BindingRegistry::Instance().Universal()};
+  sources.insert(sources.end(), chain.begin(), chain.end());
+  for (const TypeBinding* t : sources) {
+    for (auto& m : t->methods) {
+      PushMemberFunction(L, *m);
+      lua_setfield(L, members, m->name.c_str());
+    }
+    for (auto& a : t->properties) {
+      lua_pushlightuserdata(L, a.get());
+      lua_setfield(L, members, a->name.c_str());
+      lua_pushlightuserdata(L, a.get());
+      lua_setfield(L, setters, a->name.c_str());
+    }
+    for (auto& m : t->metas) {
+      PushMemberFunction(L, *m);
+      lua_setfield(L, mt, m->name.c_str());
+    }
+  }
+  lua_pushvalue(L, members);
+  lua_pushlightuserdata(L, const_cast<TypeBinding*>(type));
+  lua_pushcclosure(L, &InstanceIndex, 2);
+  lua_setfield(L, mt, "__index");
+  lua_pushvalue(L, setters);
+  lua_pushlightuserdata(L, const_cast<TypeBinding*>(type));
+  lua_pushcclosure(L, &InstanceNewIndex, 2);
+  lua_setfield(L, mt, "__newindex");
+  lua_settop(L, mt);
+  lua_pushcfunction(L, &BoxGc);
+  lua_setfield(L, mt, "__gc");
+  lua_pushcfunction(L, &BoxToString);
+  lua_setfield(L, mt, "__tostring");
+  lua_pushcfunction(L, &BoxLength);
+  lua_setfield(L, mt, "__len");
+  lua_pushstring(L, type->fullName.c_str());
+  lua_setfield(L, mt, "__name");
+  lua_pushvalue(L, mt);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, type);
+}
+
+// ---- type tables ----
+
+// __index of type tables: upvalue 1 static accessors, upvalue 2 binding.
+int TypeIndex(lua_State* L) {
+  auto* type = static_cast<const TypeBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
+    lua_settop(L, 0);
+    int n = CallAccessor(L, a->get.get(), a->name, type, true);
+    if (n < 0) return RaiseError(L);
+    return n;
+  }
+  if (lua_type(L, 2) != LUA_TSTRING) return 0;
+  std::string nested = type->fullName + "." + lua_tostring(L, 2);
+  const TypeBinding* inner = BindingRegistry::Instance().FindByName(nested);
+  if (!inner) return 0;
+  PushTypeTable(L, inner);
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, 1);
+  return 1;
+}
+
+int TypeNewIndex(lua_State* L) {
+  auto* type = static_cast<const TypeBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) {
+    ErrorText() = std::string("no writable static member '") + (lua_isstring(L, 2) ? lua_tostring(L, 2) : "?") +
+                  "' on " + type->fullName;
+    return RaiseError(L);
+  }
+  auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
+  lua_copy(L, 3, 1);
+  lua_settop(L, 1);
+  int n = CallAccessor(L, a->set.get(), a->name, type, false);
+  if (n < 0) return RaiseError(L);
+  return 0;
+}
+
+void BuildTypeTable(lua_State* L, const TypeBinding* type) {
+  auto chain = Chain(type);
+  lua_newtable(L);
+  int tt = lua_gettop(L);
+  lua_createtable(L, 0, 6);
+  int mt = lua_gettop(L);
+  lua_newtable(L);
+  int accessors = lua_gettop(L);
+  for (const TypeBinding* t : chain) {
+    for (auto& m : t->statics) {
+      PushMemberFunction(L, *m);
+      lua_setfield(L, tt, m->name.c_str());
+    }
+    for (auto& a : t->staticProperties) {
+      lua_pushlightuserdata(L, a.get());
+      lua_setfield(L, accessors, a->name.c_str());
+    }
+  }
+  for (auto& [name, value] : type->enumValues) {
+    lua_pushinteger(L, value);
+    lua_setfield(L, tt, name.c_str());
+  }
+  lua_pushvalue(L, accessors);
+  lua_pushlightuserdata(L, const_cast<TypeBinding*>(type));
+  lua_pushcclosure(L, &TypeIndex, 2);
+  lua_setfield(L, mt, "__index");
+  lua_pushvalue(L, accessors);
+  lua_pushlightuserdata(L, const_cast<TypeBinding*>(type));
+  lua_pushcclosure(L, &TypeNewIndex, 2);
+  lua_setfield(L, mt, "__newindex");
+  if (!type->constructors.overloads.empty()) {
+    PushMemberFunction(L, type->constructors, 2);
+    lua_setfield(L, mt, "__call");
+  }
+  lua_pushlightuserdata(L, const_cast<TypeBinding*>(type));
+  lua_setfield(L, mt, "__type");
+  lua_pushfstring(L, "type %s", type->fullName.c_str());
+  lua_setfield(L, mt, "__name");
+  lua_settop(L, mt);
+  lua_setmetatable(L, tt);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kTypeTablesKey);
+  lua_pushvalue(L, tt);
+  lua_rawsetp(L, -2, type);
+  lua_settop(L, tt);
+}
+
+// ---- the CS namespace tree ----
+
+int NamespaceIndex(lua_State* L) {
+  if (lua_type(L, 2) != LUA_TSTRING) return 0;
+  lua_getmetatable(L, 1);
+  lua_getfield(L, -1, "__path");
+  std::string path = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+  std::string full = path.empty() ? lua_tostring(L, 2) : path + "." + lua_tostring(L, 2);
+  lua_settop(L, 2);
+  auto& registry = BindingRegistry::Instance();
+  if (const TypeBinding* t = registry.FindByName(full)) {
+    PushTypeTable(L, t);
+  } else if (registry.IsNamespace(full)) {
+    lua_newtable(L);
+    lua_createtable(L, 0, 2);
+    lua_pushcfunction(L, &NamespaceIndex);
+    lua_setfield(L, -2, "__index");
+    lua_pushlstring(L, full.data(), full.size());
+    lua_setfield(L, -2, "__path");
+    lua_setmetatable(L, -2);
+  } else {
+    return 0;
+  }
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, 1);
+  return 1;
+}
+
+// typeof(CS.X.Y): the host type value of a type table.
+int TypeOfFunction(lua_State* L) {
+  const TypeBinding* t = nullptr;
+  if (lua_type(L, 1) == LUA_TTABLE && lua_getmetatable(L, 1)) {
+    lua_getfield(L, -1, "__type");
+    t = static_cast<const TypeBinding*>(lua_touserdata(L, -1));
+  }
+  if (!t) {
+    ErrorText() = std::string("bad argument #1 to 'typeof' (host type expected, got ") + TypeNameAt(L, 1) + ")";
+    return RaiseError(L);
+  }
+  lua_settop(L, 0);
+  Reflection::Type rt(Reflection::detail::FindPublished(t->cppType));
+  if (rt.IsNull()) rt = Reflection::Registry::Find(t->fullName);
+  HostType ht{t, rt};
+  PushValueType(L, ht);
+  return 1;
+}
+
+}  // namespace
+
+void PushMetatable(lua_State* L, const TypeBinding* type) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, type) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  BuildMetatable(L, type);
+}
+
+void PushTypeTable(lua_State* L, const TypeBinding* type) {
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kTypeTablesKey);
+  if (lua_rawgetp(L, -1, type) == LUA_TTABLE) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 2);
+  BuildTypeTable(L, type);
+}
+
+Box* NewBox(lua_State* L, const TypeBinding* type, BoxKind kind, std::size_t extra) {
+  auto* b = static_cast<Box*>(lua_newuserdatauv(L, kBoxHeader + extra, 0));
+  b->magic = Box::kMagic;
+  b->kind = kind;
+  b->type = type;
+  b->ptr = nullptr;
+  b->id = 0;
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, type) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    BuildMetatable(L, type);
+  }
+  lua_setmetatable(L, -2);
+  return b;
+}
+
+bool PushCached(lua_State* L, const void* identity, std::uint64_t id) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, EnvCore::From(L)->objectCacheRef);
+  int t = id ? lua_rawgeti(L, -1, static_cast<lua_Integer>(id)) : lua_rawgetp(L, -1, identity);
+  if (t == LUA_TUSERDATA) {
+    lua_remove(L, -2);
+    return true;
+  }
+  lua_pop(L, 2);
+  return false;
+}
+
+void CacheTop(lua_State* L, const void* identity, std::uint64_t id) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, EnvCore::From(L)->objectCacheRef);
+  lua_pushvalue(L, -2);
+  if (id) lua_rawseti(L, -2, static_cast<lua_Integer>(id));
+  else lua_rawsetp(L, -2, identity);
+  lua_pop(L, 1);
+}
+
+void PushUnbound(lua_State* L, const char* cppName) {
+  Debug::LogError(std::string("a host value of a type without bindings reached Lua as nil: ") + cppName);
+  lua_pushnil(L);
+}
+
+void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o) {
+  void* mem = lua_newuserdatauv(L, sizeof(Overload), 0);
+  auto* placed = new (mem) Overload(std::move(*o));
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kOverloadGcKey) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &OverloadGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kOverloadGcKey);
+  }
+  lua_setmetatable(L, -2);
+  lua_pushcclosure(L, placed->direct, 1);
+}
+
+void InstallHostTypes(lua_State* L, EnvCore& core) {
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  core.objectCacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &kTypeTablesKey);
+
+  lua_newtable(L);
+  lua_createtable(L, 0, 2);
+  lua_pushcfunction(L, &NamespaceIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pushliteral(L, "");
+  lua_setfield(L, -2, "__path");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, "CS");
+
+  lua_pushcfunction(L, &TypeOfFunction);
+  lua_setglobal(L, "typeof");
+  (void)kHostTypeKey;
+}
+
+}  // namespace Engine::Lua::detail

@@ -1,0 +1,81 @@
+// One Lua 5.4 environment: standard libraries, built-in libraries by name ("cjson" preloaded), custom
+// loaders, chunks run under a chunk name and an environment table, the host types under `CS`.
+//
+// Invariants:
+//  - Loaders are asked in the order added, each starting from the requested module name; the first
+//    that returns bytes wins and its chunk is named "@" + the name as that loader left it. Their
+//    searcher sits right after package.preload; the native-module searchers are removed.
+//  - Dispose with the strict option refuses (LuaException with the count) while host-held script
+//    functions are alive, and the state stays open. Without it, Dispose closes the state: surviving
+//    handles report use after close, surviving callables log a warning and do nothing.
+//  - Lua allocation failure aborts the process, so the glue's pushes never raise a Lua error.
+//  - Main thread only, except that handles may be released anywhere (collected at the next Tick).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Lua/Bytes.h"
+#include "Platform/Lua/EnvCore.h"
+#include "Platform/Lua/LuaFunction.h"
+#include "Platform/Lua/LuaTable.h"
+#include "Platform/Lua/LuaValue.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace Engine::Lua {
+
+// A custom loader: the bytes of the named module, or nothing; it may replace the name with the path it
+// resolved (that name becomes the chunk name).
+using Loader = std::function<std::optional<Bytes>(std::string& name)>;
+
+class LuaEnv {
+ public:
+  LuaEnv();
+  ~LuaEnv();  // closes the state whatever the strict option says
+  LuaEnv(const LuaEnv&) = delete;
+  LuaEnv& operator=(const LuaEnv&) = delete;
+
+  // Registers a built-in library in package.preload under `name`.
+  void AddBuiltin(const std::string& name, lua_CFunction open);
+  void AddLoader(Loader loader);
+
+  // Runs `chunk` named `chunkName` with `env` as its _ENV (the global table when empty); returns its
+  // results. A compile or run-time error throws LuaException with message and stack trace.
+  std::vector<LuaValue> DoString(std::string_view chunk, const std::string& chunkName = "chunk",
+                                 const LuaTable& env = LuaTable());
+
+  LuaTable Global() const;
+  LuaTable NewTable();
+
+  // Releases references dropped on other threads; call once per frame.
+  void Tick();
+
+  void SetStrictDispose(bool strict) { strict_ = strict; }
+  bool StrictDispose() const { return strict_; }
+  void Dispose();
+  bool IsDisposed() const { return !core_->IsOpen(); }
+  // Host-held script functions (LuaFunction handles, callables made from script functions included).
+  int LiveFunctionCount() const { return core_->liveFunctions.load(); }
+
+  // The main Lua state (null once disposed).
+  lua_State* State() const { return core_->L.load(); }
+  const std::shared_ptr<EnvCore>& Core() const { return core_; }
+
+ private:
+  static int Searcher(lua_State* L);
+  int Search(lua_State* L);
+  void Close();
+
+  std::shared_ptr<EnvCore> core_;
+  std::vector<Loader> loaders_;
+  bool strict_ = false;
+};
+
+}  // namespace Engine::Lua

@@ -1,0 +1,161 @@
+// The userdata layout of host values in Lua, and pushing/reading host objects and value types.
+//
+// Invariants:
+//  - Every host userdata starts with a Box; `ptr` points at the object as `type`'s C++ type.
+//  - Value types are copied into the userdata on every crossing. Class objects are cached per
+//    environment in a weak table (engine objects by instance id, others by address), so pushing the
+//    same object twice gives the same userdata; the userdata shows the most-derived registered type.
+//  - Engine objects are held by id: once destroyed the userdata stays valid and reads as null.
+//  - Borrowed objects (pushed as T* or T&) are not owned: the host keeps them alive while scripts may
+//    see them (singletons, objects owned by a longer-lived owner); shared ones (std::shared_ptr<T>, or
+//    T returned by value) are kept alive by the userdata.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <typeindex>
+
+#include "Platform/Core/Object.h"
+#include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/TypeBinding.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace Engine::Lua {
+
+enum class BoxKind : std::uint8_t { Value, Borrowed, Shared, Engine };
+
+struct Box {
+  static constexpr std::uint32_t kMagic = 0x4C4B4258;
+  std::uint32_t magic;
+  BoxKind kind;
+  const TypeBinding* type;
+  void* ptr;
+  std::uint64_t id;  // engine objects
+};
+constexpr std::size_t kBoxHeader = 32;
+static_assert(sizeof(Box) <= kBoxHeader);
+
+inline void* BoxStorage(Box* b) { return reinterpret_cast<char*>(b) + kBoxHeader; }
+
+// The Box at `idx`, or null for anything else.
+inline Box* ToBox(lua_State* L, int idx) {
+  void* p = lua_touserdata(L, idx);
+  if (!p || lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) < kBoxHeader) return nullptr;
+  Box* b = static_cast<Box*>(p);
+  return b->magic == Box::kMagic ? b : nullptr;
+}
+
+inline bool BoxAlive(const Box* b) {
+  return b->kind != BoxKind::Engine || Object::FindObjectFromInstanceID(b->id) != nullptr;
+}
+
+// The object as the type `key` (itself or a registered base); null when not assignable or destroyed.
+inline void* BoxAs(const Box* b, const void* key) {
+  if (!BoxAlive(b)) return nullptr;
+  const TypeBinding* t = b->type;
+  void* p = b->ptr;
+  while (t) {
+    if (t->key == key) return p;
+    if (!t->toBase) return nullptr;
+    p = t->toBase(p);
+    t = t->base;
+  }
+  return nullptr;
+}
+
+// Type traits the conversions use. Value types are declared with LUMEKO_LUA_VALUE_TYPE(T).
+template <class T>
+struct IsValueType : std::false_type {};
+template <class T>
+constexpr bool kIsEngineObject = std::is_base_of_v<Object, T>;
+
+template <class T>
+const TypeBinding*& BindingSlot() {
+  static const TypeBinding* slot = nullptr;
+  return slot;
+}
+template <class T>
+const TypeBinding* BindingOf() {
+  const TypeBinding*& slot = BindingSlot<T>();
+  if (!slot) slot = BindingRegistry::Instance().FindByKey(TypeKey<T>());
+  return slot;
+}
+
+// Non-template parts (HostTypes.cpp).
+namespace detail {
+// Creates a userdata with `extra` bytes after the header and the type's metatable; returns its Box.
+Box* NewBox(lua_State* L, const TypeBinding* type, BoxKind kind, std::size_t extra);
+// Pushes the cached userdata of `identity` and returns true, or pushes nothing and returns false.
+bool PushCached(lua_State* L, const void* identity, std::uint64_t id);
+// Caches the userdata on the top of the stack.
+void CacheTop(lua_State* L, const void* identity, std::uint64_t id);
+// An error for an unregistered host type (pushes nil).
+void PushUnbound(lua_State* L, const char* cppName);
+}  // namespace detail
+
+template <class T>
+void PushValueType(lua_State* L, const T& v) {
+  static_assert(alignof(T) <= 8, "value types need at most 8-byte alignment");
+  const TypeBinding* b = BindingOf<T>();
+  if (!b) return detail::PushUnbound(L, typeid(T).name());
+  Box* box = detail::NewBox(L, b, BoxKind::Value, sizeof(T));
+  box->ptr = new (BoxStorage(box)) T(v);
+}
+
+// Pushes a class object (nil for null); `owner` keeps it alive when given.
+template <class T>
+void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
+  using U = std::remove_cv_t<T>;
+  if (!obj) {
+    lua_pushnil(L);
+    return;
+  }
+  U* p = const_cast<U*>(obj);
+  const TypeBinding* b = BindingOf<U>();
+  void* ptr = p;
+  const void* identity = p;
+  std::uint64_t id = 0;
+  if constexpr (std::is_polymorphic_v<U>) {
+    identity = dynamic_cast<const void*>(p);
+    const TypeBinding* d = BindingRegistry::Instance().FindByType(std::type_index(typeid(*p)));
+    if (d && d != b) {
+      b = d;
+      ptr = const_cast<void*>(identity);
+    }
+  }
+  if constexpr (kIsEngineObject<U>) {
+    id = p->GetInstanceID();
+    if (p->IsDestroyed() || !id) {
+      lua_pushnil(L);
+      return;
+    }
+  }
+  if (detail::PushCached(L, identity, id)) {
+    if (owner) {  // a borrowed object seen again with an owner: keep it alive from now on
+      Box* box = static_cast<Box*>(lua_touserdata(L, -1));
+      if (box->kind == BoxKind::Borrowed) {
+        new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
+        box->kind = BoxKind::Shared;
+      }
+    }
+    return;
+  }
+  if (!b) return detail::PushUnbound(L, typeid(U).name());
+  BoxKind kind = kIsEngineObject<U> ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
+  Box* box = detail::NewBox(L, b, kind, sizeof(std::shared_ptr<void>));
+  box->ptr = ptr;
+  box->id = id;
+  if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
+  detail::CacheTop(L, identity, id);
+}
+
+}  // namespace Engine::Lua
+
+#define LUMEKO_LUA_VALUE_TYPE(T)                     \
+  template <>                                        \
+  struct Engine::Lua::IsValueType<T> : std::true_type {}

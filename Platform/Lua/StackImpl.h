@@ -1,0 +1,291 @@
+// Template definitions of the handles' typed operations, host lists and maps, and script callables.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "Platform/Async/MainLoop.h"
+#include "Platform/Log/Debug.h"
+#include "Platform/Lua/Invoker.h"
+
+namespace Engine::Lua {
+
+// The script function behind callables made from it (one per function and signature).
+struct FunctionBridge {
+  LuaFunction fn;
+};
+
+namespace detail {
+
+// Non-template helpers (LuaEnv.cpp).
+int TableGetHelper(lua_State* L);
+int TableSetHelper(lua_State* L);
+// Runs the prepared call (function and `nargs` arguments above `base`, the handler at base) protected;
+// throws LuaException with the Lua message and stack trace on error, leaving the stack at base - 1.
+void ProtectedCall(lua_State* L, int base, int nargs, int nresults);
+// Pushes the traceback handler; returns its index.
+int PushTraceback(lua_State* L);
+[[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
+void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o);
+void LogClosedCallable();
+
+template <class T>
+T Convert(lua_State* L, int idx) {
+  if constexpr (std::is_default_constructible_v<T>) {
+    if (lua_isnoneornil(L, idx) && !IsOptional<T>::value && !std::is_base_of_v<LuaValue, T>) return T{};
+  }
+  if (Stack<T>::Match(L, idx) <= 0) ThrowConversion(L, idx, Stack<T>::Name());
+  return Stack<T>::Get(L, idx);
+}
+
+template <class R>
+struct Results {
+  static constexpr int kCount = 1;
+  static R Read(lua_State* L, int first) { return Convert<R>(L, first); }
+};
+template <>
+struct Results<void> {
+  static constexpr int kCount = 0;
+  static void Read(lua_State*, int) {}
+};
+template <class... T>
+struct Results<std::tuple<T...>> {
+  static constexpr int kCount = sizeof...(T);
+  template <std::size_t... I>
+  static std::tuple<T...> ReadImpl(lua_State* L, int first, std::index_sequence<I...>) {
+    return std::tuple<T...>{Convert<T>(L, first + static_cast<int>(I))...};
+  }
+  static std::tuple<T...> Read(lua_State* L, int first) { return ReadImpl(L, first, std::index_sequence_for<T...>{}); }
+};
+template <>
+struct Results<std::vector<LuaValue>> {
+  static constexpr int kCount = LUA_MULTRET;
+  static std::vector<LuaValue> Read(lua_State* L, int first) {
+    std::vector<LuaValue> out;
+    for (int i = first, top = lua_gettop(L); i <= top; ++i) out.push_back(LuaValue::FromStack(L, i));
+    return out;
+  }
+};
+
+template <class R>
+R EmptyResult() {
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+
+// How a posted call keeps its arguments: copies, and class objects by reference.
+template <class A>
+using Held = std::conditional_t<std::is_lvalue_reference_v<A> && kIsObjectClass<std::remove_cvref_t<A>>,
+                                std::reference_wrapper<std::remove_reference_t<A>>, std::decay_t<A>>;
+
+template <class R, class... A>
+R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
+  const auto& core = b->fn.Core();
+  if (!core || !core->IsOpen()) {
+    LogClosedCallable();
+    return EmptyResult<R>();
+  }
+  if (!core->OnOwnerThread()) {
+    if constexpr (std::is_void_v<R>) {
+      Async::MainLoop::Instance().Post([b, held = std::tuple<Held<A>...>(args...)]() mutable {
+        std::apply([&b](auto&... a) { CallBridge<void, A...>(b, a...); }, held);
+      });
+      return;
+    } else {
+      throw std::logic_error("a script function with a result was called from another thread");
+    }
+  }
+  return b->fn.template Call<R>(args...);
+}
+
+template <class Sig>
+struct BridgeMaker;
+template <class R, class... A>
+struct BridgeMaker<R(A...)> {
+  using Target = typename Delegate<R(A...)>::Target;
+  static std::shared_ptr<const void> Make(const LuaFunction& f) {
+    auto bridge = std::make_shared<FunctionBridge>(FunctionBridge{f});
+    auto target = std::make_shared<Target>();
+    target->script = bridge;
+    target->fn = [bridge](A... a) -> R { return CallBridge<R, A...>(bridge, std::forward<A>(a)...); };
+    return target;
+  }
+};
+
+template <class Vec>
+const TypeBinding* ListBinding() {
+  static TypeBinding* binding = [] {
+    using V = typename Vec::value_type;
+    auto* t = new TypeBinding();  // lives for the process, as registered types do
+    t->fullName = "List";
+    t->key = TypeKey<Vec>();
+    t->cppType = typeid(Vec);
+    auto check = [](const Vec& v, std::int64_t i) {
+      if (i < 0 || static_cast<std::size_t>(i) >= v.size()) throw std::out_of_range("index out of range");
+      return static_cast<std::size_t>(i);
+    };
+    auto& count = TypeBinding::Named(t->properties, "Count");
+    count.get = MakeOverload(&count.name, [](const Vec& v) { return static_cast<std::int64_t>(v.size()); });
+    auto add = [t](const char* name, auto f) {
+      MemberSet& set = TypeBinding::Named(t->methods, name);
+      set.overloads.push_back(MakeOverload(&set.name, f));
+    };
+    add("Add", [](Vec& v, V x) { v.push_back(std::move(x)); });
+    add("Clear", [](Vec& v) { v.clear(); });
+    add("RemoveAt", [check](Vec& v, std::int64_t i) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(check(v, i))); });
+    add("Insert", [](Vec& v, std::int64_t i, V x) {
+      if (i < 0 || static_cast<std::size_t>(i) > v.size()) throw std::out_of_range("index out of range");
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), std::move(x));
+    });
+    t->indexer.name = "Item";
+    t->indexer.get = MakeOverload(&t->indexer.name, [check](const Vec& v, std::int64_t i) -> V { return v[check(v, i)]; });
+    t->indexer.set = MakeOverload(&t->indexer.name, [check](Vec& v, std::int64_t i, V x) { v[check(v, i)] = std::move(x); });
+    t->length = MakeOverload(&t->indexer.name, [](const Vec& v) { return static_cast<std::int64_t>(v.size()); });
+    return t;
+  }();
+  return binding;
+}
+
+template <class M>
+const TypeBinding* MapBinding() {
+  static TypeBinding* binding = [] {
+    using V = typename M::mapped_type;
+    auto* t = new TypeBinding();
+    t->fullName = "Dictionary";
+    t->key = TypeKey<M>();
+    t->cppType = typeid(M);
+    auto& count = TypeBinding::Named(t->properties, "Count");
+    count.get = MakeOverload(&count.name, [](const M& m) { return static_cast<std::int64_t>(m.size()); });
+    auto add = [t](const char* name, auto f) {
+      MemberSet& set = TypeBinding::Named(t->methods, name);
+      set.overloads.push_back(MakeOverload(&set.name, f));
+    };
+    add("ContainsKey", [](const M& m, const std::string& k) { return m.find(k) != m.end(); });
+    add("Remove", [](M& m, const std::string& k) { return m.erase(k) > 0; });
+    add("Clear", [](M& m) { m.clear(); });
+    add("TryGetValue", [](const M& m, const std::string& k, V& out) {
+      auto it = m.find(k);
+      if (it == m.end()) return false;
+      out = it->second;
+      return true;
+    });
+    t->keyIndexer.name = "Item";
+    t->keyIndexer.get = MakeOverload(&t->keyIndexer.name, [](const M& m, const std::string& k) -> std::optional<V> {
+      auto it = m.find(k);
+      if (it == m.end()) return std::nullopt;
+      return it->second;
+    });
+    t->keyIndexer.set = MakeOverload(&t->keyIndexer.name, [](M& m, const std::string& k, V v) { m[k] = std::move(v); });
+    t->length = MakeOverload(&t->keyIndexer.name, [](const M& m) { return static_cast<std::int64_t>(m.size()); });
+    return t;
+  }();
+  return binding;
+}
+
+}  // namespace detail
+
+template <class R, class... A>
+void Stack<Delegate<R(A...)>>::Push(lua_State* L, const D& d) {
+  if (!d) {
+    lua_pushnil(L);
+    return;
+  }
+  const auto& script = d.GetTarget()->script;
+  if (script && script->fn.Core().get() == EnvCore::From(L) && script->fn.IsAlive()) {
+    script->fn.Push(L);
+    return;
+  }
+  static const std::string name = "delegate";
+  detail::PushOverloadClosure(L, detail::MakeOverload(&name, [d](A... a) -> R { return d(std::forward<A>(a)...); }));
+}
+
+template <class R, class... A>
+Delegate<R(A...)> Stack<Delegate<R(A...)>>::Get(lua_State* L, int i) {
+  if (lua_type(L, i) != LUA_TFUNCTION) return {};
+  auto target = detail::CallableFor(L, i, TypeKey<D>(), &detail::BridgeMaker<R(A...)>::Make);
+  return D(std::static_pointer_cast<const typename D::Target>(target));
+}
+
+template <class T>
+T LuaValue::As() const {
+  lua_State* L = StateFor("LuaValue.As");
+  if (!L) return detail::EmptyResult<T>();
+  Push(L);
+  struct Pop {
+    lua_State* L;
+    ~Pop() { lua_pop(L, 1); }
+  } pop{L};
+  return detail::Convert<T>(L, -1);
+}
+
+template <class T, class K>
+T LuaTable::Get(const K& key) const {
+  lua_State* L = StateFor("LuaTable.Get");
+  if (!L) return detail::EmptyResult<T>();
+  int base = detail::PushTraceback(L) + 1;
+  lua_pushcfunction(L, &detail::TableGetHelper);
+  Push(L);
+  PushValue(L, key);
+  detail::ProtectedCall(L, base, 2, 1);
+  struct Restore {
+    lua_State* L;
+    int top;
+    ~Restore() { lua_settop(L, top); }
+  } restore{L, base - 2};
+  return detail::Convert<T>(L, -1);
+}
+
+template <class K, class V>
+void LuaTable::Set(const K& key, const V& value) {
+  lua_State* L = StateFor("LuaTable.Set");
+  if (!L) return;
+  int base = detail::PushTraceback(L) + 1;
+  lua_pushcfunction(L, &detail::TableSetHelper);
+  Push(L);
+  PushValue(L, key);
+  PushValue(L, value);
+  detail::ProtectedCall(L, base, 3, 0);
+  lua_settop(L, base - 2);
+}
+
+template <class K>
+bool LuaTable::ContainsKey(const K& key) const {
+  lua_State* L = StateFor("LuaTable.ContainsKey");
+  if (!L) return false;
+  Push(L);
+  PushValue(L, key);
+  lua_rawget(L, -2);
+  bool found = !lua_isnil(L, -1);
+  lua_pop(L, 2);
+  return found;
+}
+
+template <class R, class... A>
+R LuaFunction::Call(const A&... args) const {
+  lua_State* L = StateFor("LuaFunction.Call");
+  if (!L) return detail::EmptyResult<R>();
+  if (!core_->OnOwnerThread()) throw LuaException("a Lua function was called from another thread");
+  int base = detail::PushTraceback(L) + 1;
+  Push(L);
+  (PushValue(L, args), ...);
+  detail::ProtectedCall(L, base, static_cast<int>(sizeof...(A)), detail::Results<R>::kCount);
+  struct Restore {
+    lua_State* L;
+    int top;
+    ~Restore() { lua_settop(L, top); }
+  } restore{L, base - 2};
+  return detail::Results<R>::Read(L, base);
+}
+
+template <class Sig>
+Delegate<Sig> LuaFunction::Cast() const {
+  lua_State* L = StateFor("LuaFunction.Cast");
+  if (!L) return {};
+  Push(L);
+  Delegate<Sig> d = Stack<Delegate<Sig>>::Get(L, -1);
+  lua_pop(L, 1);
+  return d;
+}
+
+}  // namespace Engine::Lua
