@@ -4,19 +4,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "GameEngine/Framework/Packages/App/Util/IYieldableAndAwaitable.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/DownloadErrorException.h"
 
 namespace Lumeko::DownLoad {
 
-class IDownloadDetail {
+// The Complete event (AddComplete/RemoveComplete) and IsDone come from IYieldableAndAwaitable: the event
+// is raised once per run on the caller's loop, so `co_await detail` works.
+class IDownloadDetail : public Lumeko::App::Util::IYieldableAndAwaitable {
  public:
-  virtual ~IDownloadDetail() = default;
-
-  // Completion event, raised once per run on the caller's loop.
-  virtual std::uint64_t AddComplete(std::function<void()> handler) = 0;
-  virtual void RemoveComplete(std::uint64_t id) = 0;
-  virtual bool IsDone() const = 0;
-
   virtual float Progress() const = 0;
   virtual DownloadError Exception() const = 0;
   virtual int HttpCode() const = 0;

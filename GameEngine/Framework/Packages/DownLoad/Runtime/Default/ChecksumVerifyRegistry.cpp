@@ -27,6 +27,14 @@ bool IsBlank(const std::optional<std::string>& text) {
   return std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
+bool ChecksumEquals(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && !b;
+  return a->size() == b->size() &&
+         std::equal(a->begin(), a->end(), b->begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
 void ChecksumVerifyRegistry::Register(const std::optional<std::string>& type, Factory factory, bool overwrite) {
   if (IsBlank(type)) throw ArgumentNullException("type");
   std::string name = Lower(*type);

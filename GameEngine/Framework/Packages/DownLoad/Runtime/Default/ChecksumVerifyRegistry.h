@@ -35,6 +35,10 @@ class ChecksumVerifyRegistry {
   static void Purge();
 };
 
+// The comparison of a computed checksum with the expected one: ordinal, letter case ignored; none
+// equals only none.
+bool ChecksumEquals(const std::optional<std::string>& result, const std::optional<std::string>& expected);
+
 // True for none, "" and texts of white space only.
 bool IsBlank(const std::optional<std::string>& text);
 
