@@ -5,6 +5,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "Platform/Core/Application.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
@@ -42,6 +43,8 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
 
   Engine::PlayerLoop loop;
   Engine::SceneManagement::SceneManager::CreateScene("Empty");
+  // The application log: "app.log" in the data folder, from the first frame on.
+  Lumeko::Framework::App::ApplicationHelper::Instance();
 
   // Nothing plays yet: a run without --frames is one frame.
   long long frames = options.frames.value_or(1);
