@@ -1,6 +1,8 @@
 // Axis-aligned box: centre and extents (half the size).
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include "Platform/Core/Vector3.h"
 
 namespace Engine {
@@ -30,5 +32,8 @@ struct Bounds {
   }
   bool operator==(const Bounds& o) const { return center == o.center && extents == o.extents; }
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Bounds);
 
 }  // namespace Engine

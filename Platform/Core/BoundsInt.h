@@ -1,6 +1,8 @@
 // Axis-aligned box of integers: minimum corner and size.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include "Platform/Core/Vector3Int.h"
 
 namespace Engine {
@@ -16,5 +18,8 @@ struct BoundsInt {
   constexpr Vector3Int max() const { return position + size; }
   constexpr bool operator==(const BoundsInt&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(BoundsInt);
 
 }  // namespace Engine

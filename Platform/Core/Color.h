@@ -1,6 +1,8 @@
 // RGBA colour of floats in 0..1.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 namespace Engine {
 
 struct Color {
@@ -23,5 +25,8 @@ struct Color {
   constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
   constexpr bool operator==(const Color&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Color);
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 // RGBA colour of bytes.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include <cstdint>
 
 #include "Platform/Core/Color.h"
@@ -23,5 +25,8 @@ struct Color32 {
     return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
   }
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Color32);
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 // Rotation quaternion (x, y, z, w); euler angles in degrees, applied z, then x, then y.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include <cmath>
 
 #include "Platform/Core/Vector3.h"
@@ -63,5 +65,8 @@ struct Quaternion {
   }
   constexpr bool operator==(const Quaternion&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Quaternion);
 
 }  // namespace Engine

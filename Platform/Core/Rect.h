@@ -1,6 +1,8 @@
 // Axis-aligned rectangle of floats: position (x, y) of its minimum corner and its size.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include "Platform/Core/Vector2.h"
 
 namespace Engine {
@@ -30,5 +32,8 @@ struct Rect {
   }
   constexpr bool operator==(const Rect&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Rect);
 
 }  // namespace Engine

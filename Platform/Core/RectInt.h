@@ -1,6 +1,8 @@
 // Axis-aligned rectangle of integers.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include "Platform/Core/Vector2Int.h"
 
 namespace Engine {
@@ -20,5 +22,8 @@ struct RectInt {
   constexpr bool Contains(Vector2Int p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
   constexpr bool operator==(const RectInt&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(RectInt);
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 // 2D vector of floats, as scripts and scene data see it.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include <cmath>
 
 namespace Engine {
@@ -38,5 +40,8 @@ struct Vector2 {
   // Approximate equality, as the engine compares vectors.
   bool operator==(Vector2 o) const { return (*this - o).sqrMagnitude() < 1e-10f; }
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Vector2);
 
 }  // namespace Engine

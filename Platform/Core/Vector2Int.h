@@ -1,6 +1,8 @@
 // 2D vector of integers.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 namespace Engine {
 
 struct Vector2Int {
@@ -14,5 +16,8 @@ struct Vector2Int {
   constexpr Vector2Int operator*(int s) const { return {x * s, y * s}; }
   constexpr bool operator==(const Vector2Int&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Vector2Int);
 
 }  // namespace Engine

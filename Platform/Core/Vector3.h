@@ -1,6 +1,8 @@
 // 3D vector of floats; also the position, euler angles and scale of transforms.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 #include <cmath>
 
 #include "Platform/Core/Vector2.h"
@@ -54,5 +56,8 @@ struct Vector3 {
   friend constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
   bool operator==(Vector3 o) const { return (*this - o).sqrMagnitude() < 1e-10f; }
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Vector3);
 
 }  // namespace Engine

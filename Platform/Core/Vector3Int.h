@@ -1,6 +1,8 @@
 // 3D vector of integers.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 namespace Engine {
 
 struct Vector3Int {
@@ -14,5 +16,8 @@ struct Vector3Int {
   constexpr Vector3Int operator*(int s) const { return {x * s, y * s, z * s}; }
   constexpr bool operator==(const Vector3Int&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Vector3Int);
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 // 4D vector of floats.
 #pragma once
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 namespace Engine {
 
 struct Vector4 {
@@ -14,5 +16,8 @@ struct Vector4 {
   constexpr Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
   constexpr bool operator==(const Vector4&) const = default;
 };
+
+// Fields registered in Platform/Core/Registration/ValueTypeRegistration.cpp.
+LUMEKO_REFLECTABLE(Vector4);
 
 }  // namespace Engine

@@ -207,6 +207,8 @@ template <> struct ValueTraits<const char*> {
 template <> struct ValueTraits<std::string_view> {
   static Type GetType() { return TypeOf<std::string>(); }
   static Value ToValue(std::string_view s) { return ValueTraits<std::string>::ToValue(std::string(s)); }
+  // A view of the Value's own text: valid while that Value lives (arguments outlive the call).
+  static std::string_view FromValue(const Value& v) { return v.Get<std::string>(); }
 };
 
 // Shared objects are held by reference.

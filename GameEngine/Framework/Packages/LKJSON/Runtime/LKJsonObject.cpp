@@ -1,0 +1,234 @@
+// LKJsonObject's containers, typed views and plain copies.
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
+
+#include <cmath>
+#include <functional>
+
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonConvert.h"
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonLog.h"
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonSerializer.h"
+
+namespace Lumeko {
+
+using Engine::Reflection::Type;
+using Engine::Reflection::TypeOf;
+using Engine::Reflection::Value;
+
+namespace {
+constexpr std::size_t kIndexFrom = 9;
+}
+
+void LKJsonDetail::LogFailure(std::exception_ptr e) { LKJsonLog::Exception(std::move(e)); }
+
+// ---- LKJsonMap ----------------------------------------------------------------------------------
+
+LKJsonMap::LKJsonMap(const LKJsonMap& o) : entries_(o.entries_) {
+  if (o.index_) Reindex();
+}
+LKJsonMap& LKJsonMap::operator=(const LKJsonMap& o) {
+  if (this != &o) {
+    entries_ = o.entries_;
+    index_.reset();
+    if (entries_.size() >= kIndexFrom) Reindex();
+  }
+  return *this;
+}
+LKJsonMap::~LKJsonMap() = default;
+
+void LKJsonMap::Reindex() {
+  std::size_t cap = 16;
+  while (cap < entries_.size() * 2) cap *= 2;
+  if (!index_) index_ = std::make_unique<std::vector<std::uint32_t>>();
+  index_->assign(cap, 0);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t h = std::hash<std::string_view>()(entries_[i].key) & (cap - 1);
+    while ((*index_)[h]) h = (h + 1) & (cap - 1);
+    (*index_)[h] = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+std::ptrdiff_t LKJsonMap::IndexOf(std::string_view key) const {
+  if (!index_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].key == key) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+  std::size_t mask = index_->size() - 1;
+  for (std::size_t h = std::hash<std::string_view>()(key) & mask;; h = (h + 1) & mask) {
+    std::uint32_t slot = (*index_)[h];
+    if (!slot) return -1;
+    if (entries_[slot - 1].key == key) return slot - 1;
+  }
+}
+
+LKJsonObject* LKJsonMap::Find(std::string_view key) {
+  std::ptrdiff_t i = IndexOf(key);
+  return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
+}
+const LKJsonObject* LKJsonMap::Find(std::string_view key) const {
+  std::ptrdiff_t i = IndexOf(key);
+  return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
+}
+
+LKJsonObject& LKJsonMap::Set(std::string key, LKJsonObject value) {
+  std::ptrdiff_t i = IndexOf(key);
+  if (i >= 0) return entries_[static_cast<std::size_t>(i)].value = std::move(value);
+  entries_.push_back(Entry{std::move(key), std::move(value)});
+  if (index_ && entries_.size() * 2 <= index_->size()) {
+    std::size_t mask = index_->size() - 1;
+    std::size_t h = std::hash<std::string_view>()(entries_.back().key) & mask;
+    while ((*index_)[h]) h = (h + 1) & mask;
+    (*index_)[h] = static_cast<std::uint32_t>(entries_.size());
+  } else if (entries_.size() >= kIndexFrom) {
+    Reindex();
+  }
+  return entries_.back().value;
+}
+
+LKJsonObject& LKJsonMap::operator[](std::string_view key) {
+  if (LKJsonObject* v = Find(key)) return *v;
+  return Set(std::string(key), LKJsonObject());
+}
+
+bool LKJsonMap::Remove(std::string_view key) {
+  std::ptrdiff_t i = IndexOf(key);
+  if (i < 0) return false;
+  entries_.erase(entries_.begin() + i);
+  if (index_) Reindex();
+  return true;
+}
+
+// ---- LKJsonObject -------------------------------------------------------------------------------
+
+LKJsonObject LKJsonObject::FromValue(const Value& v, LKJsonOptionsPtr options) {
+  LKJsonObject o;
+  o.options_ = std::move(options);
+  if (v.IsNull()) return o;
+  Type t = v.GetType();
+  if (t == TypeOf<LKJsonObject>()) {
+    o.v_ = static_cast<const LKJsonObject*>(v.Data())->v_;
+    return o;
+  }
+  switch (t.GetBuiltin()) {
+    case Engine::Reflection::Builtin::Bool: o.v_ = v.As<bool>(); return o;
+    case Engine::Reflection::Builtin::Int64: o.v_ = v.As<std::int64_t>(); return o;
+    case Engine::Reflection::Builtin::Double: o.v_ = v.As<double>(); return o;
+    case Engine::Reflection::Builtin::String: o.v_ = v.As<std::string>(); return o;
+    default: break;
+  }
+  if (t == TypeOf<LKJsonList>()) o.v_ = v.Get<LKJsonList>();
+  else if (t == TypeOf<LKJsonMap>()) o.v_ = v.Get<LKJsonMap>();
+  else o.v_ = std::make_shared<Value>(v);
+  return o;
+}
+
+Value LKJsonObject::Raw() const {
+  switch (Kind()) {
+    case LKJsonKind::Bool: return Value::From(std::get<bool>(v_));
+    case LKJsonKind::Integer: return Value::From(std::get<std::int64_t>(v_));
+    case LKJsonKind::Float: return Value::From(std::get<double>(v_));
+    case LKJsonKind::String: return Value::From(std::get<std::string>(v_));
+    case LKJsonKind::List: return Value::From(std::get<LKJsonList>(v_));
+    case LKJsonKind::Map: return Value::From(std::get<LKJsonMap>(v_));
+    case LKJsonKind::Other: return OtherValue();
+    default: return Value();
+  }
+}
+
+std::optional<LKJsonList> LKJsonObject::AsArray() const {
+  if (const LKJsonList* l = AsList()) return *l;
+  return std::nullopt;
+}
+
+std::optional<std::vector<Value>> LKJsonObject::AsArray(Type elementType) const {
+  const LKJsonList* l = AsList();
+  if (!l) return std::nullopt;
+  std::vector<Value> out;
+  out.reserve(l->size());
+  for (const LKJsonObject& e : *l) out.push_back(e.To(elementType));
+  return out;
+}
+
+const LKJsonObject* LKJsonObject::Find(std::string_view key) const {
+  const LKJsonMap* m = AsDictionary();
+  return m ? m->Find(key) : nullptr;
+}
+
+LKJsonObject LKJsonObject::Unwrap() const {
+  LKJsonObject out;
+  switch (Kind()) {
+    case LKJsonKind::Absent:
+    case LKJsonKind::Null: return out;
+    case LKJsonKind::List: {
+      LKJsonList l;
+      l.reserve(AsList()->size());
+      for (const LKJsonObject& e : *AsList()) l.push_back(e.Unwrap());
+      out.v_ = std::move(l);
+      return out;
+    }
+    case LKJsonKind::Map: {
+      LKJsonMap m;
+      m.reserve(AsDictionary()->size());
+      for (const auto& e : *AsDictionary()) m.Set(e.key, e.value.Unwrap());
+      out.v_ = std::move(m);
+      return out;
+    }
+    default: out.v_ = v_; return out;
+  }
+}
+
+bool LKJsonObject::AsBool() const {
+  if (auto b = BoolValue()) return *b;
+  return LKJsonConvert::ToBool(*this);
+}
+std::int32_t LKJsonObject::AsInt() const {
+  return static_cast<std::int32_t>(LKJsonConvert::ToInteger(*this, INT32_MIN, INT32_MAX));
+}
+float LKJsonObject::AsFloat() const { return static_cast<float>(LKJsonConvert::ToDouble(*this)); }
+
+std::optional<std::string> LKJsonObject::AsString() const {
+  switch (Kind()) {
+    case LKJsonKind::Absent:
+    case LKJsonKind::Null: return std::nullopt;
+    case LKJsonKind::String: return std::get<std::string>(v_);
+    case LKJsonKind::Bool: return std::string(std::get<bool>(v_) ? "True" : "False");
+    case LKJsonKind::Integer: return std::to_string(std::get<std::int64_t>(v_));
+    case LKJsonKind::Other:
+      if (OtherValue().IsNull()) return std::nullopt;
+      if (OtherValue().IsNumeric() || OtherValue().GetType().GetBuiltin() == Engine::Reflection::Builtin::String)
+        return OtherValue().ToString();
+      return LKJsonSerializer::Serialize(*this, nullptr);
+    default: return LKJsonSerializer::Serialize(*this, nullptr);  // floats, lists and maps by their text
+  }
+}
+
+std::optional<std::int64_t> LKJsonObject::IntegerValue() const {
+  if (auto* p = std::get_if<std::int64_t>(&v_)) return *p;
+  return std::nullopt;
+}
+std::optional<double> LKJsonObject::FloatValue() const {
+  if (auto* p = std::get_if<double>(&v_)) return *p;
+  return std::nullopt;
+}
+std::optional<bool> LKJsonObject::BoolValue() const {
+  if (auto* p = std::get_if<bool>(&v_)) return *p;
+  return std::nullopt;
+}
+
+Value LKJsonObject::To(Type target) const { return LKJsonConvert::To(*this, target); }
+
+std::size_t LKJsonObject::Hash() const {
+  switch (Kind()) {
+    case LKJsonKind::Bool: return std::hash<bool>()(std::get<bool>(v_));
+    case LKJsonKind::Integer: return std::hash<std::int64_t>()(std::get<std::int64_t>(v_));
+    case LKJsonKind::Float: return std::hash<double>()(std::get<double>(v_));
+    case LKJsonKind::String: return std::hash<std::string>()(std::get<std::string>(v_));
+    case LKJsonKind::List: return std::hash<const void*>()(AsList());
+    case LKJsonKind::Map: return std::hash<const void*>()(AsDictionary());
+    default: return 0;
+  }
+}
+
+std::string LKJsonObject::ToString() const { return LKJsonSerializer::Serialize(*this, nullptr); }
+
+}  // namespace Lumeko

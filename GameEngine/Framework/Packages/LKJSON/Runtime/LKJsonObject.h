@@ -1,0 +1,201 @@
+// One JSON value: an object (members in order), an array, a text, a 64-bit integer, a 64-bit float, a
+// boolean or null; or, in a tree read from text, an absent entry where the text held no readable value.
+//
+// Invariants:
+//  - An absent entry behaves exactly like null in every operation; only Kind() tells them apart.
+//  - A tree is a value: copying copies it. AsList()/AsDictionary() give the live containers.
+//  - Objects keep insertion order; setting a repeated key keeps its first position and takes the
+//    last value. Lookups are linear for small objects and hashed from 9 members on.
+//  - Reading a tree from several threads at once is safe; changing it is the caller's to guard.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonOptions.h"
+#include "Platform/Reflection/Reflect.h"
+
+namespace Lumeko {
+
+class LKJsonObject;
+using LKJsonList = std::vector<LKJsonObject>;
+
+class LKJsonMap {
+ public:
+  struct Entry;
+  LKJsonMap() = default;
+  LKJsonMap(const LKJsonMap& o);
+  LKJsonMap(LKJsonMap&&) noexcept = default;
+  LKJsonMap& operator=(const LKJsonMap& o);
+  LKJsonMap& operator=(LKJsonMap&&) noexcept = default;
+  ~LKJsonMap();
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  std::vector<Entry>::iterator begin();
+  std::vector<Entry>::iterator end();
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
+  const Entry& at(std::size_t i) const;
+
+  LKJsonObject* Find(std::string_view key);
+  const LKJsonObject* Find(std::string_view key) const;
+  bool Contains(std::string_view key) const { return Find(key) != nullptr; }
+  // Sets key to value: a new key goes last, a repeated one keeps its place.
+  LKJsonObject& Set(std::string key, LKJsonObject value);
+  // The value under key, inserting null when it is missing.
+  LKJsonObject& operator[](std::string_view key);
+  bool Remove(std::string_view key);
+  void reserve(std::size_t n) { entries_.reserve(n); }
+
+ private:
+  std::ptrdiff_t IndexOf(std::string_view key) const;
+  void Reindex();
+
+  std::vector<Entry> entries_;
+  std::unique_ptr<std::vector<std::uint32_t>> index_;  // open addressing: entry index + 1, 0 empty
+};
+
+enum class LKJsonKind : std::uint8_t { Absent, Null, Bool, Integer, Float, String, List, Map, Other };
+
+class LKJsonObject {
+ public:
+  LKJsonObject() noexcept = default;
+  LKJsonObject(std::nullptr_t) noexcept {}  // NOLINT: implicit on purpose, like the values below
+  LKJsonObject(bool v) : v_(v) {}           // NOLINT
+  LKJsonObject(int v) : v_(std::int64_t(v)) {}           // NOLINT
+  LKJsonObject(std::int64_t v) : v_(v) {}                // NOLINT
+  LKJsonObject(double v) : v_(v) {}                      // NOLINT
+  LKJsonObject(const char* s) : v_(std::string(s)) {}    // NOLINT
+  LKJsonObject(std::string s) : v_(std::move(s)) {}      // NOLINT
+  LKJsonObject(std::string_view s) : v_(std::string(s)) {}  // NOLINT
+  LKJsonObject(LKJsonList l) : v_(std::move(l)) {}       // NOLINT
+  LKJsonObject(LKJsonMap m) : v_(std::move(m)) {}        // NOLINT
+  // A wrapper over `inner`'s raw value (one level), holding these options.
+  LKJsonObject(const LKJsonObject& inner, LKJsonOptionsPtr options) : v_(inner.v_), options_(std::move(options)) {}
+  // A wrapper over any value the writer can write; a boxed LKJsonObject gives its raw value.
+  static LKJsonObject FromValue(const Engine::Reflection::Value& v, LKJsonOptionsPtr options = {});
+  template <class T> static LKJsonObject Of(const T& v) { return FromValue(Engine::Reflection::Value::Ref(v)); }
+  static LKJsonObject Absent() {
+    LKJsonObject o;
+    o.v_ = AbsentTag{};
+    return o;
+  }
+
+  LKJsonKind Kind() const { return static_cast<LKJsonKind>(v_.index()); }
+  bool IsAbsent() const { return Kind() == LKJsonKind::Absent; }
+  bool IsNull() const { return Kind() <= LKJsonKind::Null || (Kind() == LKJsonKind::Other && OtherValue().IsNull()); }
+  const LKJsonOptionsPtr& Options() const { return options_; }
+  void SetOptions(LKJsonOptionsPtr o) { options_ = std::move(o); }
+
+  // The raw value boxed: null, bool, int64, double, string, LKJsonList, LKJsonMap or the held value.
+  Engine::Reflection::Value Raw() const;
+  // True for a list and also for a map (a sequence of its pairs).
+  bool IsList() const { return Kind() == LKJsonKind::List || Kind() == LKJsonKind::Map; }
+  bool IsDictionary() const { return Kind() == LKJsonKind::Map; }
+  bool IsString() const { return Kind() == LKJsonKind::String; }
+
+  LKJsonList* AsList() { return std::get_if<LKJsonList>(&v_); }
+  const LKJsonList* AsList() const { return std::get_if<LKJsonList>(&v_); }
+  std::optional<LKJsonList> AsArray() const;
+  std::optional<std::vector<Engine::Reflection::Value>> AsArray(Engine::Reflection::Type elementType) const;
+  LKJsonMap* AsDictionary() { return std::get_if<LKJsonMap>(&v_); }
+  const LKJsonMap* AsDictionary() const { return std::get_if<LKJsonMap>(&v_); }
+  // Member lookup on a map; null for a missing key or a non-map.
+  const LKJsonObject* Find(std::string_view key) const;
+
+  // A plain tree: the same values with absent entries as null and no options.
+  LKJsonObject Unwrap() const;
+
+  // Typed views; a value that does not convert fails with std::invalid_argument or std::out_of_range.
+  bool AsBool() const;
+  std::int32_t AsInt() const;
+  float AsFloat() const;
+  // Null for null; booleans as True/False; integers in decimal; floats by their JSON text.
+  std::optional<std::string> AsString() const;
+  // Raw scalar access without conversion.
+  const std::string* StringPtr() const { return std::get_if<std::string>(&v_); }
+  std::optional<std::int64_t> IntegerValue() const;
+  std::optional<double> FloatValue() const;
+  std::optional<bool> BoolValue() const;
+
+  // The value converted to `target` (enums, numbers, date-times, texts, lists, maps, records); a null
+  // Value where the rules give none. Scalar, enum, date-time and record failures are raised.
+  Engine::Reflection::Value To(Engine::Reflection::Type target) const;
+  // As To, with every failure logged and T's default returned.
+  template <class T> T To() const;
+  template <class T> std::optional<std::vector<T>> AsList() const;
+  template <class T> std::optional<std::vector<T>> AsArray() const { return AsList<T>(); }
+  template <class T> std::optional<std::vector<std::pair<std::string, T>>> AsDictionary() const;
+
+  std::size_t Hash() const;
+  // The JSON text of the raw value, written without options.
+  std::string ToString() const;
+
+ private:
+  friend class LKJsonParser;
+  friend class LKJsonSerializer;
+  struct AbsentTag {};
+  const Engine::Reflection::Value& OtherValue() const { return *std::get<std::shared_ptr<Engine::Reflection::Value>>(v_); }
+
+  std::variant<AbsentTag, std::monostate, bool, std::int64_t, double, std::string, LKJsonList, LKJsonMap,
+               std::shared_ptr<Engine::Reflection::Value>>
+      v_{std::monostate{}};
+  LKJsonOptionsPtr options_;
+};
+LUMEKO_REFLECTABLE(LKJsonObject);
+
+struct LKJsonMap::Entry {
+  std::string key;
+  LKJsonObject value;
+};
+
+inline std::vector<LKJsonMap::Entry>::iterator LKJsonMap::begin() { return entries_.begin(); }
+inline std::vector<LKJsonMap::Entry>::iterator LKJsonMap::end() { return entries_.end(); }
+inline std::vector<LKJsonMap::Entry>::const_iterator LKJsonMap::begin() const { return entries_.begin(); }
+inline std::vector<LKJsonMap::Entry>::const_iterator LKJsonMap::end() const { return entries_.end(); }
+inline const LKJsonMap::Entry& LKJsonMap::at(std::size_t i) const { return entries_.at(i); }
+
+namespace LKJsonDetail {
+void LogFailure(std::exception_ptr e);
+}
+
+template <class T> T LKJsonObject::To() const {
+  try {
+    Engine::Reflection::Value v = To(Engine::Reflection::TypeOf<T>());
+    if (v.IsNull()) {
+      // Records, texts and pointers have an empty form; a scalar that gives no value is a failure.
+      if constexpr (std::is_class_v<T> || std::is_pointer_v<T>) return T{};
+      throw std::invalid_argument("null cannot be converted to " + Engine::Reflection::TypeOf<T>().FullName());
+    }
+    return v.As<T>();
+  } catch (...) {
+    LKJsonDetail::LogFailure(std::current_exception());
+    return T{};
+  }
+}
+
+template <class T> std::optional<std::vector<T>> LKJsonObject::AsList() const {
+  const LKJsonList* l = AsList();
+  if (!l) return std::nullopt;
+  std::vector<T> out;
+  out.reserve(l->size());
+  for (const LKJsonObject& e : *l) out.push_back(e.To<T>());
+  return out;
+}
+
+template <class T> std::optional<std::vector<std::pair<std::string, T>>> LKJsonObject::AsDictionary() const {
+  const LKJsonMap* m = AsDictionary();
+  if (!m) return std::nullopt;
+  std::vector<std::pair<std::string, T>> out;
+  out.reserve(m->size());
+  for (const auto& e : *m) out.emplace_back(e.key, e.value.To<T>());
+  return out;
+}
+
+}  // namespace Lumeko

@@ -1,0 +1,49 @@
+// The lenient single-pass JSON reader: separators are skipped, unreadable values become absent
+// entries, and only the first value of the text is read.
+//
+// Invariants: each value kind is read by one procedure with one character of look-ahead; running out
+// of input where a token is sought (with no white space before the end), a malformed "\u" escape and
+// nesting deeper than 512 levels are the only failures (LKJsonDeserializeException); a ":" where an
+// array element is expected ends that array as absent, so no input makes the reader loop.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
+
+namespace Lumeko {
+
+class LKJsonParser {
+ public:
+  enum class TOKEN { NONE = 0, CURLY_OPEN, CURLY_CLOSE, SQUARED_OPEN, SQUARED_CLOSE, COLON, COMMA, STRING, NUMBER, TRUE, FALSE, NULL_ };
+  static constexpr int kMaxDepth = 512;
+
+  // Reads one value: a wrapper tree (plain mode: absent entries read as null and no options are kept),
+  // or an Absent object when the text held no readable value.
+  static LKJsonObject Parse(std::string_view json, bool noWrapper, LKJsonOptionsPtr options = {});
+
+ private:
+  LKJsonParser(std::string_view json, bool noWrapper, LKJsonOptionsPtr options);
+
+  LKJsonObject ParseValue() { return ParseByToken(NextToken()); }
+  LKJsonObject ParseByToken(TOKEN t);
+  LKJsonObject ParseObject();
+  LKJsonObject ParseArray();
+  std::string ParseString();
+  LKJsonObject ParseNumber();
+  TOKEN NextToken();
+  std::string_view NextWord();
+  void EatWhitespace();
+  LKJsonObject Wrap(LKJsonObject item) const;
+  LKJsonObject AbsentValue() const { return noWrapper_ ? LKJsonObject() : LKJsonObject::Absent(); }
+  [[noreturn]] void FailEnd() const;
+
+  const char* p_;
+  const char* end_;
+  bool noWrapper_;
+  LKJsonOptionsPtr options_;
+  int depth_ = 0;
+};
+
+}  // namespace Lumeko

@@ -1,0 +1,152 @@
+// The lenient reader: each rule as a table of texts and the trees they give, and every failure.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "Platform/Log/Debug.h"
+
+namespace {
+
+using namespace Lumeko;
+
+// Compact text of a read tree, with absent entries shown as "~" and floats marked with "f".
+std::string Shape(const LKJsonObject& o) {
+  switch (o.Kind()) {
+    case LKJsonKind::Absent: return "~";
+    case LKJsonKind::Null: return "null";
+    case LKJsonKind::Bool: return *o.BoolValue() ? "true" : "false";
+    case LKJsonKind::Integer: return std::to_string(*o.IntegerValue());
+    case LKJsonKind::Float: return "f" + LKJson::Serialize(o);
+    case LKJsonKind::String: return LKJson::Serialize(o);
+    case LKJsonKind::List: {
+      std::string s = "[";
+      for (const auto& e : *o.AsList()) s += (s.size() > 1 ? "," : "") + Shape(e);
+      return s + "]";
+    }
+    case LKJsonKind::Map: {
+      std::string s = "{";
+      for (const auto& e : *o.AsDictionary()) s += (s.size() > 1 ? "," : "") + e.key + ":" + Shape(e.value);
+      return s + "}";
+    }
+    default: return "?";
+  }
+}
+
+std::string Read(std::string_view text) {
+  auto t = LKJson::Deserialize(text);
+  return t ? Shape(*t) : "NULL";
+}
+
+TEST(LKJsonReader, LenientRules) {
+  struct Case {
+    const char* text;
+    const char* shape;
+  };
+  const Case cases[] = {
+      {"{\"a\":1}", "{a:1}"},
+      {"[1,2,3]", "[1,2,3]"},
+      // Commas are skipped wherever they stand and are not needed.
+      {"[,1,,2,]", "[1,2]"},
+      {"[1 2 3]", "[1,2,3]"},
+      {"{\"a\":1 \"b\":2}", "{a:1,b:2}"},
+      // Numbers: integers, floats, leading zeros, and the mended exponent and big-integer forms.
+      {"[12,-7,007,1.5,1.5e3,1.50]", "[12,-7,7,f1.5,f1500.0,f1.5]"},
+      {"[1e3,1E+2,-2e-2]", "[f1000.0,f100.0,f-0.02]"},
+      {"[123456789012345678901]", "[f1.2345678901234568e+20]"},
+      {"[-9223372036854775808,9223372036854775807]", "[-9223372036854775808,9223372036854775807]"},
+      {"[12abc,-Infinity,1.5x]", "[0,0,f0.0]"},
+      // Words that are not JSON give absent; a value that is no number starts with "." or "+".
+      {"tru ", "NULL"},
+      {"NaN ", "NULL"},
+      {"Infinity ", "NULL"},
+      {"-Infinity", "0"},
+      {".5 ", "NULL"},
+      {"+1 ", "NULL"},
+      // Inside an array an unreadable word ends the array as absent.
+      {"[1,x]", "NULL"},
+      {"'x' ", "NULL"},
+      {"/* c */ 1", "NULL"},
+      {"{a:1}", "NULL"},
+      // Only the first value is read.
+      {"{\"a\":1} trailing [", "{a:1}"},
+      {"[1,2 ", "NULL"},
+      // A missing member value keeps the member as absent and reads on.
+      {"{\"a\":,\"b\":2}", "{a:~,b:2}"},
+      {"{\"a\":1,\"a\":2,\"b\":3}", "{a:2,b:3}"},
+      // A colon where an element is expected ends the array as absent.
+      {"[1,:2]", "NULL"},
+      {"[}1]", "[~,1]"},
+      // Strings: escapes, unknown escapes dropped, unterminated to the end, surrogates.
+      {"\"a\\u0041\\n\\/\\x\"", "\"aA\\n/\""},
+      {"\"\\uD83D\\uDE00\"", "\"\\ud83d\\ude00\""},
+      {"\"\\ud800x\"", "\"\\ud800x\""},
+      {"\"open", "\"open\""},
+      {"\"bad \xff byte\"", "\"bad \\ufffd byte\""},
+      // Unicode white space breaks words and separates values.
+      {"[true\xE2\x80\xA8" "false\xC2\xA0null]", "[true,false,null]"},
+      {"null", "null"},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(Read(c.text), c.shape) << c.text;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.text << " failed: " << e.what();
+    }
+  }
+}
+
+TEST(LKJsonReader, BlankTextAndPlainMode) {
+  EXPECT_EQ(LKJson::Deserialize(static_cast<const char*>(nullptr)), nullptr);
+  EXPECT_EQ(LKJson::Deserialize(""), nullptr);
+  EXPECT_EQ(LKJson::Deserialize("   "), nullptr);
+  auto n = LKJson::Deserialize("null");
+  ASSERT_NE(n, nullptr);
+  EXPECT_TRUE(n->Raw().IsNull());
+  EXPECT_TRUE(LKJson::DeserializeWithoutWrapper("null").IsNull());
+  // Plain mode has no absent entries: they read as null.
+  LKJsonObject plain = LKJson::DeserializeWithoutWrapper("{\"a\":,\"b\":[null]}");
+  EXPECT_EQ(Shape(plain), "{a:null,b:[null]}");
+  // Options reach every wrapper of a tree.
+  auto opts = std::make_shared<LKJsonOptions>();
+  auto t = LKJson::Deserialize("{\"a\":[1]}", opts);
+  EXPECT_EQ(t->Find("a")->AsList()->at(0).Options(), opts);
+}
+
+TEST(LKJsonReader, FailuresCarryTheMessageAndCause) {
+  const char* failing[] = {
+      "[1,2",             // a token sought right at the end of the text
+      "{\"a\":}",         // the brace is taken as the value; the next token meets the end
+      "\"\\u12\"",        // a short \u escape
+      "\"\\u12",          // the text ends inside the escape
+      "\"\\uZZZZ\"",      // not hexadecimal
+      "{1:2}",            // the key reader takes the digit as its quote and reads to the end
+  };
+  for (const char* text : failing) {
+    try {
+      (void)LKJson::Deserialize(text);
+      ADD_FAILURE() << "no failure for " << text;
+    } catch (const LKJsonDeserializeException& e) {
+      EXPECT_STREQ(e.what(), "无法反序列化当前json字符串");
+      EXPECT_TRUE(e.InnerException()) << text;
+      EXPECT_FALSE(e.CauseText().empty());
+    }
+  }
+  std::string deep(600, '[');
+  EXPECT_THROW((void)LKJson::Deserialize(deep), LKJsonDeserializeException);
+  std::string ok = std::string(500, '[') + std::string(500, ']');
+  EXPECT_NE(LKJson::Deserialize(ok), nullptr);
+}
+
+TEST(LKJsonReader, SafeFormsLogAndGiveNull) {
+  std::vector<Engine::LogEntry> logged;
+  Engine::Debug::SetSink([&](const Engine::LogEntry& e) { logged.push_back(e); });
+  EXPECT_EQ(LKJson::DeserializeSafeMode("[1,2"), nullptr);
+  EXPECT_TRUE(LKJson::DeserializeWithoutWrapperSafeMode("[1,2").IsNull());
+  Engine::Debug::SetSink({});
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].type, Engine::LogType::Exception);
+  EXPECT_NE(logged[0].message.find("无法反序列化当前json字符串"), std::string::npos);
+}
+
+}  // namespace
