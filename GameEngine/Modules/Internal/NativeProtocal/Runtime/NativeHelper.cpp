@@ -10,7 +10,7 @@ bool NativeHelper::IsMatch(const std::string& pattern, const std::optional<std::
 }
 
 bool NativeHelper::IsURL(const std::optional<std::string>& text) {
-  return IsMatch(R"(^(https?|ftp|file|ws)://([\w-]+\.)+[\w-]+(/[\w- ./?%&=]*)?$)", text);
+  return IsMatch(R"(^(https?|ftp|file|ws)://([\w-]+\.)+[\w-]+(/[\w\- ./?%&=]*)?$)", text);
 }
 
 }  // namespace Lumeko::Modules::Native

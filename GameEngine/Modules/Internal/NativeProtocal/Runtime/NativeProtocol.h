@@ -21,7 +21,7 @@ namespace Lumeko::Modules::Native {
 class NativeProtocol {
  public:
   using TextCallback = NativeAndroid::TextCallback;
-  using Data = OpenProtocol::Data;
+  using Data = std::shared_ptr<LKJsonObject>;
 
   // Transport forwards.
   static void SupportEngineProtocol(bool value) { NativeAndroid::SupportEngineProtocol = value; }
