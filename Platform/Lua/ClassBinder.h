@@ -95,13 +95,13 @@ class ClassBinder {
     if constexpr (!std::is_null_pointer_v<S>) a.set = detail::MakeOverload(&a.name, std::move(setter));
     return *this;
   }
-  template <class M>
-  ClassBinder& Field(const std::string& name, M T::*field) {
+  template <class M, class C = T>
+  ClassBinder& Field(const std::string& name, M C::*field) {
     return Property(name, [field](const T& o) -> const M& { return o.*field; },
                     [field](T& o, M v) { o.*field = std::move(v); });
   }
-  template <class M>
-  ClassBinder& ReadOnlyField(const std::string& name, M T::*field) {
+  template <class M, class C = T>
+  ClassBinder& ReadOnlyField(const std::string& name, M C::*field) {
     return Property(name, [field](const T& o) -> const M& { return o.*field; });
   }
 
@@ -126,8 +126,8 @@ class ClassBinder {
   }
 
   // obj:name("+", f) adds f, obj:name("-", f) removes one registration. E has Handler, Add, Remove.
-  template <class E>
-  ClassBinder& Event(const std::string& name, E T::*member) {
+  template <class E, class C = T>
+  ClassBinder& Event(const std::string& name, E C::*member) {
     return Add(t_.methods, name, [member](T& o, const std::string& op, typename E::Handler h) {
       detail::ChangeEvent(o.*member, op, h);
     });
@@ -220,6 +220,7 @@ ClassBinder<T> Bind(const std::string& fullName) {
     t.copyValue = [](void* dst, const void* src) { new (dst) T(*static_cast<const T*>(src)); };
     t.destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
   }
+  if constexpr (!std::is_enum_v<T>) Reflection::TypeOf<T>();  // so bound objects also cross as `object`
   if constexpr (kIsEngineObject<T>) {
     t.instanceId = [](void* p) -> std::uint64_t { return static_cast<T*>(p)->GetInstanceID(); };
   }

@@ -48,13 +48,20 @@ int CallOverloads(lua_State* L, const MemberSet& set, int first) {
 int Dispatch(lua_State* L) {
   auto* set = static_cast<const MemberSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   int first = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+  if (lua_toboolean(L, lua_upvalueindex(3))) lua_settop(L, 1);  // unary metamethods get their operand twice
   int n = CallOverloads(L, *set, first);
   if (n < 0) return RaiseError(L);
   return n;
 }
 
 void PushMemberFunction(lua_State* L, const MemberSet& set, int first = 1) {
-  if (set.overloads.size() == 1 && first == 1) {
+  bool unary = set.name == "__unm" || set.name == "__bnot";
+  if (unary) {
+    lua_pushlightuserdata(L, const_cast<MemberSet*>(&set));
+    lua_pushinteger(L, first);
+    lua_pushboolean(L, 1);
+    lua_pushcclosure(L, &Dispatch, 3);
+  } else if (set.overloads.size() == 1 && first == 1) {
     lua_pushlightuserdata(L, set.overloads.front().get());
     lua_pushcclosure(L, set.overloads.front()->direct, 1);
   } else {

@@ -77,20 +77,22 @@ template <class P>
 struct Arg {
   using U = std::remove_cvref_t<P>;
   static constexpr bool kOut = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> &&
-                               !kIsObjectClass<U>;
+                               !kIsObjectClass<U> && !IsValueType<U>::value;
   static constexpr bool kRef = std::is_reference_v<P> && kIsObjectClass<U>;  // T& of a class
-  static constexpr bool kValueRef = std::is_reference_v<P> && !kOut && IsValueType<U>::value;
+  // A value type by reference refers to the script's userdata itself (so `v.x = 1` changes v).
+  static constexpr bool kValueRef = std::is_reference_v<P> && IsValueType<U>::value;
   static constexpr bool kState = std::is_same_v<U, lua_State*>;
   static constexpr bool kConsumes = !kOut && !kState;
 
   using Stored = std::conditional_t<
-      kRef, U*, std::conditional_t<kValueRef, const U*, std::conditional_t<std::is_same_v<U, std::string_view>,
-                                                                          std::string_view, U>>>;
+      kRef, U*,
+      std::conditional_t<kValueRef, std::conditional_t<std::is_const_v<std::remove_reference_t<P>>, const U*, U*>,
+                         std::conditional_t<std::is_same_v<U, std::string_view>, std::string_view, U>>>;
 
   static int Match(lua_State* L, int i) {
     if constexpr (kRef) {
-      int s = Stack<U*, void>::Match(L, i);
-      return lua_isnil(L, i) ? 0 : s;
+      Box* b = ToBox(L, i);
+      return b && BoxAlive(b) ? Stack<U*, void>::Match(L, i) : 0;
     } else {
       return Stack<U, void>::Match(L, i);
     }
@@ -101,14 +103,14 @@ struct Arg {
   }
   static Stored Get(lua_State* L, int i) {
     if constexpr (kRef) return Stack<U*, void>::Get(L, i);
-    else if constexpr (kValueRef) return Stack<U, void>::Ptr(L, i);
+    else if constexpr (kValueRef) return const_cast<Stored>(Stack<U, void>::Ptr(L, i));
     else return Stack<U, void>::Get(L, i);
   }
   template <class D>
   static Stored FromDefault(const D& d) {
     if constexpr (kRef || kValueRef) {
       if constexpr (std::is_same_v<D, std::nullptr_t>) return nullptr;
-      else return &d;
+      else return const_cast<Stored>(&d);
     } else {
       return Stored(d);
     }

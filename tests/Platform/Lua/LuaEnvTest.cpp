@@ -1,8 +1,222 @@
+// Environments, loaders, handles, errors both ways and disposal with live script functions.
 #include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Platform/Async/MainLoop.h"
+#include "Platform/Log/Debug.h"
 #include "Platform/Lua/LuaEnv.h"
-TEST(LuaEnvSmoke, Runs) {
-  Engine::Lua::LuaEnv env;
-  auto r = env.DoString("return 1 + 2");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].As<int>(), 3);
+
+using Engine::Lua::Bytes;
+using Engine::Lua::LuaEnv;
+using Engine::Lua::LuaException;
+using Engine::Lua::LuaFunction;
+using Engine::Lua::LuaTable;
+
+namespace {
+
+struct LogCapture {
+  std::vector<Engine::LogEntry> entries;
+  LogCapture() {
+    Engine::Debug::SetSink([this](const Engine::LogEntry& e) { entries.push_back(e); });
+  }
+  ~LogCapture() { Engine::Debug::SetSink({}); }
+  bool Has(Engine::LogType t, const std::string& part) const {
+    for (auto& e : entries)
+      if (e.type == t && e.message.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+}  // namespace
+
+TEST(LuaEnv, RunsChunksWithResultsAndEnvironmentTables) {
+  LuaEnv env;
+  auto r = env.DoString("return 1, 'two', nil, true", "chunk");
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].As<int>(), 1);
+  EXPECT_EQ(r[1].As<std::string>(), "two");
+  EXPECT_TRUE(r[2].IsNil());
+  EXPECT_TRUE(r[3].As<bool>());
+
+  // A private environment whose lookups fall through to the globals.
+  env.Global().Set("shared", 5);
+  LuaTable inst = env.NewTable();
+  LuaTable meta = env.NewTable();
+  meta.Set("__index", env.Global());
+  inst.SetMetaTable(meta);
+  env.DoString("mine = shared + 1", "Inst", inst);
+  EXPECT_EQ(inst.Get<int>("mine"), 6);
+  EXPECT_TRUE(env.Global().Get<LuaTable>("mine").IsNil());
+  EXPECT_FALSE(env.Global().ContainsKey("mine"));
+}
+
+TEST(LuaEnv, CjsonIsPreloadedAndBuiltinsRegisterByName) {
+  LuaEnv env;
+  EXPECT_EQ(env.DoString("return require('cjson').encode({a=1})")[0].As<std::string>(), "{\"a\":1}");
+  env.AddBuiltin("answer", [](lua_State* L) {
+    lua_pushinteger(L, 42);
+    return 1;
+  });
+  EXPECT_EQ(env.DoString("return require('answer')")[0].As<int>(), 42);
+}
+
+TEST(LuaEnv, LoadersInOrderRenameAndNameTheChunk) {
+  LuaEnv env;
+  std::vector<std::string> asked;
+  env.AddLoader([&](std::string& name) -> std::optional<Bytes> {
+    asked.push_back(name);
+    name = "renamed/by/first.lua";  // replaced, but returns nothing: the next starts afresh
+    return std::nullopt;
+  });
+  env.AddLoader([&](std::string& name) -> std::optional<Bytes> {
+    asked.push_back(name);
+    if (name == "good") {
+      name = "Assets/good.lua";
+      return ToBytes("return { where = debug.getinfo(1, 'S').source }");
+    }
+    if (name == "bad") {
+      name = "Assets/bad.lua";
+      return ToBytes("local x = 1\nerror('broken here')");
+    }
+    return std::nullopt;
+  });
+  EXPECT_EQ(env.DoString("return require('good').where")[0].As<std::string>(), "@Assets/good.lua");
+  EXPECT_EQ(asked, (std::vector<std::string>{"good", "good"}));
+
+  try {
+    env.DoString("require('bad')");
+    FAIL() << "expected an error";
+  } catch (const LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("Assets/bad.lua:2: broken here"), std::string::npos) << e.what();
+  }
+  try {
+    env.DoString("require('missing.module')");
+    FAIL() << "expected an error";
+  } catch (const LuaException& e) {
+    std::string msg = e.what();
+    EXPECT_NE(msg.find("no custom loader has the file"), std::string::npos) << msg;
+    // preload, then the custom loaders, then the Lua path searcher; no native searchers.
+    EXPECT_LT(msg.find("package.preload"), msg.find("no custom loader"));
+    EXPECT_EQ(msg.find(".so'"), std::string::npos) << msg;
+  }
+}
+
+TEST(LuaEnv, LoaderFailureBecomesTheRequireError) {
+  LuaEnv env;
+  env.AddLoader([](std::string&) -> std::optional<Bytes> { throw std::runtime_error("disk on fire"); });
+  EXPECT_THROW(
+      {
+        try {
+          env.DoString("require('x')");
+        } catch (const LuaException& e) {
+          EXPECT_NE(std::string(e.what()).find("disk on fire"), std::string::npos);
+          throw;
+        }
+      },
+      LuaException);
+}
+
+TEST(LuaEnv, LuaErrorsBecomeExceptionsWithTraceback) {
+  LuaEnv env;
+  env.DoString("function outer() inner() end function inner() error('deep failure') end", "@Lib.lua");
+  auto outer = env.Global().Get<LuaFunction>("outer");
+  try {
+    outer.Call();
+    FAIL();
+  } catch (const LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("Lib.lua:1: deep failure"), std::string::npos) << e.what();
+    EXPECT_NE(e.StackTrace().find("stack traceback:"), std::string::npos);
+    EXPECT_NE(e.StackTrace().find("inner"), std::string::npos) << e.StackTrace();
+  }
+  // Non-string error values and syntax errors.
+  EXPECT_THROW(env.DoString("error({})"), LuaException);
+  EXPECT_THROW(env.DoString("this is not lua"), LuaException);
+  // Binary chunks are refused.
+  EXPECT_THROW(env.DoString(std::string("\x1bLua", 4)), LuaException);
+}
+
+TEST(LuaEnv, FunctionCallsWithTypedResults) {
+  LuaEnv env;
+  env.DoString("function f(a, b) return a + b, a .. '|' .. b, {a, b} end");
+  auto f = env.Global().Get<LuaFunction>("f");
+  EXPECT_EQ(f.Call<int>(2, 3), 5);
+  auto [sum, text] = f.Call<std::tuple<double, std::string>>(1.5, 2);
+  EXPECT_DOUBLE_EQ(sum, 3.5);
+  EXPECT_EQ(text, "1.5|2");
+  EXPECT_EQ(f.Call<std::vector<Engine::Lua::LuaValue>>(1, 1).size(), 3u);
+  auto list = f.Call<std::tuple<int, std::string, std::vector<int>>>(4, 5);
+  EXPECT_EQ(std::get<2>(list), (std::vector<int>{4, 5}));
+  EXPECT_THROW(f.Call<LuaTable>(1, 2), LuaException);  // a number is not a table
+}
+
+TEST(LuaEnv, CallablesKeepIdentityAndHonourThreads) {
+  Engine::Async::MainLoop::Instance().Reset();
+  Engine::Async::MainLoop::Instance().BindToCurrentThread();
+  LuaEnv env;
+  env.DoString("calls = 0 function h(n) calls = calls + n return calls end");
+  auto h = env.Global().Get<LuaFunction>("h");
+  auto a = h.Cast<void(int)>();
+  auto b = env.Global().Get<LuaFunction>("h").Cast<void(int)>();
+  EXPECT_TRUE(a == b);
+  a(2);
+  EXPECT_EQ(env.Global().Get<int>("calls"), 2);
+
+  auto withResult = h.Cast<int(int)>();
+  std::thread([&] {
+    a(5);  // posted
+    EXPECT_THROW(withResult(1), std::logic_error);
+  }).join();
+  EXPECT_EQ(env.Global().Get<int>("calls"), 2);
+  Engine::Async::MainLoop::Instance().Drain();
+  EXPECT_EQ(env.Global().Get<int>("calls"), 7);
+}
+
+TEST(LuaEnv, HandlesDroppedOnOtherThreadsAreReleasedAtTick) {
+  LuaEnv env;
+  auto t = std::make_unique<LuaTable>(env.NewTable());
+  std::thread([&] { t.reset(); }).join();
+  EXPECT_EQ(env.Core()->pendingUnrefs.size(), 1u);
+  env.Tick();
+  EXPECT_TRUE(env.Core()->pendingUnrefs.empty());
+}
+
+TEST(LuaEnv, StrictDisposeRefusesWhileScriptFunctionsAreHeld) {
+  LogCapture log;
+  LuaEnv env;
+  env.SetStrictDispose(true);
+  env.DoString("function f() return 1 end");
+  auto cb = env.Global().Get<LuaFunction>("f").Cast<int()>();
+  EXPECT_EQ(env.LiveFunctionCount(), 1);
+  try {
+    env.Dispose();
+    FAIL();
+  } catch (const LuaException& e) {
+    EXPECT_NE(std::string(e.what()).find("1 host-held"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(env.IsDisposed());
+  EXPECT_EQ(cb(), 1);
+  cb = nullptr;
+  EXPECT_EQ(env.LiveFunctionCount(), 0);
+  env.Dispose();
+  EXPECT_TRUE(env.IsDisposed());
+}
+
+TEST(LuaEnv, DisposeClosesAndSurvivorsBecomeLoggedNoOps) {
+  LogCapture log;
+  auto env = std::make_unique<LuaEnv>();
+  env->DoString("function f() return 9 end t = {}");
+  auto cb = env->Global().Get<LuaFunction>("f").Cast<int()>();
+  auto table = env->Global().Get<LuaTable>("t");
+  env->Dispose();
+  EXPECT_TRUE(env->IsDisposed());
+  EXPECT_FALSE(table.IsAlive());
+  EXPECT_EQ(cb(), 0);
+  EXPECT_TRUE(log.Has(Engine::LogType::Warning, "disposed"));
+  EXPECT_EQ(table.Get<int>("x"), 0);
+  EXPECT_TRUE(log.Has(Engine::LogType::Error, "LuaTable.Get"));
+  env.reset();  // handles outlive the environment object itself
+  EXPECT_EQ(cb(), 0);
 }

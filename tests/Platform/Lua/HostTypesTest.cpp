@@ -1,0 +1,308 @@
+// Host types seen from scripts: conversions, overloads, members, identity, events, errors, typeof.
+#include <gtest/gtest.h>
+
+#include "Platform/Core/PlayerLoop.h"
+#include "Platform/Log/Debug.h"
+#include "tests/Platform/Lua/BindingFixture.h"
+
+using namespace Engine::Lua;
+using LuaTestTypes::Widget;
+
+namespace {
+
+class HostTypes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LuaTestTypes::RegisterTestBindings();
+    env = std::make_unique<LuaEnv>();
+    env->DoString("W = CS.Lumeko.Test.Widget");
+  }
+  void TearDown() override {
+    env.reset();
+    Engine::PlayerLoop::ResetEngine();
+  }
+  LuaValue Eval(const std::string& expr) {
+    auto r = env->DoString("return " + expr);
+    return r.empty() ? LuaValue() : r[0];
+  }
+  std::string ErrorOf(const std::string& code) {
+    try {
+      env->DoString(code);
+    } catch (const LuaException& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+  std::unique_ptr<LuaEnv> env;
+};
+
+// A host function that echoes what it received, for round trips of each conversion.
+template <class T>
+LuaFunction Echo(LuaEnv& env) {
+  static const std::string name = "echo";
+  lua_State* L = env.State();
+  detail::PushOverloadClosure(L, detail::MakeOverload(&name, [](T v) { return v; }));
+  LuaFunction f = LuaFunction::FromStack(L, -1);
+  lua_pop(L, 1);
+  return f;
+}
+
+}  // namespace
+
+TEST_F(HostTypes, ConversionsRoundTrip) {
+  struct Case {
+    const char* lua;
+    std::function<std::string(LuaEnv&, const std::string&)> run;
+    std::string expect;
+  };
+  auto via = [](auto tag) {
+    using T = decltype(tag);
+    return [](LuaEnv& e, const std::string& lua) {
+      e.Global().Set("echo", Echo<T>(e));
+      return e.DoString("local v = echo(" + lua + ") return type(v) .. ':' .. tostring(v)")[0].template As<std::string>();
+    };
+  };
+  const Case cases[] = {
+      {"nil", via(std::optional<int>{}), "nil:nil"},
+      {"true", via(bool{}), "boolean:true"},
+      {"nil", via(bool{}), "boolean:false"},
+      {"42", via(int{}), "number:42"},
+      {"3.0", via(std::int64_t{}), "number:3"},
+      {"-7", via(std::uint8_t{}), "number:249"},
+      {"2.5", via(float{}), "number:2.5"},
+      {"'a\\0b'", via(std::string{}), std::string("string:a\0b", 10)},
+      {"CS.Lumeko.Test.Widget.Mode.Auto", via(LuaTestTypes::Mode{}), "number:7"},
+      {"CS.Engine.Vector3(1, 2, 3)", via(Engine::Vector3{}), "userdata:(1.000000, 2.000000, 3.000000)"},
+      {"{1, 2, 3}", via(std::vector<int>{}), "userdata:List"},
+      {"'xyz'", via(Bytes{}), "string:xyz"},
+  };
+  for (const Case& c : cases) {
+    std::string got = c.run(*env, c.lua);
+    if (got.rfind("userdata:List", 0) == 0) got = "userdata:List";
+    EXPECT_EQ(got, c.expect) << c.lua;
+  }
+  // Tables to host lists and maps, and host lists and maps indexed from scripts (0-based).
+  env->DoString("w = W()");
+  EXPECT_EQ(Eval("w:Names()[0] .. w:Names()[2] .. #w:Names() .. w:Names().Count").As<std::string>(), "ac33");
+  EXPECT_EQ(Eval("w:Scores().y + w:Scores()['x']").As<int>(), 3);
+  EXPECT_TRUE(Eval("w:Scores().missing == nil").As<bool>());
+  EXPECT_NE(ErrorOf("return w:Names()[3]").find("index out of range"), std::string::npos);
+  LuaTable t = Eval("{ a = 1, b = 2, list = {10, 20} }").As<LuaTable>();
+  EXPECT_THROW((t.Get<std::map<std::string, int>, std::string>("list")), LuaException);  // no text keys
+  EXPECT_EQ((t.Get<std::vector<int>>("list")), (std::vector<int>{10, 20}));
+  auto whole = Eval("{ a = 1, b = 2 }").As<std::map<std::string, int>>();
+  EXPECT_EQ(whole, (std::map<std::string, int>{{"a", 1}, {"b", 2}}));
+  // A value that does not convert is an error, not a guess.
+  EXPECT_THROW(Eval("'nope'").As<int>(), LuaException);
+  EXPECT_THROW(Eval("{1, 'x'}").As<std::vector<int>>(), LuaException);
+}
+
+TEST_F(HostTypes, ValueTypesAreCopiedAndHaveArithmetic) {
+  auto v = env->DoString(R"(
+    local V = CS.Engine.Vector3
+    local a = V(1, 2, 3)
+    local b = a          -- a copy on crossing: changing b's field changes only b's userdata
+    b.x = 10
+    local c = (V(1, 1, 1) + V(0, 1, 2)) * 2
+    return a.x, c, -c == V(-2, -4, -6), V.zero == V(0, 0, 0), CS.Engine.Color(1, 0, 0).a
+  )");
+  EXPECT_FLOAT_EQ(v[0].As<float>(), 10.0f);  // the same userdata within Lua
+  EXPECT_EQ(v[1].As<Engine::Vector3>(), Engine::Vector3(2, 4, 6));
+  EXPECT_TRUE(v[2].As<bool>());
+  EXPECT_TRUE(v[3].As<bool>());
+  EXPECT_FLOAT_EQ(v[4].As<float>(), 1.0f);
+  // Host -> Lua -> host yields an independent copy.
+  Engine::Vector3 host(1, 1, 1);
+  env->Global().Set("hv", host);
+  env->DoString("hv.x = 5");
+  EXPECT_FLOAT_EQ(host.x, 1.0f);
+  EXPECT_FLOAT_EQ(env->Global().Get<Engine::Vector3>("hv").x, 5.0f);
+}
+
+TEST_F(HostTypes, OverloadResolution) {
+  struct Case {
+    const char* args;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"'s'", "text"},
+      {"w", "object"},  // a host object goes to the object overload
+      {"5", "object"},
+      {"{1, 2}", "array"},
+      {"1, 2", "two"},
+      {"CS.Engine.Vector2(1, 2)", "vector2"},
+      {"CS.Engine.Vector3(1, 2, 3)", "vector3"},
+  };
+  env->DoString("w = W()");
+  for (const Case& c : cases) EXPECT_EQ(Eval(std::string("w:Kind(") + c.args + ")").As<std::string>(), c.expect) << c.args;
+  EXPECT_NE(ErrorOf("w:Kind(1, 2, 3)").find("invalid arguments to 'Kind'"), std::string::npos);
+}
+
+TEST_F(HostTypes, MembersDefaultsOutParametersAndAccess) {
+  env->DoString("w = W('named')");
+  EXPECT_EQ(Eval("w.name").As<std::string>(), "named");
+  EXPECT_EQ(Eval("w:Add(1)").As<int>(), 11);  // default argument
+  EXPECT_EQ(Eval("w:Add(1, 2)").As<int>(), 3);
+  auto r = env->DoString("return w:TryDivide(7, 2)");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_TRUE(r[0].As<bool>());
+  EXPECT_EQ(r[1].As<int>(), 3);
+  env->DoString("w.Count = 4 w.mode = W.Mode.On");
+  EXPECT_EQ(Eval("w.count + w.Count").As<int>(), 8);
+  EXPECT_EQ(Eval("w.mode").As<int>(), 1);
+  EXPECT_EQ(Eval("w:Twice(3)").As<int>(), 10);  // extension method: 3 * 2 + count
+  EXPECT_TRUE(Eval("w.NoSuchMember == nil").As<bool>());
+
+  struct Case {
+    const char* code;
+    const char* error;
+  };
+  const Case errors[] = {
+      {"w.count = 1", "is read-only"},
+      {"return w.WriteOnly", "is write-only"},
+      {"w.nothing = 1", "no writable member 'nothing'"},
+      {"w:Add('x')", "bad argument #2 to 'Add' (integer expected, got string)"},
+      {"w:Add()", "wrong number of arguments to 'Add'"},
+      {"w.Add(nil, 1)", "bad argument #1 to 'Add'"},
+      {"W.created = 'x'", "bad argument"},
+      {"W.nothing = 1", "no writable static member"},
+  };
+  for (const Case& c : errors) EXPECT_NE(ErrorOf(c.code).find(c.error), std::string::npos) << c.code << " -> " << ErrorOf(c.code);
+}
+
+TEST_F(HostTypes, StaticsConstructorsNestedTypesAndNamespaces) {
+  Widget::created = 0;
+  env->DoString("W.created = 3");
+  EXPECT_EQ(Widget::created, 3);
+  EXPECT_EQ(Eval("W.MakeShared('s').name").As<std::string>(), "s");
+  EXPECT_EQ(Eval("W.Mode.Auto").As<int>(), 7);
+  EXPECT_TRUE(Eval("CS.Lumeko.Test == CS.Lumeko.Test and CS.Lumeko.Nope == nil").As<bool>());
+  EXPECT_EQ(Eval("CS.Lumeko.Test.Gadget('g'):Extra()").As<std::string>(), "gadget:g");
+}
+
+TEST_F(HostTypes, IdentityAndMostDerivedType) {
+  Widget& single = LuaTestTypes::Singleton();
+  env->Global().Set("a", &single);
+  env->Global().Set("b", &single);
+  EXPECT_TRUE(Eval("a == b and rawequal(a, W.Single)").As<bool>());
+  EXPECT_EQ(env->Global().Get<Widget*>("a"), &single);
+
+  auto gadget = std::make_shared<LuaTestTypes::Gadget>("derived");
+  std::shared_ptr<Widget> asBase = gadget;
+  env->Global().Set("g", asBase);
+  EXPECT_EQ(Eval("g:Extra()").As<std::string>(), "gadget:derived");  // shows the most-derived type
+  EXPECT_EQ(Eval("g:Add(1, 1)").As<int>(), 2);                       // and the base's members
+  // The userdata owns a shared object: the host may drop its own references.
+  std::weak_ptr<Widget> weak = gadget;
+  gadget.reset();
+  asBase.reset();
+  EXPECT_FALSE(weak.expired());
+  env->DoString("g = nil collectgarbage() collectgarbage()");
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(HostTypes, EngineObjectsReadAsNullOnceDestroyed) {
+  Engine::GameObject& go = Engine::GameObject::Create("thing");
+  env->Global().Set("go", &go);
+  env->Global().Set("again", &go);
+  EXPECT_TRUE(Eval("go == again and go.name == 'thing' and not go:IsNull()").As<bool>());
+  Engine::Object::DestroyImmediate(&go);
+  EXPECT_TRUE(Eval("go:IsNull() and tostring(go) == 'null'").As<bool>());
+  EXPECT_NE(ErrorOf("return go.name").find("Engine.GameObject at argument #1 has been destroyed"), std::string::npos) << ErrorOf("return go.name");
+  EXPECT_EQ(env->Global().Get<Engine::GameObject*>("go"), nullptr);
+}
+
+TEST_F(HostTypes, EventsAddAndRemoveWithOneSyntax) {
+  auto w = std::make_shared<Widget>();
+  env->Global().Set("w", w);
+  env->DoString(R"(
+    log = {}
+    function h(v) log[#log + 1] = v end
+    function twice(v) return v * 2 end
+    function thrice(v) return v * 3 end
+    w:onChanged("+", h) w:onChanged("+", h)
+    w:onCompute("+", twice) w:onCompute("+", thrice)
+  )");
+  EXPECT_EQ(w->Fire(1), 3);  // multicast result: the last handler's
+  EXPECT_EQ(env->Global().Get<LuaTable>("log").Length(), 2u);  // added twice, runs twice
+  env->DoString("w:onChanged('-', h) w:onCompute('-', thrice)");
+  EXPECT_EQ(w->Fire(2), 4);
+  EXPECT_EQ(env->Global().Get<LuaTable>("log").Length(), 3u);  // one removal takes one
+  env->DoString("w:onChanged('-', h)");
+  EXPECT_TRUE(w->onChanged.Empty());
+  EXPECT_NE(ErrorOf("w:onChanged('*', h)").find("\"+\" or \"-\""), std::string::npos);
+
+  env->DoString("got = '' function g(s) got = got .. s end W:onGlobal('+', g)");
+  Widget::onGlobal.Invoke("x");
+  env->DoString("W:onGlobal('-', g)");
+  Widget::onGlobal.Invoke("y");
+  EXPECT_EQ(env->Global().Get<std::string>("got"), "x");
+}
+
+TEST_F(HostTypes, ErrorsCrossBothWaysWithTracebacks) {
+  env->DoString("w = W()");
+  // Host exception in a member called from Lua: a Lua error with its text, catchable by pcall.
+  EXPECT_EQ(Eval("select(2, pcall(w.Fail, w, 'host says no'))").As<std::string>(), "host says no");
+  // Lua -> host -> Lua: the inner Lua traceback survives to the outer host exception.
+  env->DoString("function inner(v) error('inner broke') end", "@Inner.lua");
+  try {
+    env->DoString("w:CallBack(inner, 1)", "@Outer.lua");
+    FAIL();
+  } catch (const LuaException& e) {
+    std::string all = std::string(e.what()) + "\n" + e.StackTrace();
+    EXPECT_NE(all.find("Inner.lua:1: inner broke"), std::string::npos) << all;
+    EXPECT_NE(all.find("in function 'inner'"), std::string::npos) << all;
+    EXPECT_NE(e.StackTrace().find("Outer.lua"), std::string::npos) << e.StackTrace();
+  }
+}
+
+TEST_F(HostTypes, TypeofGivesHostTypeValues) {
+  EXPECT_EQ(Eval("typeof(W).FullName").As<std::string>(), "Lumeko.Test.Widget");
+  EXPECT_TRUE(Eval("typeof(W) == typeof(CS.Lumeko.Test.Widget) and typeof(W) ~= typeof(CS.Engine.Vector3)").As<bool>());
+  EXPECT_EQ(Eval("typeof(CS.Engine.Vector3).Name").As<std::string>(), "Vector3");
+  EXPECT_NE(ErrorOf("typeof(1)").find("host type expected"), std::string::npos);
+}
+
+TEST_F(HostTypes, CallablesFromScriptsKeepIdentity) {
+  auto w = std::make_shared<Widget>();
+  env->Global().Set("w", w);
+  env->DoString("function h(v) end w:onChanged('+', h)");
+  auto first = w->onChanged;
+  env->DoString("w:onChanged('-', h)");
+  EXPECT_TRUE(w->onChanged.Empty());
+  // A host delegate made from a script function goes back to scripts as that function.
+  Delegate<void(int)> d = env->Global().Get<LuaFunction>("h").Cast<void(int)>();
+  env->Global().Set("back", d);
+  EXPECT_TRUE(Eval("back == h").As<bool>());
+  // A host-made delegate is callable from scripts.
+  int seen = 0;
+  env->Global().Set("hostFn", Delegate<void(int)>([&](int v) { seen = v; }));
+  env->DoString("hostFn(12)");
+  EXPECT_EQ(seen, 12);
+}
+
+// Every bound method, static and constructor answers wrong arguments with a Lua error, never a crash.
+TEST_F(HostTypes, WrongArgumentSweepOverEveryRegisteredMember) {
+  env->DoString("probe = W()");
+  const char* junk[] = {"", "{}, {}, {}, {}, {}, {}", "function() end", "coroutine.create(print)"};
+  int calls = 0;
+  for (const TypeBinding* t : BindingRegistry::Instance().Types()) {
+    std::string tt = "CS." + t->fullName;
+    for (auto& m : t->methods) {
+      for (const char* j : junk) {
+        std::string code = "local T = " + tt + " return pcall(function() return T and probe['" + m->name + "'] and " +
+                           "probe['" + m->name + "'](" + std::string(j) + ") end)";
+        EXPECT_NO_THROW(env->DoString(code)) << code;
+        ++calls;
+      }
+    }
+    for (auto& m : t->statics)
+      for (const char* j : junk) {
+        EXPECT_NO_THROW(env->DoString("pcall(" + tt + "." + m->name + ", " + (std::string(j).empty() ? "nil" : j) + ")"));
+        ++calls;
+      }
+    if (t->constructors.overloads.empty()) continue;
+    for (const char* j : junk) EXPECT_NO_THROW(env->DoString("pcall(" + tt + (std::string(j).empty() ? ", {}" : ", " + std::string(j)) + ")"));
+  }
+  EXPECT_GT(calls, 0);
+}
