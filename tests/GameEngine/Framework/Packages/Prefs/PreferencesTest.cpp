@@ -25,6 +25,23 @@ using namespace Lumeko::Prefs;
 using Engine::Crypto::Bytes;
 namespace fs = std::filesystem;
 
+namespace PrefsTestTypes {
+
+struct Progress {
+  std::string level;
+  std::int32_t stars = 0;
+  std::vector<std::int32_t> scores;
+};
+LUMEKO_REFLECTABLE(Progress);
+LUMEKO_REFLECT(Progress) {
+  r.Name("Lumeko.Tests.Progress");
+  r.Field("level", &Progress::level);
+  r.Field("stars", &Progress::stars);
+  r.Field("scores", &Progress::scores);
+}
+
+}  // namespace PrefsTestTypes
+
 namespace {
 
 // The plain block as the layout describes it, read independently of the store's own reader.
@@ -155,6 +172,16 @@ TEST_F(PrefsTest, TypedValuesDefaultsAndArrays) {
   } catch (const Engine::NotSupportedException& e) {
     EXPECT_STREQ(e.what(), "This value \"abc\" cannot be converted to the type \"Int32\"");
   }
+
+  // Records go through the engine's JSON of their public fields.
+  p->SetObject("progress", PrefsTestTypes::Progress{"中文|1", 3, {9, 8}});
+  EXPECT_EQ(p->GetString("progress").front(), '{');
+  p->Save();
+  auto progress = Reopen("values")->GetObject<PrefsTestTypes::Progress>("progress");
+  EXPECT_EQ(progress.level, "中文|1");
+  EXPECT_EQ(progress.stars, 3);
+  EXPECT_EQ(progress.scores, (std::vector<std::int32_t>{9, 8}));
+  p = Preferences::GetPreferences("values");
 
   p->SetArray<std::int32_t>("ints", {3, -1, 40});
   EXPECT_EQ(p->GetString("ints"), "3|-1|40");
