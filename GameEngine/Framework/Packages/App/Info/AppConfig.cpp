@@ -2,6 +2,7 @@
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 
 #include "AssetArchive/QuillmereLoader.h"
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Modules/Internal/Configuration/PropertiesConfiguration.h"
 
 namespace Lumeko::App {
@@ -31,6 +32,14 @@ std::shared_ptr<CompositeConfiguration> AppConfig::ReSet() {
   _config = LoadConfig();
   _App = _config->Subset("application");
   return _config;
+}
+
+std::shared_ptr<LKJsonObject> AppConfig::JsonDecode(const std::string& fileName, LKJsonOptionsPtr options,
+                                                   bool savemode) {
+  std::string path = ConfigFolder() + fileName;
+  if (!Union::QMR::QuillmereLoader::FileExists(path)) return nullptr;
+  std::string text = Union::QMR::QuillmereLoader::ReadAllText(path);
+  return savemode ? LKJson::Deserialize(text, std::move(options)) : LKJson::DeserializeSafeMode(text, std::move(options));
 }
 
 std::string AppConfig::ReadAllText(const std::string& fileName, bool) {

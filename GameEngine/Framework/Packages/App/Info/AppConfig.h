@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonOptions.h"
 #include "GameEngine/Modules/Internal/Configuration/CompositeConfiguration.h"
 
 namespace Lumeko::App {
@@ -21,6 +23,10 @@ class AppConfig {
 
   static std::shared_ptr<Modules::Configurations::CompositeConfiguration> LoadConfig();
   static std::shared_ptr<Modules::Configurations::CompositeConfiguration> ReSet();
+  // A JSON file of the configuration folder; null when it is missing. savemode true raises the
+  // reader's failure, false logs it and gives null.
+  static std::shared_ptr<LKJsonObject> JsonDecode(const std::string& fileName, LKJsonOptionsPtr options = {},
+                                                  bool savemode = true);
 
  private:
   static std::string ReadAllText(const std::string& fileName, bool isStreamingAssets);

@@ -27,6 +27,17 @@ TEST_F(AppInfoTest, MissingTextsReadAsEmpty) {
   PackageFixture pkg(PackageFixture::Files{{"Kv2App/Other/x.txt", "x"}});
   EXPECT_EQ(AppConfig::App()->GetString("moduleName"), std::nullopt);
   EXPECT_TRUE(AppConfig::App()->GetBoolean("allowLegacyCode", true));
+  EXPECT_EQ(AppConfig::JsonDecode("application.json"), nullptr);
+}
+
+TEST_F(AppInfoTest, JsonDecodeFollowsSaveMode) {
+  PackageFixture pkg(PackageFixture::Files{{"Kv2App/Config/application.json", R"({"DEBUG_MODULE":true})"},
+                                           {"Kv2App/Config/broken.json", R"({"a":)"}});
+  auto doc = AppConfig::JsonDecode("application.json");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->Find("DEBUG_MODULE")->AsBool());
+  EXPECT_ANY_THROW(AppConfig::JsonDecode("broken.json"));
+  EXPECT_EQ(AppConfig::JsonDecode("broken.json", {}, false), nullptr);
 }
 
 TEST_F(AppInfoTest, InitializeReadsTheHostRecord) {
