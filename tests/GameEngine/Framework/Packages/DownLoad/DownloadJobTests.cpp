@@ -374,7 +374,7 @@ TEST_F(DownloadHttp, PlainGetAndHead) {
   }
   auto g = HttpDownloader::GetAsync(Nginx("/files/tiny.txt"));
   ASSERT_TRUE(PumpUntil([&] { return g.IsDone(); }));
-  ASSERT_TRUE(g.Result().has_value());
+  ASSERT_NE(g.Result(), nullptr);
   EXPECT_EQ(std::string(g.Result()->begin(), g.Result()->end()), kTiny);
   DL::Statistics()->RemoveDataTraffic(sub);
   Engine::Debug::SetSink({});

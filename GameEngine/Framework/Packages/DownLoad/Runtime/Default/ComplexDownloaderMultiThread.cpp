@@ -8,6 +8,7 @@
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/StoreExceptions.h"
 #include "Platform/Async/Awaiters.h"
 #include "Platform/Async/OperationCanceledException.h"
+#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Async/WorkerPool.h"
 
 namespace Lumeko::DownLoad::Default {
@@ -200,20 +201,23 @@ Task<> ComplexDownloaderMultiThread::FetchRange(std::shared_ptr<DownloadThread> 
     co_return;
   }
   const std::int64_t total = fs->Length();
-  std::thread([range, pos, end, total] {
+  // The copy thread ends by itself on a stop (its transfer polls the tokens), so the range waits for
+  // its completion instead of polling it.
+  Engine::Async::TaskCompletionSource<> ended;
+  std::thread([range, pos, end, total, ended] {
     try {
       CopyRange(range, pos, end, total);
     } catch (...) {
     }
     range->threadDone = true;
+    ended.TrySetResult();
   }).detach();
-  while (!range->threadDone.load()) {
-    co_await Engine::Async::Delay(std::chrono::milliseconds(100));
-    if (range->disposed.load()) co_return;
-    if (range->tokens->IsStopped()) {
-      Error(ErrorType::NetworkError, "无法读取目标资源", 0);
-      co_return;
-    }
+  auto copying = ended.GetTask();
+  co_await copying;
+  if (range->disposed.load()) co_return;
+  if (range->tokens->IsStopped()) {
+    Error(ErrorType::NetworkError, "无法读取目标资源", 0);
+    co_return;
   }
   std::lock_guard g(range->lock);
   if (range->failed) Error(range->failure, range->message, range->code);

@@ -9,6 +9,7 @@
 #include "Platform/Async/Awaiters.h"
 #include "Platform/Async/DedicatedThread.h"
 #include "Platform/Async/OperationCanceledException.h"
+#include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Async/WorkerPool.h"
 
 namespace Lumeko::DownLoad::Default {
@@ -185,19 +186,20 @@ Task<> ComplexDownloaderSingleThread::Start(std::optional<std::string> eTag, std
     job.stats = stats_;
     job.shared = shared_;
     auto shared = shared_;
-    // Detached: Stop never waits for it; it holds its own references and ends at its next check.
-    std::thread([job = std::move(job), shared] {
+    // Detached: Stop never waits for it; it holds its own references and ends by itself on a stop
+    // (its transfer polls the tokens), completing `ended`.
+    Engine::Async::TaskCompletionSource<> ended;
+    std::thread([job = std::move(job), shared, ended] {
       try {
         CopyBody(job);
       } catch (...) {
       }
       shared->threadDone = true;
+      ended.TrySetResult();
     }).detach();
-
-    while (!shared->threadDone.load()) {
-      co_await Engine::Async::Delay(std::chrono::milliseconds(100));
-      CheckStopped();
-    }
+    auto copying = ended.GetTask();
+    co_await copying;
+    CheckStopped();
     std::lock_guard g(shared->lock);
     if (shared->failed) Error(shared->failure, shared->message, shared->code);
   } catch (const Engine::Async::OperationCanceledException& e) {

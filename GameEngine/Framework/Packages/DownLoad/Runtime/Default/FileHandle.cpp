@@ -105,6 +105,23 @@ void FileHandle::WriteAt(const void* buffer, std::size_t count, std::int64_t off
   }
 }
 
+std::int64_t FileHandle::CopyFrom(const FileHandle& source, std::int64_t from, std::int64_t to, std::int64_t count) {
+  if (fd_ < 0) Fail("cannot write");
+  loff_t in = from, out = to;
+  std::int64_t done = 0;
+  while (done < count) {
+    ssize_t n = ::copy_file_range(source.fd_, &in, fd_, &out, static_cast<std::size_t>(count - done), 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;  // copy by hand
+      Fail("cannot copy");
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
 void FileHandle::Truncate(std::int64_t length) {
   if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(length)) != 0) Fail("cannot truncate");
 }

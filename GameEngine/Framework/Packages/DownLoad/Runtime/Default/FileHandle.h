@@ -32,6 +32,9 @@ class FileHandle {
   // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
   std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset) const;
   void WriteAt(const void* buffer, std::size_t count, std::int64_t offset);
+  // Copies up to `count` bytes from `source` at `from` to this file at `to` inside the kernel; returns
+  // the bytes copied (fewer at the source's end, 0 where the kernel cannot copy between the two).
+  std::int64_t CopyFrom(const FileHandle& source, std::int64_t from, std::int64_t to, std::int64_t count);
   void Truncate(std::int64_t length);
   void Sync();
   void Close();

@@ -57,7 +57,7 @@ std::optional<HttpDownloader::Bytes> HttpDownloader::Get(const std::string& url)
   }
 }
 
-Task<std::optional<HttpDownloader::Bytes>> HttpDownloader::GetAsync(std::string url) {
+Task<std::shared_ptr<HttpDownloader::Bytes>> HttpDownloader::GetAsync(std::string url) {
   auto tokens = std::make_shared<DownloadTokens>();
   auto task = GetAsync(std::move(url), tokens->OperatorToken());
   auto result = co_await task;
@@ -65,7 +65,7 @@ Task<std::optional<HttpDownloader::Bytes>> HttpDownloader::GetAsync(std::string 
   co_return result;
 }
 
-Task<std::optional<HttpDownloader::Bytes>> HttpDownloader::GetAsync(std::string url, Engine::Async::CancellationToken token) {
+Task<std::shared_ptr<HttpDownloader::Bytes>> HttpDownloader::GetAsync(std::string url, Engine::Async::CancellationToken token) {
   try {
     auto work = Engine::Async::RunOnWorker(
         [url] {
@@ -78,11 +78,12 @@ Task<std::optional<HttpDownloader::Bytes>> HttpDownloader::GetAsync(std::string 
     if (!reply.Answered()) throw std::runtime_error(reply.errorText);
     Bytes body(reply.body.begin(), reply.body.end());
     auto result = AcceptBody(url, reply.status, reply.bodyComplete, reply.headers.ContentLength(), std::move(body));
-    if (result) ReportTraffic(static_cast<int>(result->size()));
-    co_return result;
+    if (!result) co_return nullptr;
+    ReportTraffic(static_cast<int>(result->size()));
+    co_return std::make_shared<Bytes>(std::move(*result));
   } catch (const std::exception& e) {
     Engine::Debug::LogException(e);
-    co_return std::nullopt;
+    co_return nullptr;
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,10 @@ class HttpDownloader {
 
   // Blocking. Status 200 only; failures are logged and give none.
   static std::optional<Bytes> Get(const std::string& url);
-  static Engine::Async::Task<std::optional<Bytes>> GetAsync(std::string url);
+  // Null for none.
+  static Engine::Async::Task<std::shared_ptr<Bytes>> GetAsync(std::string url);
   // The token only prevents a start that has not happened yet.
-  static Engine::Async::Task<std::optional<Bytes>> GetAsync(std::string url, Engine::Async::CancellationToken token);
+  static Engine::Async::Task<std::shared_ptr<Bytes>> GetAsync(std::string url, Engine::Async::CancellationToken token);
 
   // Blocking: status 200 gives the Content-Length (-1 without one); anything else -1.
   static std::int64_t HeadSize(const std::string& url);

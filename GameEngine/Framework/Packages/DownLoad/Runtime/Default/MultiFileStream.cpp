@@ -229,6 +229,7 @@ std::optional<std::string> MultiFileStream::ExportToDisk(bool deleteSectionFiles
         // Exactly Length bytes per range: what the range file holds, then zeros for what it lacks
         // (zeros are not fed to the verifier).
         std::int64_t copied = 0;
+        if (!ChecksumVerifier) copied = out.CopyFrom(s.Stream, s.Data.HeadSize, s.Data.Start, s.Data.Length);
         while (copied < s.Data.Length) {
           const auto want = static_cast<std::size_t>(std::min<std::int64_t>(bufferSize, s.Data.Length - copied));
           std::size_t got = s.Stream.ReadAt(buffer.data(), want, s.Data.HeadSize + copied);
