@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Engine::Reflection::JsonText {
 namespace {
 
@@ -199,9 +203,28 @@ void AppendUInt(std::string& out, std::uint64_t v) {
   out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
 }
 
-void ReadStringBody(const char*& p, const char* end, std::string& out) {
+void ReadStringBody(const char*& pos, const char* end, std::string& out) {
+  const char* p = pos;  // a local pointer: chars written to `out` could alias `pos`
+  struct Store {
+    const char*& to;
+    const char*& from;
+    ~Store() { to = from; }
+  } store{pos, p};
   while (p < end) {
     const char* run = p;
+#ifdef __SSE2__
+    // Plain ASCII runs sixteen bytes at a time: stop at a quote, a backslash or a byte from 0x80 up.
+    while (end - p >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop) | _mm_movemask_epi8(v));
+      if (mask) {
+        p += __builtin_ctz(mask);
+        break;
+      }
+      p += 16;
+    }
+#endif
     while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
     if (p > run) out.append(run, p - run);
     if (p >= end) return;
@@ -262,18 +285,11 @@ NumberKind ParseNumber(std::string_view word, std::int64_t& i, double& d) {
   const char* b = word.data();
   const char* e = b + word.size();
   if (b == e) return NumberKind::Invalid;
-  bool dot = false, exp = false;
-  for (const char* q = b; q < e; ++q) {
-    char c = *q;
-    if (c == '.') dot = true;
-    else if (c == 'e' || c == 'E') exp = true;
-    else if (!((c >= '0' && c <= '9') || c == '-' || c == '+')) return NumberKind::Invalid;
-  }
-  if (!dot && !exp) {
-    auto r = std::from_chars(b, e, i);
-    if (r.ec == std::errc() && r.ptr == e) return NumberKind::Integer;
-    if (r.ec != std::errc::result_out_of_range || r.ptr != e) return NumberKind::Invalid;
-  }
+  auto ri = std::from_chars(b, e, i);
+  if (ri.ec == std::errc() && ri.ptr == e) return NumberKind::Integer;
+  // The decimal forms only: from_chars would also take "inf" and "nan".
+  const char* first = *b == '-' ? b + 1 : b;
+  if (first == e || !((*first >= '0' && *first <= '9') || *first == '.')) return NumberKind::Invalid;
   auto r = std::from_chars(b, e, d);
   if (r.ptr != e) return NumberKind::Invalid;
   if (r.ec == std::errc::result_out_of_range) {

@@ -15,7 +15,7 @@ using Engine::Reflection::TypeOf;
 using Engine::Reflection::Value;
 
 namespace {
-constexpr std::size_t kIndexFrom = 9;
+constexpr std::size_t kIndexFrom = 17;
 }
 
 void LKJsonDetail::LogFailure(std::exception_ptr e) { LKJsonLog::Exception(std::move(e)); }

@@ -5,7 +5,7 @@
 //  - An absent entry behaves exactly like null in every operation; only Kind() tells them apart.
 //  - A tree is a value: copying copies it. AsList()/AsDictionary() give the live containers.
 //  - Objects keep insertion order; setting a repeated key keeps its first position and takes the
-//    last value. Lookups are linear for small objects and hashed from 9 members on.
+//    last value. Lookups are linear for small objects and hashed from 17 members on.
 //  - Reading a tree from several threads at once is safe; changing it is the caller's to guard.
 #pragma once
 

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
@@ -44,6 +45,8 @@ class LKJsonParser {
   bool noWrapper_;
   LKJsonOptionsPtr options_;
   int depth_ = 0;
+  std::vector<LKJsonMap::Entry> entries_;
+  std::vector<LKJsonObject> values_;
 };
 
 }  // namespace Lumeko
