@@ -5,7 +5,9 @@
 #include <ostream>
 #include <system_error>
 
+#include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
+#include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Core/Application.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
@@ -39,6 +41,9 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
     std::error_code ec;
     Engine::Application::SetDataPath(fs::absolute(options.package, ec).lexically_normal().string());
   }
+  // Stored secrets and the engine preferences live in the data folder.
+  Lumeko::Prefs::SecuritySettings::LoadFrom(data.string());
+  Engine::PlayerPrefs::SetFolder(data.string());
   if (options.window) out << "lumeko: no window backend is built yet; running headless\n";
 
   Engine::PlayerLoop loop;
@@ -50,6 +55,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   long long frames = options.frames.value_or(1);
   bool paced = !options.unpaced && !options.frames;
   long long ran = loop.Run(frames, paced);
+  Engine::PlayerPrefs::Save();
   out << "lumeko: ran " << ran << " frame" << (ran == 1 ? "" : "s") << "\n";
   return 0;
 }
