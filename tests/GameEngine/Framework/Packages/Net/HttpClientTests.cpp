@@ -29,7 +29,9 @@ class HttpTest : public Lumeko::Testing::NetFixture {
 
   HttpResponsePtr Wait(HttpResponsePtr r) {
     EXPECT_TRUE(r);
-    if (r) EXPECT_TRUE(PumpUntil([&] { return r->IsDone(); }));
+    if (r) {
+      EXPECT_TRUE(PumpUntil([&] { return r->IsDone(); }));
+    }
     return r;
   }
   HttpResponsePtr Wait(Engine::Async::Task<HttpResponsePtr> t) {
@@ -77,7 +79,9 @@ TEST_F(HttpTest, CodeTableAgainstRealFailures) {
     } else {
       ASSERT_NE(r->Exception(), nullptr) << c.label;
       EXPECT_THROW(std::rethrow_exception(r->Exception()), HttpRequestException) << c.label;
-      if (!c.message.empty()) EXPECT_EQ(ExceptionMessage(r->Exception()), c.message) << c.label;
+      if (!c.message.empty()) {
+        EXPECT_EQ(ExceptionMessage(r->Exception()), c.message) << c.label;
+      }
     }
   }
   // The Async forms give the same codes, on the main loop.

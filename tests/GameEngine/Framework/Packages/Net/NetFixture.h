@@ -13,6 +13,7 @@
 #include "GameEngine/Framework/Packages/Net/Runtime/Bootstrapper.h"
 #include "GameEngine/Framework/Packages/Net/Runtime/Default/LKServerDataRequest.h"
 #include "GameEngine/Framework/Packages/Net/Runtime/Request.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativePluginEventHandler.h"
 #include "tests/Support/FakeHost/FakeHost.h"
 #include "tests/Support/Frames/EngineFixture.h"
@@ -25,6 +26,7 @@ class NetFixture : public EngineFixture {
     EngineFixture::SetUp();
     Log::LogManager::Default().SetLevel(Log::Level::ALL);
     host_ = Engine::Android::Testing::FakeHost::Install();
+    Modules::Native::NativeAndroid::LookUpHostClasses();
     NativePluginEventHandler::Instance();
     Net::Request::ResetForTests();
     Net::Default::LKServerDataRequest::ClearForTests();

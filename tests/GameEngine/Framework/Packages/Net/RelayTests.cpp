@@ -249,7 +249,9 @@ TEST_F(RelayTest, AsyncRoundTripThroughAHostThatRelaysToALoopbackServer) {
     ServerResponsePtr response;
   } out;
   auto run = [](std::string url, Outcome* o) -> Engine::Async::Task<> {
-    o->response = co_await Request::LKServerGetAsync(url, StringMap{{"v", "a&b"}});
+    StringMap query;
+    query.emplace_back("v", "a&b");
+    o->response = co_await Request::LKServerGetAsync(url, query);
     o->onMain = Engine::Async::MainLoop::Instance().IsMainThread();
     o->done = true;
   };

@@ -2,7 +2,7 @@
 //
 // Invariants:
 //  - SetResult stores the outcome and marks the response done under one lock, then raises Complete with
-//    the handlers present at that moment, outside the lock. Later SetResult calls return false and
+//    the handlers present at that moment, outside the lock, and forgets them. Later SetResult calls return false and
 //    change nothing.
 //  - AddComplete/RemoveComplete and IsDone share that lock, so a subscriber that checks IsDone after
 //    subscribing either sees done or gets the call (the awaiter's done-or-subscribe step).
@@ -69,7 +69,8 @@ class Response : public IResponse<T> {
       exception_ = std::move(exception);
       code_ = code;
       isDone_ = true;
-      handlers = handlers_;
+      // Never called again: dropping them also breaks cycles through handlers that hold the response.
+      handlers.swap(handlers_);
     }
     Detail::RaiseComplete(handlers);
     return true;
