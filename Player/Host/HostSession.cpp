@@ -16,6 +16,7 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
   s->transcript_ = std::make_shared<Transcript>(options.dataFolder);
   HostProfile profile = options.profilePath.empty() ? HostProfile{} : HostProfile::Load(options.profilePath);
   s->host_ = std::make_shared<DesktopHost>(std::move(profile), options.dataFolder, s->transcript_);
+  s->relay_ = BackendRelay::Install(*s->host_);
   std::weak_ptr<Transcript> transcript = s->transcript_;
   Engine::Debug::SetSink([transcript](const Engine::LogEntry& e) {
     if (auto t = transcript.lock()) t->Line(std::string("[") + Engine::LogTypeName(e.type) + "] " + e.message);
@@ -36,6 +37,7 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
 }
 
 HostSession::~HostSession() {
+  relay_.reset();
   Engine::Debug::SetSink(nullptr);
   Engine::Android::HostBridge::SetHost(nullptr);
   Lumeko::Modules::Native::NativeAndroid::LookUpHostClasses();

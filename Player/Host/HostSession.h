@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Player/Host/BackendRelay.h"
 #include "Player/Host/DesktopHost.h"
 #include "Player/Host/Transcript.h"
 
@@ -36,6 +37,7 @@ class HostSession {
   HostSession() = default;
   std::shared_ptr<Transcript> transcript_;
   std::shared_ptr<DesktopHost> host_;
+  std::shared_ptr<BackendRelay> relay_;  // declared last: its exchanges end before the host goes
 };
 
 }  // namespace Player::Host
