@@ -316,3 +316,82 @@ TEST(TypeRegistry, ModulesListTypesOnceAndRetryFailures) {
 }
 
 }  // namespace
+
+// ---- record mapping ------------------------------------------------------------------------------
+#include "Platform/Reflection/JsonUtility.h"
+
+namespace Demo::Records {
+
+enum class Level { Low = 0, High = 5 };
+struct Entry {
+  std::string path;
+  std::int64_t size = 0;
+};
+LUMEKO_REFLECTABLE(Entry);
+struct Index {
+  std::string version = "v0";
+  float scale = 1;
+  bool packed = false;
+  Level level = Level::Low;
+  std::vector<Entry> entries;
+  std::vector<int> ids;
+  static inline int ignoredStatic = 1;
+};
+LUMEKO_REFLECTABLE(Index);
+LUMEKO_REFLECT(Entry) {
+  r.Field("path", &Entry::path);
+  r.Field("size", &Entry::size);
+}
+LUMEKO_REFLECT(Index) {
+  r.Field("version", &Index::version);
+  r.Field("scale", &Index::scale);
+  r.Field("packed", &Index::packed);
+  r.Field("level", &Index::level);
+  r.Field("entries", &Index::entries);
+  r.Field("ids", &Index::ids);
+  r.StaticField("ignoredStatic", &Index::ignoredStatic);
+}
+
+}  // namespace Demo::Records
+
+namespace {
+
+using Engine::Reflection::JsonUtility;
+using Demo::Records::Index;
+
+TEST(RecordMapping, RoundTripsPublicFields) {
+  Index idx;
+  idx.version = "v2 \xc3\xa9\"";
+  idx.scale = 0.5f;
+  idx.packed = true;
+  idx.level = Demo::Records::Level::High;
+  idx.entries = {{"/a", 10}, {"/b", 1ll << 40}};
+  idx.ids = {3, 4};
+  std::string text = JsonUtility::ToJson(idx);
+  EXPECT_EQ(text,
+            "{\"version\":\"v2 \xc3\xa9\\\"\",\"scale\":0.5,\"packed\":true,\"level\":5,"
+            "\"entries\":[{\"path\":\"/a\",\"size\":10},{\"path\":\"/b\",\"size\":1099511627776}],\"ids\":[3,4]}");
+  Index back = JsonUtility::FromJson<Index>(text);
+  EXPECT_EQ(back.version, idx.version);
+  EXPECT_EQ(back.entries.size(), 2u);
+  EXPECT_EQ(back.entries[1].size, 1ll << 40);
+  EXPECT_EQ(back.level, Demo::Records::Level::High);
+  EXPECT_EQ(back.ids, idx.ids);
+}
+
+TEST(RecordMapping, OverwriteKeepsMissingMembersAndRejectsBadText) {
+  Index idx;
+  idx.version = "keep";
+  JsonUtility::FromJsonOverwrite("{\"scale\":2,\"unknown\":{\"x\":[1,2]},\"packed\":\"yes\"}",
+                                 Engine::Reflection::Value::Ref(idx));
+  EXPECT_EQ(idx.version, "keep");
+  EXPECT_EQ(idx.scale, 2.0f);
+  EXPECT_FALSE(idx.packed);  // a value of the wrong kind is ignored
+  const char* bad[] = {"[1]", "{\"a\":}", "{\"a\":1", "{\"a\" 1}", "{\"a\":1} x", "{\"version\":\"open}"};
+  for (const char* text : bad)
+    EXPECT_THROW(JsonUtility::FromJson<Index>(text), std::invalid_argument) << text;
+  std::string deep = "{\"ids\":" + std::string(600, '[') + std::string(600, ']') + "}";
+  EXPECT_THROW(JsonUtility::FromJson<Index>(deep), std::invalid_argument);
+}
+
+}  // namespace
