@@ -146,7 +146,7 @@ class ClassBinder {
     if constexpr (IsValueType<T>::value) {
       return Add(t_.constructors, [](A... a) { return T(std::forward<A>(a)...); }, std::move(defaults)...);
     } else {
-      return Add(t_.constructors, [](A... a) { return std::make_shared<T>(std::forward<A>(a)...); },
+      return Add(t_.constructors, [](A... a) { return Fresh<T>{std::make_shared<T>(std::forward<A>(a)...)}; },
                  std::move(defaults)...);
     }
   }

@@ -395,6 +395,7 @@ Box* NewBox(lua_State* L, const TypeBinding* type, BoxKind kind, std::size_t ext
   b->magic = Box::kMagic;
   b->kind = kind;
   b->type = type;
+  b->cached = false;
   b->ptr = nullptr;
   b->id = 0;
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, type) != LUA_TTABLE) {
@@ -421,6 +422,17 @@ void CacheTop(lua_State* L, const void* identity, std::uint64_t id) {
   lua_pushvalue(L, -2);
   if (id) lua_rawseti(L, -2, static_cast<lua_Integer>(id));
   else lua_rawsetp(L, -2, identity);
+  lua_pop(L, 1);
+  static_cast<Box*>(lua_touserdata(L, -1))->cached = true;
+}
+
+void CacheBox(lua_State* L, int idx, Box* b) {
+  if (b->kind == BoxKind::Value) {
+    b->cached = true;  // values have no identity
+    return;
+  }
+  lua_pushvalue(L, idx);
+  CacheTop(L, b->ptr, b->id);
   lua_pop(L, 1);
 }
 

@@ -222,9 +222,9 @@ static int Traceback(lua_State* L) {
   return 1;
 }
 
-int PushTraceback(lua_State* L) {
-  lua_pushcfunction(L, &Traceback);
-  return lua_gettop(L);
+void InstallTraceback(lua_State* L) {
+  lua_settop(L, 0);
+  lua_pushcfunction(L, &Traceback);  // stays at index 1 for every protected call from the host
 }
 
 static LuaException SplitError(const char* text) {
@@ -235,10 +235,17 @@ static LuaException SplitError(const char* text) {
   return LuaException(all.substr(0, at), all.substr(at + 1));
 }
 
-void ProtectedCall(lua_State* L, int base, int nargs, int nresults) {
-  if (lua_pcall(L, nargs, nresults, base - 1) != LUA_OK) {
+CallFrame CallBase(lua_State* L) {
+  int top = lua_gettop(L);
+  if (lua_tocfunction(L, 1) == &Traceback) return {top + 1, 1, top};
+  lua_pushcfunction(L, &Traceback);
+  return {top + 2, top + 1, top};
+}
+
+void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults) {
+  if (lua_pcall(L, nargs, nresults, f.handler) != LUA_OK) {
     LuaException e = SplitError(lua_tostring(L, -1));
-    lua_settop(L, base - 2);
+    lua_settop(L, f.restore);
     throw e;
   }
 }
@@ -304,6 +311,7 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
   lua_State* L = lua_newstate(&Allocate, nullptr);
   if (!L) std::abort();
   lua_atpanic(L, &Panic);
+  detail::InstallTraceback(L);
   *static_cast<EnvCore**>(lua_getextraspace(L)) = core_.get();
   core_->owner = std::this_thread::get_id();
   luaL_openlibs(L);
@@ -386,20 +394,21 @@ std::vector<LuaValue> LuaEnv::DoString(std::string_view chunk, const std::string
     Debug::LogError("DoString: the Lua environment has been disposed");
     return {};
   }
-  int base = detail::PushTraceback(L) + 1;
+  detail::CallFrame frame = detail::CallBase(L);
+  [[maybe_unused]] int base = frame.base;
   if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName.c_str(), "t") != LUA_OK) {
     std::string msg = lua_tostring(L, -1);
-    lua_settop(L, base - 2);
+    lua_settop(L, frame.restore);
     throw LuaException(msg);
   }
   if (!env.IsNil()) {
     env.Push(L);
     if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
   }
-  detail::ProtectedCall(L, base, 0, LUA_MULTRET);
+  detail::ProtectedCall(L, frame, 0, LUA_MULTRET);
   std::vector<LuaValue> results;
   for (int i = base, top = lua_gettop(L); i <= top; ++i) results.push_back(LuaValue::FromStack(L, i));
-  lua_settop(L, base - 2);
+  lua_settop(L, frame.restore);
   return results;
 }
 

@@ -33,6 +33,7 @@ struct Box {
   static constexpr std::uint32_t kMagic = 0x4C4B4258;
   std::uint32_t magic;
   BoxKind kind;
+  bool cached;  // in the identity cache (objects made by script constructors join it when they escape)
   const TypeBinding* type;
   void* ptr;
   std::uint64_t id;  // engine objects
@@ -96,6 +97,8 @@ bool PushCached(lua_State* L, const void* identity, std::uint64_t id);
 void CacheTop(lua_State* L, const void* identity, std::uint64_t id);
 // An error for an unregistered host type (pushes nil).
 void PushUnbound(lua_State* L, const char* cppName);
+// Adds the userdata at idx to the identity cache.
+void CacheBox(lua_State* L, int idx, Box* b);
 }  // namespace detail
 
 template <class T>
@@ -152,6 +155,22 @@ void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
   box->id = id;
   if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
   detail::CacheTop(L, identity, id);
+}
+
+// A class object just made by a script constructor: nobody else can hold it yet, so it joins the
+// identity cache only when it first crosses to the host.
+template <class T>
+struct Fresh {
+  std::shared_ptr<T> object;
+};
+
+template <class T>
+void PushFresh(lua_State* L, std::shared_ptr<T> obj) {
+  const TypeBinding* b = BindingOf<T>();
+  if (!b) return detail::PushUnbound(L, typeid(T).name());
+  Box* box = detail::NewBox(L, b, BoxKind::Shared, sizeof(std::shared_ptr<void>));
+  box->ptr = obj.get();
+  new (BoxStorage(box)) std::shared_ptr<void>(std::move(obj));
 }
 
 }  // namespace Engine::Lua

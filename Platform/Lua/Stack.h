@@ -77,6 +77,10 @@ struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 template <class T>
+struct IsFresh : std::false_type {};
+template <class T>
+struct IsFresh<Fresh<T>> : std::true_type {};
+template <class T>
 struct IsTuple : std::false_type {};
 template <class... T>
 struct IsTuple<std::tuple<T...>> : std::true_type {};
@@ -89,7 +93,7 @@ constexpr bool kIsValueLike =
     IsStdFunction<T>::value || std::is_base_of_v<LuaValue, T> || std::is_same_v<T, Reflection::Value>;
 // Class objects: pushed by reference, cached for identity.
 template <class T>
-constexpr bool kIsObjectClass = std::is_class_v<T> && !kIsValueLike<T> && !IsSharedPtr<T>::value &&
+constexpr bool kIsObjectClass = std::is_class_v<T> && !kIsValueLike<T> && !IsSharedPtr<T>::value && !IsFresh<T>::value &&
                                 !std::is_same_v<T, std::string_view>;
 
 namespace detail {
@@ -305,7 +309,9 @@ struct Stack<T*, std::enable_if_t<kIsObjectClass<std::remove_cv_t<T>>>> {
   }
   static U* Get(lua_State* L, int i) {
     Box* b = ToBox(L, i);
-    return b ? static_cast<U*>(BoxAs(b, TypeKey<U>())) : nullptr;
+    if (!b) return nullptr;
+    if (!b->cached) detail::CacheBox(L, i, b);
+    return static_cast<U*>(BoxAs(b, TypeKey<U>()));
   }
   static const char* Name() {
     const TypeBinding* b = BindingOf<U>();
@@ -328,6 +334,11 @@ struct Stack<std::shared_ptr<T>, std::enable_if_t<kIsObjectClass<std::remove_cv_
     return std::shared_ptr<T>(std::shared_ptr<void>(), p);  // not owned: borrowed or engine-held
   }
   static const char* Name() { return Stack<U*>::Name(); }
+};
+
+template <class T>
+struct Stack<Fresh<T>> {
+  static void Push(lua_State* L, Fresh<T> v) { PushFresh<T>(L, std::move(v.object)); }
 };
 
 // Class objects by value: the copy is owned by its userdata.

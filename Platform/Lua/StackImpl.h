@@ -22,11 +22,18 @@ namespace detail {
 // Non-template helpers (LuaEnv.cpp).
 int TableGetHelper(lua_State* L);
 int TableSetHelper(lua_State* L);
-// Runs the prepared call (function and `nargs` arguments above `base`, the handler at base) protected;
-// throws LuaException with the Lua message and stack trace on error, leaving the stack at base - 1.
-void ProtectedCall(lua_State* L, int base, int nargs, int nresults);
-// Pushes the traceback handler; returns its index.
-int PushTraceback(lua_State* L);
+// Runs the prepared call (the function at `base`, then `nargs` arguments) protected, with the traceback
+// handler that lives at index 1 of the main state; throws LuaException with the Lua message and stack
+// trace on error, leaving the stack at frame.restore.
+struct CallFrame {
+  int base;     // where the function goes
+  int handler;  // the traceback handler's index
+  int restore;  // the stack top to restore afterwards
+};
+void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults);
+// Prepares a protected call: the handler at index 1 of the main state serves top-level calls; calls
+// made from inside a C function (whose index 1 is its own argument) push a handler of their own.
+CallFrame CallBase(lua_State* L);
 [[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
 void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o);
 void LogClosedCallable();
@@ -223,16 +230,17 @@ template <class T, class K>
 T LuaTable::Get(const K& key) const {
   lua_State* L = StateFor("LuaTable.Get");
   if (!L) return detail::EmptyResult<T>();
-  int base = detail::PushTraceback(L) + 1;
+  detail::CallFrame frame = detail::CallBase(L);
+  [[maybe_unused]] int base = frame.base;
   lua_pushcfunction(L, &detail::TableGetHelper);
   Push(L);
   PushValue(L, key);
-  detail::ProtectedCall(L, base, 2, 1);
+  detail::ProtectedCall(L, frame, 2, 1);
   struct Restore {
     lua_State* L;
     int top;
     ~Restore() { lua_settop(L, top); }
-  } restore{L, base - 2};
+  } restore{L, frame.restore};
   return detail::Convert<T>(L, -1);
 }
 
@@ -240,13 +248,14 @@ template <class K, class V>
 void LuaTable::Set(const K& key, const V& value) {
   lua_State* L = StateFor("LuaTable.Set");
   if (!L) return;
-  int base = detail::PushTraceback(L) + 1;
+  detail::CallFrame frame = detail::CallBase(L);
+  [[maybe_unused]] int base = frame.base;
   lua_pushcfunction(L, &detail::TableSetHelper);
   Push(L);
   PushValue(L, key);
   PushValue(L, value);
-  detail::ProtectedCall(L, base, 3, 0);
-  lua_settop(L, base - 2);
+  detail::ProtectedCall(L, frame, 3, 0);
+  lua_settop(L, frame.restore);
 }
 
 template <class K>
@@ -266,15 +275,16 @@ R LuaFunction::Call(const A&... args) const {
   lua_State* L = StateFor("LuaFunction.Call");
   if (!L) return detail::EmptyResult<R>();
   if (!core_->OnOwnerThread()) throw LuaException("a Lua function was called from another thread");
-  int base = detail::PushTraceback(L) + 1;
+  detail::CallFrame frame = detail::CallBase(L);
+  [[maybe_unused]] int base = frame.base;
   Push(L);
   (PushValue(L, args), ...);
-  detail::ProtectedCall(L, base, static_cast<int>(sizeof...(A)), detail::Results<R>::kCount);
+  detail::ProtectedCall(L, frame, static_cast<int>(sizeof...(A)), detail::Results<R>::kCount);
   struct Restore {
     lua_State* L;
     int top;
     ~Restore() { lua_settop(L, top); }
-  } restore{L, base - 2};
+  } restore{L, frame.restore};
   return detail::Results<R>::Read(L, base);
 }
 

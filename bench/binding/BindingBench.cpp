@@ -1,0 +1,183 @@
+// The binding benchmark: the generated bindings against a hand-written binding of the same class on the
+// plain Lua C API (full userdata, a per-type metatable with the same argument checks, __gc, properties
+// through __index/__newindex), running the same Lua loops in the same process. Median of 5 runs.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Platform/Lua/ClassBinder.h"
+#include "Platform/Lua/LuaEnv.h"
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+namespace {
+
+constexpr long long kIterations = 10'000'000;
+constexpr int kRuns = 5;
+
+struct Counter {
+  double value = 0;
+  double Add(double x) { return value += x; }
+  double Value() const { return value; }
+  void SetValue(double v) { value = v; }
+  static double Sum(double a, double b) { return a + b; }
+};
+
+// ---- the hand-written peer ----
+
+const char* const kPeerMeta = "Bench.PeerCounter";
+
+Counter* CheckPeer(lua_State* L, int i) { return static_cast<Counter*>(luaL_checkudata(L, i, kPeerMeta)); }
+int PeerAdd(lua_State* L) {
+  Counter* c = CheckPeer(L, 1);
+  lua_pushnumber(L, c->Add(luaL_checknumber(L, 2)));
+  return 1;
+}
+int PeerSum(lua_State* L) {
+  lua_pushnumber(L, Counter::Sum(luaL_checknumber(L, 1), luaL_checknumber(L, 2)));
+  return 1;
+}
+int PeerIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  Counter* c = CheckPeer(L, 1);
+  const char* k = lua_tostring(L, 2);
+  if (k && std::strcmp(k, "Value") == 0) {
+    lua_pushnumber(L, c->Value());
+    return 1;
+  }
+  return 0;
+}
+int PeerNewIndex(lua_State* L) {
+  Counter* c = CheckPeer(L, 1);
+  const char* k = lua_tostring(L, 2);
+  if (k && std::strcmp(k, "Value") == 0) {
+    c->SetValue(luaL_checknumber(L, 3));
+    return 0;
+  }
+  return luaL_error(L, "no member %s", k ? k : "?");
+}
+int PeerGc(lua_State* L) {
+  CheckPeer(L, 1)->~Counter();
+  return 0;
+}
+int PeerNew(lua_State* L) {
+  new (lua_newuserdatauv(L, sizeof(Counter), 0)) Counter();
+  luaL_setmetatable(L, kPeerMeta);
+  return 1;
+}
+
+void InstallPeer(lua_State* L) {
+  luaL_newmetatable(L, kPeerMeta);
+  lua_newtable(L);
+  lua_pushcfunction(L, &PeerAdd);
+  lua_setfield(L, -2, "Add");
+  lua_pushcclosure(L, &PeerIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, &PeerNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, &PeerGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pop(L, 1);
+  lua_newtable(L);  // the type table: Peer.Sum, Peer()
+  lua_pushcfunction(L, &PeerSum);
+  lua_setfield(L, -2, "Sum");
+  lua_newtable(L);
+  lua_pushcfunction(L, [](lua_State* s) {
+    lua_remove(s, 1);
+    return PeerNew(s);
+  });
+  lua_setfield(L, -2, "__call");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, "Peer");
+}
+
+double Seconds(const std::function<void()>& fn) {
+  auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  using namespace Engine::Lua;
+  Bind<Counter>("Bench.Counter")
+      .Constructor<>()
+      .Method("Add", &Counter::Add)
+      .StaticMethod("Sum", &Counter::Sum)
+      .Property("Value", &Counter::Value, &Counter::SetValue);
+  LuaEnv env;
+  InstallPeer(env.State());
+  env.DoString("Ours = CS.Bench.Counter function echo(x) return x end");
+
+  auto loop = [&](const std::string& type, const std::string& body) {
+    std::string code = "local T = " + type + " local o = T() local N = " + std::to_string(kIterations) +
+                       " for i = 1, N do " + body + " end";
+    return Seconds([&] { env.DoString(code); });
+  };
+  struct Figure {
+    const char* name;
+    std::string body;
+  };
+  const Figure figures[] = {
+      {"member_call_vs_capi", "o:Add(1)"},
+      {"static_call_vs_capi", "T.Sum(i, 1)"},
+      {"property_vs_capi", "o.Value = o.Value + 1"},
+      {"new_object_vs_capi", "local x = T()"},
+  };
+  std::vector<std::pair<std::string, double>> ratios;
+  for (const Figure& f : figures) {
+    std::vector<double> ours, peer;
+    for (int r = 0; r < kRuns; ++r) {
+      ours.push_back(loop("Ours", f.body));
+      peer.push_back(loop("Peer", f.body));
+      env.DoString("collectgarbage()");
+    }
+    double o = Median(ours), p = Median(peer);
+    std::printf("%-22s ours %7.2f ns/op   C API %7.2f ns/op\n", f.name, o * 1e9 / kIterations, p * 1e9 / kIterations);
+    ratios.emplace_back(f.name, o / p);
+  }
+
+  // Calling a Lua function from the host.
+  lua_State* L = env.State();
+  lua_getglobal(L, "echo");
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  auto callable = env.Global().Get<LuaFunction>("echo").Cast<double(double)>();
+  std::vector<double> ours, peer;
+  double sink = 0;
+  for (int r = 0; r < kRuns; ++r) {
+    ours.push_back(Seconds([&] {
+      for (long long i = 0; i < kIterations; ++i) sink += callable(static_cast<double>(i));
+    }));
+    peer.push_back(Seconds([&] {
+      for (long long i = 0; i < kIterations; ++i) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushnumber(L, static_cast<double>(i));
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK) return;
+        sink += lua_tonumber(L, -1);
+        lua_pop(L, 1);
+      }
+    }));
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  double o = Median(ours), p = Median(peer);
+  std::printf("%-22s ours %7.2f ns/op   C API %7.2f ns/op   (%g)\n", "lua_call_vs_capi", o * 1e9 / kIterations,
+              p * 1e9 / kIterations, sink > 0 ? 1.0 : 0.0);
+  ratios.emplace_back("lua_call_vs_capi", o / p);
+  callable = nullptr;
+  for (auto& [name, ratio] : ratios) std::printf("RATIO %s %.3f\n", name.c_str(), ratio);
+  return 0;
+}
