@@ -67,6 +67,18 @@ void Application::Reset() { A() = AppState{}; }
 
 int Screen::sleepTimeout() { return SleepTimeoutValue(); }
 void Screen::SetSleepTimeout(int value) { SleepTimeoutValue() = value; }
-void Screen::Reset() { SleepTimeoutValue() = SleepTimeout::SystemSetting; }
+namespace {
+int screenSize[2] = {1920, 1080};
+}  // namespace
+int Screen::width() { return screenSize[0]; }
+int Screen::height() { return screenSize[1]; }
+void Screen::SetResolution(int width, int height) {
+  screenSize[0] = width;
+  screenSize[1] = height;
+}
+void Screen::Reset() {
+  SleepTimeoutValue() = SleepTimeout::SystemSetting;
+  SetResolution(1920, 1080);
+}
 
 }  // namespace Engine

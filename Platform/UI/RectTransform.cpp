@@ -1,0 +1,91 @@
+#include "Platform/UI/RectTransform.h"
+
+namespace Engine {
+
+void RectTransform::SetAnchorMin(Vector2 v) {
+  Vector2 keep = anchoredPosition();
+  anchorMin_ = v;
+  SetAnchoredPosition(keep);
+}
+void RectTransform::SetAnchorMax(Vector2 v) {
+  Vector2 keep = anchoredPosition();
+  anchorMax_ = v;
+  SetAnchoredPosition(keep);
+}
+void RectTransform::SetPivot(Vector2 v) { pivot_ = v; }
+
+Rect RectTransform::ParentRect() const {
+  if (auto* p = dynamic_cast<RectTransform*>(parent())) return p->rect();
+  return {0, 0, 0, 0};
+}
+
+Vector2 RectTransform::AnchorReference() const {
+  Rect pr = ParentRect();
+  Vector2 a{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x,
+            anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
+  return {pr.x + a.x * pr.width, pr.y + a.y * pr.height};
+}
+
+Vector2 RectTransform::anchoredPosition() const {
+  Vector3 lp = localPosition();
+  Vector2 ref = AnchorReference();
+  return {lp.x - ref.x, lp.y - ref.y};
+}
+void RectTransform::SetAnchoredPosition(Vector2 v) {
+  Vector2 ref = AnchorReference();
+  Vector3 lp = localPosition();
+  SetLocalPosition({v.x + ref.x, v.y + ref.y, lp.z});
+}
+Vector3 RectTransform::anchoredPosition3D() const {
+  Vector2 a = anchoredPosition();
+  return {a.x, a.y, localPosition().z};
+}
+void RectTransform::SetAnchoredPosition3D(Vector3 v) {
+  SetAnchoredPosition({v.x, v.y});
+  Vector3 lp = localPosition();
+  SetLocalPosition({lp.x, lp.y, v.z});
+}
+
+Vector2 RectTransform::offsetMin() const {
+  Vector2 a = anchoredPosition();
+  return {a.x - sizeDelta_.x * pivot_.x, a.y - sizeDelta_.y * pivot_.y};
+}
+void RectTransform::SetOffsetMin(Vector2 v) {
+  Vector2 d = v - offsetMin();
+  sizeDelta_ = sizeDelta_ - d;
+  Vector2 a = anchoredPosition();
+  SetAnchoredPosition({a.x + d.x * (1 - pivot_.x), a.y + d.y * (1 - pivot_.y)});
+}
+Vector2 RectTransform::offsetMax() const {
+  Vector2 a = anchoredPosition();
+  return {a.x + sizeDelta_.x * (1 - pivot_.x), a.y + sizeDelta_.y * (1 - pivot_.y)};
+}
+void RectTransform::SetOffsetMax(Vector2 v) {
+  Vector2 d = v - offsetMax();
+  sizeDelta_ = sizeDelta_ + d;
+  Vector2 a = anchoredPosition();
+  SetAnchoredPosition({a.x + d.x * pivot_.x, a.y + d.y * pivot_.y});
+}
+
+Rect RectTransform::rect() const {
+  Rect pr = ParentRect();
+  float w = (anchorMax_.x - anchorMin_.x) * pr.width + sizeDelta_.x;
+  float h = (anchorMax_.y - anchorMin_.y) * pr.height + sizeDelta_.y;
+  return {-pivot_.x * w, -pivot_.y * h, w, h};
+}
+
+void RectTransform::GetWorldCorners(Vector3 out[4]) const {
+  Rect r = rect();
+  out[0] = TransformPoint({r.x, r.y, 0});
+  out[1] = TransformPoint({r.x, r.y + r.height, 0});
+  out[2] = TransformPoint({r.x + r.width, r.y + r.height, 0});
+  out[3] = TransformPoint({r.x + r.width, r.y, 0});
+}
+
+bool RectTransform::ContainsWorldPoint(Vector2 world) const {
+  Vector3 local = InverseTransformPoint({world.x, world.y, position().z});
+  Rect r = rect();
+  return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
+}
+
+}  // namespace Engine

@@ -1,0 +1,62 @@
+// A sprite's mesh data: vertex count and the vertex attributes the skinning tools copy between sprites.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Platform/Core/Vector3.h"
+#include "Platform/Core/Vector4.h"
+
+namespace Engine {
+
+enum class VertexAttribute {
+  Position = 0, Normal = 1, Tangent = 2, Color = 3,
+  TexCoord0 = 4, TexCoord1 = 5, TexCoord2 = 6, TexCoord3 = 7,
+  TexCoord4 = 8, TexCoord5 = 9, TexCoord6 = 10, TexCoord7 = 11,
+  BlendWeight = 12, BlendIndices = 13,
+};
+
+struct BoneWeight {
+  float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+  int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+  bool operator==(const BoneWeight&) const = default;
+};
+
+class Sprite {
+ public:
+  explicit Sprite(std::string name = "Sprite", int vertexCount = 4) : name_(std::move(name)), vertexCount_(vertexCount) {}
+
+  const std::string& name() const { return name_; }
+  int GetVertexCount() const { return vertexCount_; }
+  void SetVertexCount(int n) { vertexCount_ = n; }
+
+  bool HasVertexAttribute(VertexAttribute a) const;
+  const std::vector<Vector3>& positions() const { return positions_; }
+  const std::vector<Vector4>& tangents() const { return tangents_; }
+  const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
+  // Arrays longer or shorter than the vertex count are stored as given.
+  void SetPositions(std::vector<Vector3> v) { positions_ = std::move(v); }
+  void SetTangents(std::vector<Vector4> v) { tangents_ = std::move(v); }
+  void SetBoneWeights(std::vector<BoneWeight> v) { boneWeights_ = std::move(v); }
+
+ private:
+  std::string name_;
+  int vertexCount_;
+  std::vector<Vector3> positions_;
+  std::vector<Vector4> tangents_;
+  std::vector<BoneWeight> boneWeights_;
+};
+
+inline bool Sprite::HasVertexAttribute(VertexAttribute a) const {
+  switch (a) {
+    case VertexAttribute::Position: return !positions_.empty();
+    case VertexAttribute::Tangent: return !tangents_.empty();
+    case VertexAttribute::BlendWeight: return !boneWeights_.empty();
+    default: return false;
+  }
+}
+
+}  // namespace Engine
