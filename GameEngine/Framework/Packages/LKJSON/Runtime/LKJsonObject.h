@@ -30,13 +30,13 @@ class LKJsonMap {
   struct Entry;
   LKJsonMap() = default;
   LKJsonMap(const LKJsonMap& o);
-  LKJsonMap(LKJsonMap&&) noexcept = default;
+  LKJsonMap(LKJsonMap&&) noexcept;
   LKJsonMap& operator=(const LKJsonMap& o);
-  LKJsonMap& operator=(LKJsonMap&&) noexcept = default;
+  LKJsonMap& operator=(LKJsonMap&&) noexcept;
   ~LKJsonMap();
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   std::vector<Entry>::iterator begin();
   std::vector<Entry>::iterator end();
   std::vector<Entry>::const_iterator begin() const;
@@ -51,7 +51,7 @@ class LKJsonMap {
   // The value under key, inserting null when it is missing.
   LKJsonObject& operator[](std::string_view key);
   bool Remove(std::string_view key);
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  void reserve(std::size_t n);
 
  private:
   std::ptrdiff_t IndexOf(std::string_view key) const;
@@ -155,6 +155,12 @@ struct LKJsonMap::Entry {
   LKJsonObject value;
 };
 
+// Defined here, where Entry is complete.
+inline LKJsonMap::LKJsonMap(LKJsonMap&&) noexcept = default;
+inline LKJsonMap& LKJsonMap::operator=(LKJsonMap&&) noexcept = default;
+inline std::size_t LKJsonMap::size() const { return entries_.size(); }
+inline bool LKJsonMap::empty() const { return entries_.empty(); }
+inline void LKJsonMap::reserve(std::size_t n) { entries_.reserve(n); }
 inline std::vector<LKJsonMap::Entry>::iterator LKJsonMap::begin() { return entries_.begin(); }
 inline std::vector<LKJsonMap::Entry>::iterator LKJsonMap::end() { return entries_.end(); }
 inline std::vector<LKJsonMap::Entry>::const_iterator LKJsonMap::begin() const { return entries_.begin(); }
