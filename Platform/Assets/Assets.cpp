@@ -1,0 +1,183 @@
+// Asset kinds, the PNG and WAV decoders, and building documents into scene objects.
+#include <png.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "Platform/Assets/AssetFormatError.h"
+#include "Platform/Assets/AudioClip.h"
+#include "Platform/Assets/GameObjectTemplate.h"
+#include "Platform/Assets/Texture2D.h"
+#include "Platform/Core/GameObject.h"
+
+namespace Engine::Assets {
+
+namespace {
+constexpr const char* kKindNames[] = {"Object", "Text", "Texture", "Sprite", "AudioClip", "VideoClip", "Prefab", "Scene"};
+}
+
+const char* AssetKindName(AssetKind kind) {
+  auto i = static_cast<std::size_t>(kind);
+  return i < std::size(kKindNames) ? kKindNames[i] : "Unknown";
+}
+
+bool TryParseAssetKind(const std::string& name, AssetKind& kind) {
+  for (std::size_t i = 0; i < std::size(kKindNames); ++i)
+    if (name == kKindNames[i]) {
+      kind = static_cast<AssetKind>(i);
+      return true;
+    }
+  return false;
+}
+
+// ---- PNG -------------------------------------------------------------------------------------------
+
+std::shared_ptr<Texture2D> Texture2D::FromPng(std::string name, std::string_view bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    throw AssetFormatError("Texture " + name + ": not a PNG image (" + image.message + ")");
+  image.format = PNG_FORMAT_RGBA;
+  // Refuse absurd sizes before allocating: a damaged header must not ask for gigabytes.
+  if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+    png_image_free(&image);
+    throw AssetFormatError("Texture " + name + ": unsupported size");
+  }
+  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    std::string why = image.message;
+    png_image_free(&image);
+    throw AssetFormatError("Texture " + name + ": damaged PNG (" + why + ")");
+  }
+  int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  png_image_free(&image);
+  return std::make_shared<Texture2D>(std::move(name), w, h, std::move(rgba));
+}
+
+// ---- Audio -----------------------------------------------------------------------------------------
+
+namespace {
+std::uint32_t U32(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24);
+}
+std::uint16_t U16(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::string_view bytes) {
+  auto fail = [&](const std::string& why) { return AssetFormatError("AudioClip " + name + ": " + why); };
+  if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") {
+    auto clip = std::make_shared<AudioClip>(std::move(name), AudioEncoding::Ogg);
+    clip->encoded_ = bytes;
+    return clip;
+  }
+  bool mp3 = (bytes.size() >= 3 && bytes.substr(0, 3) == "ID3") ||
+             (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+              (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0);
+  if (mp3) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), AudioEncoding::Mp3);
+    clip->encoded_ = bytes;
+    return clip;
+  }
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+    throw fail("unknown audio format");
+  int channels = 0, rate = 0, bits = 0, format = 0;
+  std::string_view data;
+  bool haveData = false;
+  for (std::size_t pos = 12; pos + 8 <= bytes.size();) {
+    std::string_view id = bytes.substr(pos, 4);
+    std::uint64_t size = U32(bytes.data() + pos + 4);
+    std::size_t body = pos + 8;
+    if (size > bytes.size() - body) throw fail("chunk runs past the end of the file");
+    if (id == "fmt ") {
+      if (size < 16) throw fail("short fmt chunk");
+      format = U16(bytes.data() + body);
+      channels = U16(bytes.data() + body + 2);
+      rate = static_cast<int>(U32(bytes.data() + body + 4));
+      bits = U16(bytes.data() + body + 14);
+    } else if (id == "data") {
+      data = bytes.substr(body, size);
+      haveData = true;
+    }
+    pos = body + size + (size & 1);
+  }
+  if (!haveData || channels <= 0 || rate <= 0) throw fail("missing fmt or data chunk");
+  bool isFloat = format == 3 && bits == 32;
+  if (!(format == 1 && (bits == 8 || bits == 16 || bits == 32)) && !isFloat && format != 0xFFFE)
+    throw fail("unsupported sample format");
+  int step = bits / 8;
+  if (step <= 0) throw fail("unsupported sample size");
+  auto clip = std::make_shared<AudioClip>(std::move(name), AudioEncoding::Pcm);
+  clip->channels_ = channels;
+  clip->frequency_ = rate;
+  std::size_t frames = data.size() / (static_cast<std::size_t>(step) * channels);
+  clip->samples_.reserve(frames * channels);
+  for (std::size_t i = 0; i < frames * channels; ++i) {
+    const char* p = data.data() + i * step;
+    float v = 0;
+    if (isFloat) std::memcpy(&v, p, 4);
+    else if (bits == 8) v = (static_cast<unsigned char>(*p) - 128) / 128.0f;
+    else if (bits == 16) v = static_cast<std::int16_t>(U16(p)) / 32768.0f;
+    else v = static_cast<float>(static_cast<std::int32_t>(U32(p)) / 2147483648.0);
+    clip->samples_.push_back(v);
+  }
+  return clip;
+}
+
+// ---- Documents -------------------------------------------------------------------------------------
+
+namespace {
+std::mutex& ReaderMutex() {
+  static std::mutex m;
+  return m;
+}
+SceneDocument::Reader& ReaderSlot() {
+  static SceneDocument::Reader reader;
+  return reader;
+}
+}  // namespace
+
+void SceneDocument::SetReader(Reader reader) {
+  std::lock_guard lock(ReaderMutex());
+  ReaderSlot() = std::move(reader);
+}
+
+SceneDocument SceneDocument::Parse(std::string_view name, std::string_view text) {
+  Reader reader;
+  {
+    std::lock_guard lock(ReaderMutex());
+    reader = ReaderSlot();
+  }
+  if (!reader) throw AssetFormatError("Document " + std::string(name) + ": no document reader installed");
+  try {
+    SceneDocument doc = reader(text);
+    if (doc.name.empty()) doc.name = std::string(name);
+    return doc;
+  } catch (const AssetFormatError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw AssetFormatError("Document " + std::string(name) + ": " + e.what());
+  }
+}
+
+GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
+  GameObject& go = GameObject::Create(node.name, parent ? parent->scene() : scene);
+  if (parent) go.transform()->SetParent(parent->transform(), false);
+  go.SetTag(node.tag);
+  go.SetLayer(node.layer);
+  go.transform()->SetLocalPosition(node.position);
+  go.transform()->SetLocalScale(node.scale);
+  for (const SceneNode& child : node.children) Build(child, &go, scene);
+  if (!node.active) go.SetActive(false);
+  return go;
+}
+
+GameObject& GameObjectTemplate::Instantiate(SceneManagement::Scene scene, GameObject* parent) const {
+  return SceneDocument::Build(root_, parent, scene);
+}
+
+}  // namespace Engine::Assets

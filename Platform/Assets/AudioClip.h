@@ -1,0 +1,41 @@
+// An audio clip. WAV (PCM 8/16/32-bit, float 32-bit) is decoded to float samples; OGG and MP3 files are
+// checked by their signature and kept as encoded bytes for the audio backend.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Assets/Asset.h"
+
+namespace Engine::Assets {
+
+enum class AudioEncoding { Pcm, Ogg, Mp3 };
+
+class AudioClip : public Asset {
+ public:
+  static constexpr AssetKind kKind = AssetKind::AudioClip;
+  AudioClip(std::string name, AudioEncoding encoding) : Asset(kKind, std::move(name)), encoding_(encoding) {}
+
+  // By the file's signature ("RIFF....WAVE", "OggS", "ID3" or an MPEG frame sync); throws
+  // AssetFormatError for anything else or a damaged WAV.
+  static std::shared_ptr<AudioClip> FromBytes(std::string name, std::string_view bytes);
+
+  AudioEncoding encoding() const { return encoding_; }
+  int channels() const { return channels_; }
+  int frequency() const { return frequency_; }
+  // Interleaved samples in [-1, 1] (PCM only).
+  const std::vector<float>& samples() const { return samples_; }
+  int samplesPerChannel() const { return channels_ ? static_cast<int>(samples_.size()) / channels_ : 0; }
+  float length() const { return frequency_ ? static_cast<float>(samplesPerChannel()) / frequency_ : 0.0f; }
+  const std::string& encodedBytes() const { return encoded_; }
+
+ private:
+  AudioEncoding encoding_;
+  int channels_ = 0, frequency_ = 0;
+  std::vector<float> samples_;
+  std::string encoded_;
+};
+
+}  // namespace Engine::Assets
