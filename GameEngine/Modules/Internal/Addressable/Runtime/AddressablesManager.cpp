@@ -209,6 +209,7 @@ std::vector<AddressablesManager::Handle> AddressablesManager::GetAllAsyncOperati
 
 void AddressablesManager::ReleaseAsyncOperationHandles(const std::vector<Handle>& handles) {
   for (const Handle& h : handles) {
+    if (!h.IsValid()) continue;  // already freed by an earlier release (a dependency of another)
     if (!h.IsDone())
       Engine::Debug::LogWarning("AsyncOperationHandle " + h.DebugName() + " is not completed yet, released anyway");
     while (h.IsValid()) h.Release();
