@@ -1,3 +1,4 @@
+#include "GameEngine/Framework/Packages/App/Util/LKWebUtility.h"
 #include "GameEngine/Framework/Packages/Net/Runtime/Default/HttpRequestManager.h"
 
 #include <cmath>
@@ -47,24 +48,7 @@ void CompleteFrom(TextResponse& response, Engine::Net::HttpResponse r) {
 
 // HTML form encoding of one key or value, the rule of LKWebUtility.UrlEncode: letters, digits and
 // "-_.!*()" stay, a space becomes "+", every other byte is %XX (upper-case hex).
-std::string FormEncode(const std::string& text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                std::string_view("-_.!*()").find(static_cast<char>(c)) != std::string_view::npos;
-    if (safe) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      out.push_back('+');
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
+std::string FormEncode(const std::string& text) { return Lumeko::App::Util::LKWebUtility::UrlEncode(text); }
 
 // The part of the time limit that is left, or nullopt when it has passed.
 std::optional<std::chrono::milliseconds> Remaining(std::chrono::steady_clock::time_point deadline) {
