@@ -1,9 +1,9 @@
-#include "GameEngine/Framework/Packages/App/Util/LKWebUtility.h"
 #include "GameEngine/Framework/Packages/Net/Runtime/Default/HttpRequestManager.h"
 
 #include <cmath>
 #include <limits>
 
+#include "GameEngine/Framework/Packages/App/Util/LKWebUtility.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/Net/Runtime/HttpRequestException.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
