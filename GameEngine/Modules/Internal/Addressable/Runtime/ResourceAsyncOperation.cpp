@@ -62,6 +62,7 @@ void AddressablesAsyncLoader::Update() {
   // A handle released under the loader counts as a failed load.
   if (!handle.IsValid() || handle.Status() == AA::AsyncOperationStatus::Failed) {
     Engine::Debug::LogWarning("Load asset:" + AddressPath + " error: " + AA::StatusName(AA::AsyncOperationStatus::Failed));
+    handle.Release();  // no asset will carry this reference to a release
     isOver = true;
     return;
   }
@@ -101,8 +102,11 @@ void LuaAsyncLoader::Update() {
   for (auto& [address, h] : handles) {
     bool invalid = !h.IsValid();
     if (!invalid && !h.IsDone()) continue;
-    if (invalid || h.Status() == AA::AsyncOperationStatus::Failed) Engine::Debug::LogError("err load lua file:" + address);
-    auto text = invalid ? nullptr : std::static_pointer_cast<Engine::Assets::TextAsset>(h.Result());
+    bool failed = invalid || h.Status() == AA::AsyncOperationStatus::Failed;
+    if (failed) Engine::Debug::LogError("err load lua file:" + address);
+    auto text = failed ? nullptr : std::static_pointer_cast<Engine::Assets::TextAsset>(h.Result());
+    // A failed load leaves no text asset to release it by, so its reference is dropped here.
+    if (failed) h.Release();
     luaAssets.emplace_back(address, std::move(text));
     noted.push_back(address);
   }
