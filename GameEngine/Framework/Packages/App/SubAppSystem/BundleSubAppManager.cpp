@@ -1,0 +1,116 @@
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppManager.h"
+
+#include <filesystem>
+
+#include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
+#include "GameEngine/Framework/Packages/App/Info/Info.h"
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
+#include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModulesCtrl.h"
+#include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
+#include "Platform/Types/Version.h"
+
+namespace fs = std::filesystem;
+
+namespace Lumeko::SubAppSys {
+
+namespace {
+using U = SubAppManageUtil;
+#ifdef NDEBUG
+constexpr bool kDebugBuild = false;
+#else
+constexpr bool kDebugBuild = true;
+#endif
+}  // namespace
+
+BundleSubAppManager::BundleSubAppManager()
+    : isTestMode_(kDebugBuild), isNativeDebug_(App::Info::IsDebug),
+      projectCode_(App::AppConfig::App()->GetString("project_name").value_or("")),
+      resourceRoot_(U::Combine(U::PersistantDataPath, U::SUB_APP_FOLDER_NAME)),
+      log_(Log::LogManager::GetTypeLogger("Lumeko.SubAppSys.BundleSubAppManager")) {}
+
+void BundleSubAppManager::SetIsTestMode(bool value) {
+  if (kDebugBuild) isTestMode_ = value;
+}
+
+std::optional<std::string> BundleSubAppManager::GetSubAppResourceRoot(const std::string& id) {
+  if (auto m = BuildInModulesCtrl::GetBuildInModule(id)) return m->ResourceRoot();
+  if (!U::IsSafeModuleId(id)) {
+    log_->Error("not a module id: \"" + id + "\"");
+    return std::nullopt;
+  }
+  return U::Combine(resourceRoot_, id);
+}
+
+void BundleSubAppManager::Delete(const std::string& id) {
+  auto root = GetSubAppResourceRoot(id);
+  if (!root) return;
+  // A module used from the archive has no folder on the file system to delete.
+  std::error_code ec;
+  if (fs::is_directory(*root, ec)) fs::remove_all(*root);
+}
+
+void BundleSubAppManager::DeleteTemp(const std::string& id) {
+  if (!U::IsSafeModuleId(id)) {
+    log_->Error("DeleteTemp: not a module id: \"" + id + "\"");
+    return;
+  }
+  std::string dir = U::Combine(U::DownloadPath(), id);
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) fs::remove_all(dir);
+}
+
+bool BundleSubAppManager::IsInstalled(const std::string& id) {
+  auto root = GetSubAppResourceRoot(id);
+  return root && U::IsValid(*root, false);
+}
+
+// The server's sub-package list is not kept yet, so the server side of both checks reads as "no
+// record": completeness rests on the installed hashes, updates on the lowest "Main" version.
+Engine::Async::Task<bool> BundleSubAppManager::NeedsUpdate(const std::string& id) {
+  auto root = GetSubAppResourceRoot(id);
+  if (!root || !U::IsValid(*root, false)) co_return false;
+  auto record = U::ReadData(*root);
+  if (!record || !record->VersionCode || record->VersionCode->find_first_not_of(" \t") == std::string::npos ||
+      *record->VersionCode == "0.0.0")
+    co_return true;
+  auto main = BuildInModulesCtrl::GetBuildInModule(U::MAIN_NAME);
+  Engine::Version mainVersion = Engine::Version::Parse(main ? main->Version().VersionCode : "0.0.0");
+  co_return mainVersion < Engine::Version::Parse(record->LowestMainVersion.value_or("0.0.0"));
+}
+
+bool BundleSubAppManager::CheckMD5(const std::string& id, bool /*isToast*/) {
+  auto root = GetSubAppResourceRoot(id);
+  if (!root) return false;
+  std::optional<BundlesSubAppDataCache> record;
+  if (auto cache = CacheModulesCtrl::GetCacheModule(id)) record = cache->GetMergeBundlesSubAppDat();
+  else {
+    try {
+      record = U::ReadData(*root);
+    } catch (const std::exception& e) {
+      log_->Warn("CheckMD5 " + id, e);
+      return false;
+    }
+  }
+  for (const std::string& key : {std::string("base"), App::Info::Lang})
+    if (!record || record->GetMD5(key).empty()) return false;
+  return true;
+}
+
+bool BundleSubAppManager::IsBuildInModule(const std::string& id) { return BuildInModulesCtrl::IsBuildInModule(id); }
+
+std::shared_ptr<ISubAppDownloadDetail> BundleSubAppManager::Download(const std::string& id) {
+  log_->Error("Download: no module downloader in this build: " + id);
+  return nullptr;
+}
+
+std::string BundleSubAppManager::LoadVsersion(const std::string& id) {
+  if (auto m = BuildInModulesCtrl::GetBuildInModule(id)) return m->Version().VersionCode;
+  auto root = GetSubAppResourceRoot(id);
+  if (!root || !U::IsValid(*root, false)) return "0.0.0";
+  return U::LoadVersion(*root, false);
+}
+
+std::int32_t BundleSubAppManager::GetModuleSizeByte(const std::string& /*id*/) { return 0; }
+
+}  // namespace Lumeko::SubAppSys
