@@ -1,0 +1,254 @@
+// The catalog system without the sub-app layer: merge modes, bundles in folders and ZIP files, scene and
+// prefab documents, decoders, checked content paths and provider rules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/Addressables/Addressables.h"
+#include "Platform/Addressables/ContentCatalogData.h"
+#include "Platform/Addressables/ContentFiles.h"
+#include "Platform/Assets/AssetFormatError.h"
+#include "Platform/Assets/AudioClip.h"
+#include "Platform/Assets/GameObjectTemplate.h"
+#include "Platform/Assets/TextAsset.h"
+#include "Platform/Core/GameObject.h"
+#include "tests/Support/Frames/EngineFixture.h"
+#include "tests/Support/Nginx/NginxServer.h"
+
+namespace Lumeko::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace AA = Engine::Addressables;
+using Engine::Assets::AssetKind;
+
+void Write(const fs::path& p, const std::string& s) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << s;
+}
+
+AA::CatalogLocationEntry Entry(std::vector<std::string> keys, std::string id, std::string type,
+                               std::vector<std::string> deps = {}, std::string provider = AA::kBundledAssetProvider) {
+  AA::CatalogLocationEntry e;
+  e.keys = std::move(keys);
+  e.internalId = std::move(id);
+  e.providerId = std::move(provider);
+  e.resourceType = std::move(type);
+  e.dependencies = std::move(deps);
+  return e;
+}
+AA::CatalogLocationEntry Bundle(const std::string& key, const std::string& id) {
+  auto e = Entry({key}, id, "Object", {}, AA::kAssetBundleProvider);
+  e.dataKind = "AssetBundleRequestOptions";
+  return e;
+}
+
+class AddressablesTest : public EngineFixture {
+ protected:
+  Tests::TempDir tmp{"lumeko-aa"};
+  fs::path root = tmp.Path() / "module";
+
+  void SetUp() override {
+    EngineFixture::SetUp();
+    AA::Addressables::Reset();
+    Engine::Assets::SceneDocument::SetReader(nullptr);
+    AA::ContentFiles::AddRoot(root.string());
+    for (const char* n : {"a", "b", "c"}) Write(root / "folder.bundle" / (std::string(n) + ".txt"), n);
+  }
+  void TearDown() override {
+    AA::Addressables::Reset();
+    Engine::Assets::SceneDocument::SetReader(nullptr);
+    EngineFixture::TearDown();
+  }
+  std::shared_ptr<AA::ResourceLocationMap> AddCatalog(std::vector<AA::CatalogLocationEntry> entries) {
+    AA::ContentCatalogData data;
+    data.providerIds = AA::IResourceProvider::FixedIds();
+    data.locations = std::move(entries);
+    for (auto& id : data.providerIds) AA::ResourceManager::AddProvider(AA::IResourceProvider::Fixed(id));
+    auto loc = data.CreateLocator();
+    AA::Addressables::AddResourceLocator(loc);
+    return loc;
+  }
+  std::string B() const { return (root / "folder.bundle").string(); }
+  static std::vector<std::string> Texts(const AA::AsyncOperationHandle& h) {
+    std::vector<std::string> out;
+    for (auto& a : h.Results()) out.push_back(std::static_pointer_cast<Engine::Assets::TextAsset>(a)->text());
+    return out;
+  }
+};
+
+TEST_F(AddressablesTest, MergeModesCombineTheLocationsOfSeveralKeys) {
+  AddCatalog({Bundle("bundle", B()), Entry({"a", "x", "y"}, "a.txt", "Text", {"bundle"}),
+              Entry({"b", "x"}, "b.txt", "Text", {"bundle"}), Entry({"c", "y"}, "c.txt", "Text", {"bundle"})});
+  struct Case {
+    std::vector<std::string> keys;
+    AA::MergeMode mode;
+    std::vector<std::string> texts;  // empty: the load fails
+  } cases[] = {
+      {{"x", "y"}, AA::MergeMode::UseFirst, {"a", "b"}},
+      {{"nope", "y"}, AA::MergeMode::UseFirst, {"a", "c"}},
+      {{"x", "y"}, AA::MergeMode::Union, {"a", "b", "c"}},
+      {{"x", "y"}, AA::MergeMode::Intersection, {"a"}},
+      {{"b", "c"}, AA::MergeMode::Intersection, {}},
+      {{"x", "nope"}, AA::MergeMode::Intersection, {}},
+  };
+  for (auto& c : cases) {
+    auto h = AA::Addressables::LoadAssetsAsync(c.keys, nullptr, c.mode, AssetKind::Text);
+    h.WaitForCompletion();
+    EXPECT_EQ(Texts(h), c.texts) << c.keys[0] << "," << c.keys[1] << " mode " << static_cast<int>(c.mode);
+    EXPECT_EQ(h.Status(), c.texts.empty() ? AA::AsyncOperationStatus::Failed : AA::AsyncOperationStatus::Succeeded);
+    h.Release();
+  }
+  EXPECT_EQ(AA::ResourceManager::AssetOperationCount(), 0u);
+}
+
+TEST_F(AddressablesTest, LoadsFinishAtTheNextDrainOrWhenWaitedFor) {
+  AddCatalog({Bundle("bundle", B()), Entry({"a"}, "a.txt", "Text", {"bundle"})});
+  auto h = AA::Addressables::LoadAssetAsync<Engine::Assets::TextAsset>("a");
+  int completed = 0;
+  h.AddCompleted([&](AA::AsyncOperationHandle) { ++completed; });
+  EXPECT_FALSE(h.IsDone());
+  Frames(1);
+  EXPECT_TRUE(h.IsDone());
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(h.Result()->text(), "a");
+  h.Release();
+}
+
+TEST_F(AddressablesTest, ZipBundlesAndPackageIdsResolve) {
+  fs::path src = tmp.Path() / "zipsrc";
+  Write(src / "in" / "zipped.txt", "from zip");
+  fs::path zip = root / "z.bundle";
+  std::string cmd = "cd '" + src.string() + "' && python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); z.write('in/zipped.txt'); z.close()\" '" + zip.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  AddCatalog({Bundle("zb", zip.string()), Entry({"zipped"}, "in/zipped.txt", "Text", {"zb"}),
+              Entry({"escape"}, "../x.txt", "Text", {"zb"}), Bundle("notzip", (root / "folder.bundle" / "a.txt").string()),
+              Entry({"viaBad"}, "a.txt", "Text", {"notzip"})});
+  auto h = AA::Addressables::LoadAssetAsync("zipped", AssetKind::Text);
+  ASSERT_TRUE(h.WaitForCompletion());
+  EXPECT_EQ(std::static_pointer_cast<Engine::Assets::TextAsset>(h.Result())->text(), "from zip");
+  for (const char* bad : {"escape", "viaBad"}) {
+    auto b = AA::Addressables::LoadAssetAsync(bad, AssetKind::Text);
+    EXPECT_FALSE(b.WaitForCompletion()) << bad;
+    EXPECT_EQ(b.Status(), AA::AsyncOperationStatus::Failed) << bad;
+  }
+}
+
+TEST_F(AddressablesTest, ContentPathsStayInsideRegisteredFolders) {
+  Write(tmp.Path() / "outside.txt", "no");
+  fs::create_directory_symlink(tmp.Path(), root / "link");
+  struct Case {
+    std::string id;
+    bool ok;
+  } cases[] = {
+      {(root / "folder.bundle" / "a.txt").string(), true},
+      {"file://" + (root / "folder.bundle" / "a.txt").string(), true},
+      {(root / ".." / "outside.txt").string(), false},
+      {(root / "link" / "outside.txt").string(), false},
+      {(tmp.Path() / "outside.txt").string(), false},
+      {"", false},
+  };
+  for (auto& c : cases) {
+    if (c.ok) EXPECT_EQ(AA::ContentFiles::ReadAll(c.id), "a") << c.id;
+    else EXPECT_THROW(AA::ContentFiles::ReadAll(c.id), AA::ResourceLoadError) << c.id;
+  }
+  AA::ContentFiles::RemoveRoot(root.string());
+  EXPECT_FALSE(AA::ContentFiles::FileExists((root / "folder.bundle" / "a.txt").string()));
+}
+
+TEST_F(AddressablesTest, CatalogsNameOnlyFixedProvidersAndKnownKinds) {
+  AA::ContentCatalogData data;
+  data.providerIds = {"System.Diagnostics.Process"};
+  EXPECT_THROW(data.CreateLocator(), AA::CatalogError);
+  data.providerIds.clear();
+  data.locations = {Entry({"k"}, "i", "Text", {}, "Evil.Provider")};
+  EXPECT_THROW(data.CreateLocator(), AA::CatalogError);
+  data.locations = {Entry({"k"}, "i", "Text", {"k"})};
+  EXPECT_THROW(data.CreateLocator(), AA::CatalogError);
+  // One provider per id.
+  EXPECT_TRUE(AA::ResourceManager::AddProvider(AA::IResourceProvider::Fixed(AA::kSceneProvider)));
+  EXPECT_FALSE(AA::ResourceManager::AddProvider(AA::IResourceProvider::Fixed(AA::kSceneProvider)));
+  EXPECT_EQ(AA::ResourceManager::ResourceProviders().size(), 1u);
+  // Without a reader the text of a catalog is never interpreted.
+  AA::ContentCatalogData::SetReader(nullptr);
+  EXPECT_THROW(AA::ContentCatalogData::Parse("{}"), AA::CatalogError);
+}
+
+TEST_F(AddressablesTest, AppIdRestrictsLookups) {
+  AA::ContentCatalogData data;
+  data.appId = "game1";
+  data.providerIds = AA::IResourceProvider::FixedIds();
+  data.locations = {Bundle("bundle", B()), Entry({"a"}, "a.txt", "Text", {"bundle"})};
+  for (auto& id : data.providerIds) AA::ResourceManager::AddProvider(AA::IResourceProvider::Fixed(id));
+  AA::Addressables::AddResourceLocator(data.CreateLocator());
+  EXPECT_TRUE(AA::Addressables::GetResourceLocation("a", AssetKind::Text));
+  EXPECT_TRUE(AA::Addressables::GetResourceLocation("a", AssetKind::Text, "game1"));
+  EXPECT_FALSE(AA::Addressables::GetResourceLocation("a", AssetKind::Text, "game2"));
+  std::vector<AA::LocationPtr> out;
+  EXPECT_FALSE(AA::Addressables::Locate("a", AssetKind::Text, out, "game2"));
+  EXPECT_TRUE(AA::Addressables::Locate("a", AssetKind::Object, out, "game1"));
+}
+
+TEST_F(AddressablesTest, ScenesAndPrefabsBuildFromTheirDocuments) {
+  Write(root / "folder.bundle" / "Entry.scene", "doc");
+  Write(root / "folder.bundle" / "Hero.prefab", "doc");
+  Engine::Assets::SceneDocument::SetReader([](std::string_view) {
+    Engine::Assets::SceneDocument d;
+    Engine::Assets::SceneNode n;
+    n.name = "Root";
+    n.position = {1, 2, 3};
+    Engine::Assets::SceneNode child;
+    child.name = "Child";
+    child.active = false;
+    n.children.push_back(child);
+    d.roots.push_back(n);
+    return d;
+  });
+  AddCatalog({Bundle("bundle", B()), Entry({"Scenes/Entry.scene"}, "Entry.scene", "Scene", {"bundle"}, AA::kSceneProvider),
+              Entry({"Hero"}, "Hero.prefab", "Prefab", {"bundle"})});
+  auto scene = AA::Addressables::LoadSceneAsync("Scenes/Entry.scene");
+  Frames(2);
+  ASSERT_TRUE(scene.IsDone());
+  ASSERT_EQ(scene.Status(), AA::AsyncOperationStatus::Succeeded);
+  EXPECT_EQ(scene.Scene().scene.name(), "Entry");
+  EXPECT_EQ(Engine::SceneManagement::SceneManager::GetActiveScene().name(), "Entry");
+  auto* root = Engine::GameObject::Find("Root");
+  ASSERT_TRUE(root);
+  EXPECT_FLOAT_EQ(root->transform()->localPosition().y, 2.0f);
+
+  auto prefab = AA::Addressables::LoadAssetAsync<Engine::Assets::GameObjectTemplate>("Hero").WaitForCompletion();
+  ASSERT_TRUE(prefab);
+  auto& copy = prefab->Instantiate();
+  EXPECT_EQ(copy.name(), "Root");
+  EXPECT_EQ(copy.transform()->childCount(), 1);
+
+  auto missing = AA::Addressables::LoadSceneAsync("Scenes/None.scene");
+  Frames(1);
+  EXPECT_EQ(missing.Status(), AA::AsyncOperationStatus::Failed);
+}
+
+TEST_F(AddressablesTest, AudioFilesDecodeOrFailClearly) {
+  fs::path wav = tmp.Path() / "tone.wav";
+  std::string cmd = "python3 -c \"import wave,struct,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(2); w.setsampwidth(2); "
+                    "w.setframerate(8000); w.writeframes(struct.pack('<4h', 16384, -16384, 0, 32767)); w.close()\" '" +
+                    wav.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(wav, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  auto clip = Engine::Assets::AudioClip::FromBytes("tone", bytes);
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_EQ(clip->frequency(), 8000);
+  ASSERT_EQ(clip->samples().size(), 4u);
+  EXPECT_FLOAT_EQ(clip->samples()[0], 0.5f);
+  EXPECT_FLOAT_EQ(clip->samples()[1], -0.5f);
+  EXPECT_EQ(Engine::Assets::AudioClip::FromBytes("o", "OggS\0\0rest")->encoding(), Engine::Assets::AudioEncoding::Ogg);
+  EXPECT_EQ(Engine::Assets::AudioClip::FromBytes("m", "ID3\3\0")->encoding(), Engine::Assets::AudioEncoding::Mp3);
+  std::string truncated = bytes.substr(0, bytes.size() - 3);
+  for (const std::string& bad : {truncated, std::string("RIFF\0\0\0\0WAVE", 12), std::string("plain text")})
+    EXPECT_THROW(Engine::Assets::AudioClip::FromBytes("bad", bad), Engine::Assets::AssetFormatError);
+}
+
+}  // namespace
+}  // namespace Lumeko::Testing
