@@ -14,7 +14,9 @@
 
 namespace fs = std::filesystem;
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
+
+using SubAppSys::SubAppManageUtil;
 
 namespace {
 using U = SubAppManageUtil;
@@ -163,4 +165,4 @@ Engine::Async::Task<bool> BuildInModule::CheckCopyFromStreamingAssetsAsync(bool 
   co_return UseStreamingAssetsPath;
 }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

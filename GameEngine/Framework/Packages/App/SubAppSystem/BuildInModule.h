@@ -10,7 +10,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppVersionInfo.h"
 #include "Platform/Async/Task.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class BuildInModule {
  public:
@@ -39,4 +39,4 @@ class BuildInModule {
   Engine::Async::Task<bool> CheckCopyFromStreamingAssetsAsync(bool isCheck, bool isRevision);
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -5,7 +5,9 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/OpenProtocol.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
+
+using SubAppSys::SubAppManageUtil;
 
 namespace {
 std::vector<std::shared_ptr<BuildInModule>>& Registry() {
@@ -64,4 +66,4 @@ bool BuildInModulesCtrl::GetIsSupportBundle() {
 const std::vector<std::shared_ptr<BuildInModule>>& BuildInModulesCtrl::Modules() { return Registry(); }
 void BuildInModulesCtrl::ResetForTests() { Registry().clear(); }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

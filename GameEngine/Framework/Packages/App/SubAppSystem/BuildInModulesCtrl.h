@@ -7,7 +7,7 @@
 
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModule.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class BuildInModulesCtrl {
  public:
@@ -21,4 +21,4 @@ class BuildInModulesCtrl {
   static void ResetForTests();
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

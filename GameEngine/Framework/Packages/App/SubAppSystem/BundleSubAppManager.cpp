@@ -12,7 +12,9 @@
 
 namespace fs = std::filesystem;
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
+
+using SubAppSys::SubAppManageUtil;
 
 namespace {
 using U = SubAppManageUtil;
@@ -113,4 +115,4 @@ std::string BundleSubAppManager::LoadVsersion(const std::string& id) {
 
 std::int32_t BundleSubAppManager::GetModuleSizeByte(const std::string& /*id*/) { return 0; }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -11,7 +11,7 @@
 #include "GameEngine/Framework/Packages/Log/Runtime/ILog.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/ISubAppManager.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class BundleSubAppManager : public ISubAppManager {
  public:
@@ -41,4 +41,4 @@ class BundleSubAppManager : public ISubAppManager {
   std::shared_ptr<Log::ILog> log_;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

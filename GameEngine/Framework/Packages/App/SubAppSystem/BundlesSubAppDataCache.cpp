@@ -1,6 +1,6 @@
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundlesSubAppDataCache.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 bool BundlesSubAppDataCache::SetMD5(const std::string& key, const std::string& md5) {
   if (!KeyHashs) KeyHashs.emplace();
@@ -69,4 +69,4 @@ BundlesSubAppDataCache BundlesSubAppDataCache::FromJson(const LKJsonObject& json
   return d;
 }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -8,7 +8,7 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 struct KeyHash {
   std::string Key;
@@ -35,4 +35,4 @@ class BundlesSubAppDataCache {
   static BundlesSubAppDataCache FromJson(const LKJsonObject& json);
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -7,7 +7,9 @@
 
 namespace fs = std::filesystem;
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
+
+using SubAppSys::SubAppManageUtil;
 
 namespace {
 using U = SubAppManageUtil;
@@ -84,4 +86,4 @@ void CacheModule::TryCopyFromCacheAssetsFolderTask() {
   Logger()->Info("CopyFromCacheAssetsFolder: " + t + " to " + p);
 }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -6,7 +6,7 @@
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundlesSubAppDataCache.h"
 #include "Platform/Async/Task.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class CacheModule {
  public:
@@ -28,4 +28,4 @@ class CacheModule {
   void TryCopyFromCacheAssetsFolderTask();
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -8,7 +8,9 @@
 
 namespace fs = std::filesystem;
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
+
+using SubAppSys::SubAppManageUtil;
 
 namespace {
 std::vector<std::shared_ptr<CacheModule>>& List() {
@@ -73,4 +75,4 @@ Engine::Async::Task<> CacheModulesCtrl::CheckCopyFromCacheAssetsAsync() {
 
 void CacheModulesCtrl::ResetForTests() { List().clear(); }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -8,7 +8,7 @@
 #include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModule.h"
 #include "Platform/Async/Task.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class CacheModulesCtrl {
  public:
@@ -29,4 +29,4 @@ class CacheModulesCtrl {
   static void ResetForTests();
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

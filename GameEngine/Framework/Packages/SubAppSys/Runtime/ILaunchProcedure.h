@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 // Fills the sub-app system's slots and prepares the module store before the first launch.
 class ILaunchProcedure {
@@ -14,4 +14,4 @@ class ILaunchProcedure {
   virtual void Launch() = 0;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

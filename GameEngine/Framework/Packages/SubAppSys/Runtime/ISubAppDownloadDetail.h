@@ -1,7 +1,7 @@
 // A running whole-module download as the module store hands it out.
 #pragma once
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class ISubAppDownloadDetail {
  public:
@@ -10,4 +10,4 @@ class ISubAppDownloadDetail {
   virtual float Progress() const = 0;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

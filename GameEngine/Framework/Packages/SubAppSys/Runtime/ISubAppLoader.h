@@ -6,7 +6,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppLaunchMode.h"
 #include "Platform/Async/Task.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class SubApp;
 
@@ -19,4 +19,4 @@ class ISubAppLoader {
   virtual Engine::Async::Task<std::shared_ptr<SubApp>> LoadAsync(const std::string& id, SubAppLaunchMode mode) = 0;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -8,7 +8,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/ISubAppDownloadDetail.h"
 #include "Platform/Async/Task.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 // The module store as the sub-app model asks it: folders, installed state, versions and sizes.
 class ISubAppManager {
@@ -31,4 +31,4 @@ class ISubAppManager {
   virtual std::int32_t GetModuleSizeByte(const std::string& id) = 0;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -4,7 +4,7 @@
 
 #include "Platform/Async/Task.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class SubApp;
 
@@ -16,4 +16,4 @@ class ISubAppResPreloader {
   virtual Engine::Async::Task<> UnloadAll(std::shared_ptr<SubApp> subApp) = 0;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

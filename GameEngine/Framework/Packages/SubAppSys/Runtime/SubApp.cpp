@@ -7,7 +7,7 @@
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 namespace {
 bool IsBlank(const std::string& s) {
@@ -45,4 +45,4 @@ Engine::Async::Task<> SubApp::StartupAsync() {
 
 Engine::Async::Task<> SubApp::UnloadAsync() { return SubAppSystem::UnloadAsync(shared_from_this()); }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

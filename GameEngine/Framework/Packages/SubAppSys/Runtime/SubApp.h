@@ -11,7 +11,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppVersionInfo.h"
 #include "Platform/Async/Task.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class SubApp : public std::enable_shared_from_this<SubApp> {
  public:
@@ -38,4 +38,4 @@ class SubApp : public std::enable_shared_from_this<SubApp> {
   std::shared_ptr<Log::ILog> log_;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

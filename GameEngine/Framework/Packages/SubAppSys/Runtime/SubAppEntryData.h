@@ -5,7 +5,7 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 struct SubAppEntryData {
   std::string label;
@@ -16,4 +16,4 @@ struct SubAppEntryData {
   static std::optional<SubAppEntryData> FromJson(const Lumeko::LKJsonObject& json);
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -9,7 +9,7 @@
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppEntryData.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 struct SubAppLaunchArgs {
   std::string EntryResKey;  // blank: the first entry
@@ -19,4 +19,4 @@ struct SubAppLaunchArgs {
   std::vector<std::pair<std::string, Lumeko::LKJsonObject>> Options;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

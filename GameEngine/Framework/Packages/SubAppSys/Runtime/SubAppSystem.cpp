@@ -5,7 +5,7 @@
 
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 namespace {
 struct State {
@@ -179,4 +179,4 @@ void SubAppSystem::ResetForTests() {
   ignoreCheckMD5 = false;
 }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

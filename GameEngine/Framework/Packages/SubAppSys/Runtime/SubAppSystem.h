@@ -16,7 +16,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/ISubAppResPreloader.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubApp.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class SubAppSystem {
  public:
@@ -70,4 +70,4 @@ class SubAppSystem {
   static void ResetForTests();
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

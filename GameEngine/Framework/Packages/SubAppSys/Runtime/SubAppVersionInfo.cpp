@@ -2,7 +2,7 @@
 
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppEntryData.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 namespace {
 std::string Member(const LKJsonObject& obj, std::string_view key) {
@@ -39,4 +39,4 @@ std::optional<SubAppEntryData> SubAppEntryData::FromJson(const LKJsonObject& jso
   return e;
 }
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

@@ -5,7 +5,7 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
-namespace Lumeko::SubAppSys {
+namespace Lumeko::App {
 
 class SubAppVersionInfo {
  public:
@@ -22,4 +22,4 @@ class SubAppVersionInfo {
   std::string LowestMainVersion;
 };
 
-}  // namespace Lumeko::SubAppSys
+}  // namespace Lumeko::App

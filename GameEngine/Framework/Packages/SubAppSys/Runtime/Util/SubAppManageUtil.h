@@ -11,11 +11,15 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
-namespace Lumeko::SubAppSys {
-
+namespace Lumeko::App {
 class BundlesSubAppDataCache;
 class SubAppVersionInfo;
-enum class FileSearch;
+}  // namespace Lumeko::App
+
+namespace Lumeko::SubAppSys {
+
+using App::BundlesSubAppDataCache;
+using App::SubAppVersionInfo;
 
 class SubAppManageUtil {
  public:

@@ -15,7 +15,8 @@
 #include "tests/GameEngine/Framework/Packages/App/Info/PackageFixture.h"
 
 namespace fs = std::filesystem;
-using namespace Lumeko::SubAppSys;
+using namespace Lumeko::App;
+using Lumeko::SubAppSys::SubAppManageUtil;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 
-using namespace Lumeko::SubAppSys;
+using namespace Lumeko::App;
 using Engine::Async::Task;
 
 namespace {
