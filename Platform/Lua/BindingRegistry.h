@@ -25,6 +25,9 @@ class BindingRegistry {
   // under a second name is refused (std::logic_error).
   TypeBinding& Register(const std::string& fullName, const void* key, std::type_index cppType);
 
+  // Ties a binding made from the type registry to the key of its C++ type (see GeneralAccess.h).
+  void Rekey(const TypeBinding& type, const void* key);
+
   const TypeBinding* FindByName(std::string_view fullName) const;
   const TypeBinding* FindByKey(const void* key) const;
   const TypeBinding* FindByType(std::type_index type) const;

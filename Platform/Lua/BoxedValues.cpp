@@ -1,4 +1,5 @@
 // Conversions between Lua values and the registry's boxed values (the host's `object`).
+#include "Platform/Lua/GeneralAccess.h"
 #include "Platform/Lua/HostTypes.h"
 #include "Platform/Lua/Stack.h"
 
@@ -90,7 +91,7 @@ void PushBoxed(lua_State* L, const Reflection::Value& v) {
     lua_pushinteger(L, static_cast<lua_Integer>(v.ToInt64()));
     return;
   }
-  const TypeBinding* b = BindingRegistry::Instance().FindByType(t.CppType());
+  const TypeBinding* b = BindingForType(t);
   if (!b) return PushUnbound(L, t.FullName().c_str());
   if (b->kind == TypeKind::Value && b->copyValue) {
     Box* box = NewBox(L, b, BoxKind::Value, b->valueSize);
@@ -98,7 +99,14 @@ void PushBoxed(lua_State* L, const Reflection::Value& v) {
     box->ptr = BoxStorage(box);
     return;
   }
-  PushObjectRaw(L, b, v.Data(), v.Owner());
+  if (v.IsReference() && !t.IsValueType()) return PushObjectRaw(L, b, v.Data(), v.Owner());
+  // A copy (a value type without generated binding, or an object returned by value): the userdata
+  // owns its own copy, which has no identity to keep.
+  auto copy = std::make_shared<Reflection::Value>(Reflection::Value::Copy(t, v.Data()));
+  Box* box = NewBox(L, b, BoxKind::Shared, sizeof(std::shared_ptr<void>));
+  box->ptr = copy->Data();
+  box->cached = true;
+  new (BoxStorage(box)) std::shared_ptr<void>(std::move(copy));
 }
 
 }  // namespace detail

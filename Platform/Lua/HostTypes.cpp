@@ -7,6 +7,7 @@
 
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/GeneralAccess.h"
 #include "Platform/Lua/Stack.h"
 #include "Platform/Reflection/Registry.h"
 
@@ -253,7 +254,7 @@ int TypeIndex(lua_State* L) {
   }
   if (lua_type(L, 2) != LUA_TSTRING) return 0;
   std::string nested = type->fullName + "." + lua_tostring(L, 2);
-  const TypeBinding* inner = BindingRegistry::Instance().FindByName(nested);
+  const TypeBinding* inner = BindingForName(nested);
   if (!inner) return 0;
   PushTypeTable(L, inner);
   lua_pushvalue(L, 2);
@@ -333,10 +334,9 @@ int NamespaceIndex(lua_State* L) {
   std::string path = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
   std::string full = path.empty() ? lua_tostring(L, 2) : path + "." + lua_tostring(L, 2);
   lua_settop(L, 2);
-  auto& registry = BindingRegistry::Instance();
-  if (const TypeBinding* t = registry.FindByName(full)) {
+  if (const TypeBinding* t = BindingForName(full)) {
     PushTypeTable(L, t);
-  } else if (registry.IsNamespace(full)) {
+  } else if (IsTypeNamespace(full)) {
     lua_newtable(L);
     lua_createtable(L, 0, 2);
     lua_pushcfunction(L, &NamespaceIndex);

@@ -19,6 +19,7 @@
 
 #include "Platform/Core/Object.h"
 #include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/GeneralAccess.h"
 #include "Platform/Lua/TypeBinding.h"
 
 extern "C" {
@@ -84,6 +85,7 @@ template <class T>
 const TypeBinding* BindingOf() {
   const TypeBinding*& slot = BindingSlot<T>();
   if (!slot) slot = BindingRegistry::Instance().FindByKey(TypeKey<T>());
+  if (!slot) slot = BindingForCppType(typeid(T), TypeKey<T>());  // reached through the type registry
   return slot;
 }
 
@@ -126,6 +128,7 @@ void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
   if constexpr (std::is_polymorphic_v<U>) {
     identity = dynamic_cast<const void*>(p);
     const TypeBinding* d = BindingRegistry::Instance().FindByType(std::type_index(typeid(*p)));
+    if (!d && typeid(*p) != typeid(U)) d = BindingForCppType(std::type_index(typeid(*p)));
     if (d && d != b) {
       b = d;
       ptr = const_cast<void*>(identity);

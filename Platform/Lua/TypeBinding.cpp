@@ -51,10 +51,14 @@ BindingRegistry& BindingRegistry::Instance() {
 
 TypeBinding& BindingRegistry::Register(const std::string& fullName, const void* key, std::type_index cppType) {
   if (auto it = byKey_.find(key); it != byKey_.end()) {
+    if (it->second->reflected)
+      throw std::logic_error("host type " + fullName + " bound after scripts reached it through the type registry");
     if (it->second->fullName != fullName)
       throw std::logic_error("host type " + it->second->fullName + " bound again as " + fullName);
     return *it->second;
   }
+  if (auto it = byName_.find(fullName); it != byName_.end() && it->second->reflected)
+    throw std::logic_error("host type " + fullName + " bound after scripts reached it through the type registry");
   if (byName_.count(fullName)) throw std::logic_error("two host types bound as " + fullName);
   auto t = std::make_unique<TypeBinding>();
   t->fullName = fullName;
@@ -68,6 +72,14 @@ TypeBinding& BindingRegistry::Register(const std::string& fullName, const void* 
   for (std::size_t dot = fullName.find('.'); dot != std::string::npos; dot = fullName.find('.', dot + 1))
     namespaces_.insert(fullName.substr(0, dot));
   return *raw;
+}
+
+void BindingRegistry::Rekey(const TypeBinding& type, const void* key) {
+  auto* t = const_cast<TypeBinding*>(&type);
+  if (byKey_.count(key)) return;
+  byKey_.erase(t->key);
+  t->key = key;
+  byKey_[key] = t;
 }
 
 const TypeBinding* BindingRegistry::FindByName(std::string_view fullName) const {

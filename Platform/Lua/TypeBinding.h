@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Reflection/Type.h"
+
 struct lua_State;
 
 namespace Engine::Lua {
@@ -77,6 +79,8 @@ struct TypeBinding {
   Accessor keyIndexer;  // text keys of dictionaries
   std::unique_ptr<Overload> length;    // __len
   std::unique_ptr<Overload> toString;  // __tostring
+  // Set on bindings made from the type registry (GeneralAccess.h): the registry type they show.
+  Reflection::Type reflected;
 
   static MemberSet& Named(std::vector<std::unique_ptr<MemberSet>>& list, const std::string& name);
   static Accessor& Named(std::vector<std::unique_ptr<Accessor>>& list, const std::string& name);
