@@ -7,6 +7,7 @@
 #include "GameEngine/Framework/Scripts/Base/Extensions/StringExtensions.h"
 #include "Platform/Text/FormatException.h"
 #include "GameEngine/Framework/Scripts/Base/Pool/ComponentPool.h"
+#include "GameEngine/Framework/Scripts/Base/Pool/GameobjectPool.h"
 #include "GameEngine/Framework/Scripts/Base/Scheduler/Scheduler.h"
 #include "GameEngine/Framework/Scripts/Base/Singletons/MonoSingleton.h"
 #include "GameEngine/Framework/Scripts/Base/Singletons/Singleton.h"
@@ -245,4 +246,38 @@ TEST_F(BaseFixture, RoutineWaitsOnAnOperation) {
   op->done = true;
   Frames(1);
   EXPECT_EQ(after, 1);
+}
+
+TEST_F(BaseFixture, GameobjectPoolCopiesTheTemplateAndResets) {
+  Engine::Assets::SceneNode node;
+  node.name = "Label";
+  node.position = {1, 2, 3};
+  node.children.push_back(Engine::Assets::SceneNode{});
+  auto tmpl = std::make_shared<Engine::Assets::GameObjectTemplate>("label", node);
+  auto& parent = Engine::GameObject::Create("labels");
+  Lumeko::Pool::GameobjectPool pool;
+  struct OtherFactory : Lumeko::Factory::IFactory<Engine::GameObject*> {
+    Engine::GameObject* Create() override { return nullptr; }
+  };
+  pool.SetFactory(std::make_shared<OtherFactory>());  // not a scene-object factory: stored as none
+  EXPECT_EQ(pool.GetFactory(), nullptr);
+  pool.SetFactory(std::make_shared<Lumeko::Factory::GameobjectFactory>(tmpl, parent.transform()));
+  Engine::GameObject* a = pool.Request();
+  EXPECT_EQ(a->name(), "Label");
+  EXPECT_EQ(a->transform()->parent(), parent.transform());
+  EXPECT_EQ(a->transform()->childCount(), 1);
+  pool.IsRest = true;
+  a->transform()->SetEulerAngles({0, 0, 45});
+  pool.Return(a);
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_EQ(a->name(), "GameObject");
+  EXPECT_EQ(a->transform()->position(), Engine::Vector3::zero());
+  EXPECT_EQ(a->transform()->rotation(), Engine::Quaternion::identity());
+  EXPECT_EQ(pool.Request(), a);  // handed out again, still inactive
+  EXPECT_FALSE(a->activeSelf());
+  Engine::Handle<Engine::GameObject> h(a);
+  pool.Destroy(a);
+  Frames(1);
+  EXPECT_TRUE(h.IsNull());
+  EXPECT_EQ(CountLog(Engine::LogType::Log, "Destroy a cube."), 1u);
 }

@@ -1,0 +1,16 @@
+// Copies of a prefab under a parent.
+#include "GameEngine/Framework/Scripts/Base/Factory/GameobjectFactory.h"
+
+#include <stdexcept>
+
+#include "Platform/Core/Transform.h"
+
+namespace Lumeko::Factory {
+
+Engine::GameObject* GameobjectFactory::Create() {
+  if (!template_) throw std::logic_error("GameobjectFactory has no template");
+  Engine::Transform* p = parent_.Get();
+  return &template_->Instantiate({}, p ? p->gameObject() : nullptr);
+}
+
+}  // namespace Lumeko::Factory
