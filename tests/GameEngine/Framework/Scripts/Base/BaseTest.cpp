@@ -8,6 +8,7 @@
 #include "Platform/Text/FormatException.h"
 #include "GameEngine/Framework/Scripts/Base/Pool/ComponentPool.h"
 #include "GameEngine/Framework/Scripts/Base/Pool/GameobjectPool.h"
+#include "GameEngine/Framework/Scripts/Base/Pool/Example/PoolTester.h"
 #include "GameEngine/Framework/Scripts/Base/Scheduler/Scheduler.h"
 #include "GameEngine/Framework/Scripts/Base/Singletons/MonoSingleton.h"
 #include "GameEngine/Framework/Scripts/Base/Singletons/Singleton.h"
@@ -280,4 +281,22 @@ TEST_F(BaseFixture, GameobjectPoolCopiesTheTemplateAndResets) {
   Frames(1);
   EXPECT_TRUE(h.IsNull());
   EXPECT_EQ(CountLog(Engine::LogType::Log, "Destroy a cube."), 1u);
+}
+
+TEST_F(BaseFixture, SamplePoolPlaysEachSystemOnceAndReturnsIt) {
+  auto& go = Engine::GameObject::Create("tester");
+  auto& tester = go.AddComponent<Lumeko::Pool::Example::PoolTester>();
+  Frames(1);  // Start: ten systems requested and playing
+  auto* pool = tester.pool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_TRUE(pool->Available.empty());
+  auto systems = Engine::Object::FindObjectsOfType<Engine::ParticleSystem>();
+  ASSERT_EQ(systems.size(), 10u);
+  for (auto* s : systems) {
+    EXPECT_TRUE(s->isEmitting());
+    EXPECT_LE(s->transform()->position().magnitude(), 5.0f + 1e-4f);
+  }
+  Frames(60 * 3);  // 1 s of emission, then 1 s for the last particles to die
+  EXPECT_EQ(pool->Available.size(), 10u);
+  for (auto* s : Engine::Object::FindObjectsOfType<Engine::ParticleSystem>(true)) EXPECT_FALSE(s->gameObject()->activeSelf());
 }
