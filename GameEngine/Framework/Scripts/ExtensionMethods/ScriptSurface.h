@@ -1,0 +1,17 @@
+// The script-visible surface of the system's own types built so far: registers every binding once.
+#pragma once
+
+namespace Lumeko::Framework::ExtensionMethods {
+// Call once at start-up (the Lua runtime does) before scripts reach the types; later calls do nothing.
+void RegisterScriptSurface();
+}  // namespace Lumeko::Framework::ExtensionMethods
+
+namespace Lumeko::Framework::Events {
+void RegisterEventsBindings();
+}
+namespace Lumeko::Framework::LuaDebug {
+void RegisterLuaDebugBindings();
+}
+namespace Lumeko::Framework::XLuas {
+void RegisterCoroutineRunnerBindings();
+}

@@ -1,0 +1,21 @@
+// Script registration of the routine runner.
+#include <mutex>
+
+#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/Support/Coroutines/CoroutineRunner.h"
+#include "Platform/Lua/ClassBinder.h"
+
+namespace Lumeko::Framework::XLuas {
+
+void RegisterCoroutineRunnerBindings() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace Engine::Lua;
+    Bind<CoroutineRunner>("Lumeko.Framework.XLuas.CoroutineRunner")
+        .Base<Engine::ScriptBehaviour>()
+        .StaticProperty("Instance", &CoroutineRunner::Instance)
+        .Method("YieldAndCallback", &CoroutineRunner::YieldAndCallback);
+  });
+}
+
+}  // namespace Lumeko::Framework::XLuas

@@ -1,0 +1,118 @@
+// The members scripts commonly use on the engine's scene objects and services.
+#include "Platform/Core/CoreBindings.h"
+
+#include <mutex>
+
+#include "Platform/Core/Application.h"
+#include "Platform/Core/GameObject.h"
+#include "Platform/Core/Routine.h"
+#include "Platform/Core/ScriptBehaviour.h"
+#include "Platform/Core/Screen.h"
+#include "Platform/Core/Time.h"
+#include "Platform/Core/Transform.h"
+#include "Platform/Log/Debug.h"
+#include "Platform/Lua/ClassBinder.h"
+#include "Platform/Lua/CoreValueTypes.h"
+
+namespace Engine {
+
+namespace {
+// Static-only facades get a tag type to hang their statics on.
+struct DebugTag {};
+struct TimeTag {};
+struct ScreenTag {};
+struct ApplicationTag {};
+}  // namespace
+
+void RegisterCoreBindings() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace Engine::Lua;
+    RegisterCoreValueBindings();
+    Bind<Object>("Engine.Object")
+        .Property("name", [](const Object& o) { return o.name(); }, [](Object& o, std::string n) { o.SetName(std::move(n)); })
+        .Method("GetInstanceID", [](const Object& o) { return static_cast<std::int64_t>(o.GetInstanceID()); })
+        .StaticMethod("Destroy", [](Object* o) { Object::Destroy(o); })
+        .StaticMethod("Destroy", [](Object* o, float delay) { Object::Destroy(o, delay); })
+        .StaticMethod("DestroyImmediate", [](Object* o) { Object::DestroyImmediate(o); })
+        .StaticMethod("DontDestroyOnLoad", [](Object* o) { Object::DontDestroyOnLoad(o); })
+        .ToString([](const Object& o) { return o.name(); });
+    Bind<Component>("Engine.Component")
+        .Base<Object>()
+        .Property("gameObject", [](const Component& c) { return c.gameObject(); })
+        .Property("transform", [](const Component& c) { return c.transform(); })
+        .Property("tag", [](const Component& c) { return c.tag(); })
+        .Method("CompareTag", [](const Component& c, const std::string& t) { return c.CompareTag(t); });
+    Bind<Behaviour>("Engine.Behaviour")
+        .Base<Component>()
+        .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
+        .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+    Bind<ScriptBehaviour>("Engine.MonoBehaviour")
+        .Base<Behaviour>()
+        .Method("StopAllCoroutines", &ScriptBehaviour::StopAllCoroutines);
+    Bind<GameObject>("Engine.GameObject")
+        .Base<Object>()
+        .Factory([](const std::string& name) { return &GameObject::Create(name); }, std::string("New Game Object"))
+        .StaticMethod("Find", [](const std::string& n) { return GameObject::Find(n); })
+        .Property("transform", &GameObject::transform)
+        .Property("activeSelf", &GameObject::activeSelf)
+        .Property("activeInHierarchy", &GameObject::activeInHierarchy)
+        .Method("SetActive", &GameObject::SetActive)
+        .Property("layer", &GameObject::layer, &GameObject::SetLayer)
+        .Property("tag", [](const GameObject& g) { return g.tag(); }, [](GameObject& g, std::string t) { g.SetTag(std::move(t)); })
+        .Method("CompareTag", [](const GameObject& g, const std::string& t) { return g.CompareTag(t); });
+    Bind<Transform>("Engine.Transform")
+        .Base<Component>()
+        .Property("position", &Transform::position, &Transform::SetPosition)
+        .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
+        .Property("rotation", &Transform::rotation, &Transform::SetRotation)
+        .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
+        .Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
+        .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+        .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+        .Property("lossyScale", &Transform::lossyScale)
+        .Property("parent", &Transform::parent, [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Property("root", &Transform::root)
+        .Property("childCount", [](const Transform& t) { return static_cast<int>(t.childCount()); })
+        .Method("GetChild", [](const Transform& t, int i) { return i < 0 ? nullptr : t.GetChild(static_cast<std::size_t>(i)); })
+        .Method("SetParent", [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Method("SetParent", [](Transform& t, Transform* p, bool stays) { t.SetParent(p, stays); })
+        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+        .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+        .Method("Find", [](const Transform& t, const std::string& p) { return t.Find(p); })
+        .Method("IsChildOf", [](const Transform& t, Transform* a) { return t.IsChildOf(a); })
+        .Method("TransformPoint", &Transform::TransformPoint)
+        .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
+    Bind<TimeTag>("Engine.Time")
+        .StaticProperty("deltaTime", &Time::deltaTime)
+        .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
+        .StaticProperty("time", &Time::time)
+        .StaticProperty("unscaledTime", &Time::unscaledTime)
+        .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup)
+        .StaticProperty("frameCount", &Time::frameCount)
+        .StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::SetFixedDeltaTime)
+        .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale);
+    Bind<ScreenTag>("Engine.Screen")
+        .StaticProperty("width", &Screen::width)
+        .StaticProperty("height", &Screen::height)
+        .StaticProperty("sleepTimeout", &Screen::sleepTimeout, &Screen::SetSleepTimeout);
+    Bind<ApplicationTag>("Engine.Application")
+        .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
+        .StaticProperty("isEditor", &Application::isEditor)
+        .StaticProperty("persistentDataPath", [] { return Application::persistentDataPath(); })
+        .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)
+        .StaticProperty("version", [] { return Application::version(); });
+    Bind<DebugTag>("Engine.Debug")
+        .StaticMethod("Log", [](const std::string& m) { Debug::Log(m); })
+        .StaticMethod("LogWarning", [](const std::string& m) { Debug::LogWarning(m); })
+        .StaticMethod("LogError", [](const std::string& m) { Debug::LogError(m); });
+    Bind<WaitForSeconds>("Engine.WaitForSeconds").Factory([](float s) { return WaitForSeconds{s}; });
+    Bind<WaitForSecondsRealtime>("Engine.WaitForSecondsRealtime").Factory([](float s) { return WaitForSecondsRealtime{s}; });
+    Bind<WaitForEndOfFrame>("Engine.WaitForEndOfFrame").Constructor<>();
+    Bind<WaitForFixedUpdate>("Engine.WaitForFixedUpdate").Constructor<>();
+  });
+}
+
+}  // namespace Engine

@@ -1,0 +1,163 @@
+// Members scripts commonly use on rect transforms, canvases, graphics, sprites, event data and input.
+#include "Platform/UI/UIBindings.h"
+
+#include <mutex>
+
+#include "Platform/Core/CoreBindings.h"
+#include "Platform/Input/Collider2D.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Input/PhysicsMessages.h"
+#include "Platform/Lua/ClassBinder.h"
+#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/EventSystem.h"
+#include "Platform/UI/Graphic.h"
+#include "Platform/UI/RectTransform.h"
+
+namespace Engine {
+
+namespace {
+struct InputTag {};
+}  // namespace
+
+void RegisterUIBindings() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace Engine::Lua;
+    using namespace Engine::EventSystems;
+    RegisterCoreBindings();
+    Bind<RectOffset>("Engine.RectOffset")
+        .Constructor<>()
+        .Factory([](int l, int r, int t, int b) { return RectOffset{l, r, t, b}; })
+        .Field("left", &RectOffset::left)
+        .Field("right", &RectOffset::right)
+        .Field("top", &RectOffset::top)
+        .Field("bottom", &RectOffset::bottom)
+        .Property("horizontal", &RectOffset::horizontal)
+        .Property("vertical", &RectOffset::vertical);
+    Bind<RectTransform>("Engine.RectTransform")
+        .Base<Transform>()
+        .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+        .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
+        .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
+        .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D)
+        .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
+        .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
+        .Property("rect", &RectTransform::rect);
+    Bind<RenderMode>("Engine.RenderMode")
+        .Value("ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay)
+        .Value("ScreenSpaceCamera", RenderMode::ScreenSpaceCamera)
+        .Value("WorldSpace", RenderMode::WorldSpace);
+    Bind<Canvas>("Engine.Canvas")
+        .Base<Behaviour>()
+        .Field("renderMode", &Canvas::renderMode)
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("scaleFactor", &Canvas::scaleFactor)
+        .Property("isRootCanvas", &Canvas::isRootCanvas)
+        .Property("rootCanvas", &Canvas::rootCanvas)
+        .Property("pixelRect", &Canvas::pixelRect);
+    Bind<VertexAttribute>("Engine.Rendering.VertexAttribute")
+        .Value("Position", VertexAttribute::Position)
+        .Value("Normal", VertexAttribute::Normal)
+        .Value("Tangent", VertexAttribute::Tangent)
+        .Value("Color", VertexAttribute::Color)
+        .Value("BlendWeight", VertexAttribute::BlendWeight)
+        .Value("BlendIndices", VertexAttribute::BlendIndices);
+    Bind<BoneWeight>("Engine.BoneWeight")
+        .Constructor<>()
+        .Field("weight0", &BoneWeight::weight0)
+        .Field("weight1", &BoneWeight::weight1)
+        .Field("boneIndex0", &BoneWeight::boneIndex0)
+        .Field("boneIndex1", &BoneWeight::boneIndex1);
+    Bind<Sprite>("Engine.Sprite")
+        .Factory([](const std::string& name, int vertexCount) { return std::make_shared<Sprite>(name, vertexCount); },
+                 std::string("Sprite"), 4)
+        .Property("name", [](const Sprite& s) { return s.name(); })
+        .Method("GetVertexCount", &Sprite::GetVertexCount)
+        .Method("HasVertexAttribute", &Sprite::HasVertexAttribute);
+    Bind<Graphic>("Engine.UI.Graphic")
+        .Base<Behaviour>()
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Property("rectTransform", &Graphic::rectTransform)
+        .Property("canvas", &Graphic::canvas);
+    Bind<UI::Image>("Engine.UI.Image")
+        .Base<Graphic>()
+        .Property("sprite", &UI::Image::sprite, &UI::Image::SetSprite);
+    Bind<SpriteRenderer>("Engine.SpriteRenderer")
+        .Base<Behaviour>()
+        .Property("sprite", &SpriteRenderer::sprite, &SpriteRenderer::SetSprite)
+        .Field("color", &SpriteRenderer::color);
+
+    Bind<BaseRaycaster>("Engine.EventSystems.BaseRaycaster").Base<Behaviour>();
+    Bind<GraphicRaycaster>("Engine.UI.GraphicRaycaster").Base<BaseRaycaster>();
+    Bind<Physics2DRaycaster>("Engine.EventSystems.Physics2DRaycaster").Base<BaseRaycaster>();
+    Bind<EventSystem>("Engine.EventSystems.EventSystem")
+        .Base<ScriptBehaviour>()
+        .StaticProperty("current", &EventSystem::current)
+        .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
+        .Method("SetSelectedGameObject", &EventSystem::SetSelectedGameObject)
+        .Method("IsPointerOverGameObject", &EventSystem::IsPointerOverGameObject);
+    Bind<BaseEventData>("Engine.EventSystems.BaseEventData")
+        .Constructor<EventSystem*>()
+        .Property("used", &BaseEventData::used)
+        .Method("Use", &BaseEventData::Use)
+        .Property("selectedObject", &BaseEventData::selectedObject);
+    Bind<InputButton>("Engine.EventSystems.PointerEventData.InputButton")
+        .Value("Left", InputButton::Left)
+        .Value("Right", InputButton::Right)
+        .Value("Middle", InputButton::Middle);
+    Bind<PointerEventData>("Engine.EventSystems.PointerEventData")
+        .Base<BaseEventData>()
+        .Constructor<EventSystem*>()
+        .Field("pointerId", &PointerEventData::pointerId)
+        .Field("position", &PointerEventData::position)
+        .Field("delta", &PointerEventData::delta)
+        .Field("pressPosition", &PointerEventData::pressPosition)
+        .Field("scrollDelta", &PointerEventData::scrollDelta)
+        .Field("button", &PointerEventData::button)
+        .Field("clickCount", &PointerEventData::clickCount)
+        .Field("dragging", &PointerEventData::dragging)
+        .Property("pointerEnter", [](const PointerEventData& d) { return d.pointerEnter.Get(); })
+        .Property("pointerPress", [](const PointerEventData& d) { return d.pointerPress.Get(); })
+        .Property("pointerDrag", [](const PointerEventData& d) { return d.pointerDrag.Get(); });
+    Bind<MoveDirection>("Engine.EventSystems.MoveDirection")
+        .Value("Left", MoveDirection::Left)
+        .Value("Up", MoveDirection::Up)
+        .Value("Right", MoveDirection::Right)
+        .Value("Down", MoveDirection::Down)
+        .Value("None", MoveDirection::None);
+    Bind<AxisEventData>("Engine.EventSystems.AxisEventData")
+        .Base<BaseEventData>()
+        .Constructor<EventSystem*>()
+        .Field("moveVector", &AxisEventData::moveVector)
+        .Field("moveDir", &AxisEventData::moveDir);
+
+    Bind<InputTag>("Engine.Input")
+        .StaticProperty("mousePosition", &Input::mousePosition)
+        .StaticProperty("mouseScrollDelta", &Input::mouseScrollDelta)
+        .StaticMethod("GetMouseButton", &Input::GetMouseButton);
+    Bind<Collider>("Engine.Collider").Base<Behaviour>().Field("isTrigger", &Collider::isTrigger);
+    Bind<Collider2D>("Engine.Collider2D")
+        .Base<Behaviour>()
+        .Field("isTrigger", &Collider2D::isTrigger)
+        .Field("offset", &Collider2D::offset)
+        .Method("OverlapPoint", &Collider2D::OverlapPoint);
+    Bind<BoxCollider2D>("Engine.BoxCollider2D").Base<Collider2D>().Field("size", &BoxCollider2D::size);
+    Bind<Collision>("Engine.Collision")
+        .Field("collider", &Collision::collider)
+        .Field("gameObject", &Collision::gameObject)
+        .Field("relativeVelocity", &Collision::relativeVelocity)
+        .Field("point", &Collision::point);
+    Bind<Collision2D>("Engine.Collision2D")
+        .Field("collider", &Collision2D::collider)
+        .Field("otherCollider", &Collision2D::otherCollider)
+        .Field("gameObject", &Collision2D::gameObject)
+        .Field("relativeVelocity", &Collision2D::relativeVelocity)
+        .Field("point", &Collision2D::point);
+  });
+}
+
+}  // namespace Engine
