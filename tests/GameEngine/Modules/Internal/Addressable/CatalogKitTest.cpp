@@ -93,6 +93,19 @@ TEST_F(CatalogKitTest, LoadsAssetsThroughTheRewrittenBundleAndKeepsOtherSubAppsO
   EXPECT_TRUE(AddressablesManager::IsAssetBundleExist("ui/hello.txt"));
 }
 
+TEST_F(CatalogKitTest, CatalogToolListsZipBundlesAndTheirEntries) {
+  fs::path dir = tmp.Path() / "modules" / "Z";
+  MakeZip(dir / "packed" / "z.bundle", {{"Assets/Z/hello.txt", "zipped"}, {"Assets/Z/Scenes/Start.scene", "{}"}}, tmp.Path());
+  BuildCatalog(dir, "Z");
+  auto loc = LoadModule(dir, "Z");
+  ASSERT_TRUE(loc);
+  ASSERT_TRUE(loc->Find("#Z#/packed/z.bundle"));
+  EXPECT_EQ(loc->Find("Assets/Z/Scenes/Start.scene")->front()->providerId, AA::kSceneProvider);
+  auto text = AddressablesManager::LoadAsset("Assets/Z/hello.txt", AssetKind::Text);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::static_pointer_cast<Engine::Assets::TextAsset>(text)->text(), "zipped");
+}
+
 TEST_F(CatalogKitTest, DuplicateAndEmptyPathsYieldNull) {
   ClearLog();
   EXPECT_FALSE(LoadModule(common, "Common"));
