@@ -10,8 +10,15 @@ namespace Lumeko::Modules::Addressable {
 namespace AA = Engine::Addressables;
 
 Engine::Async::Task<> AysncLoaderManger::Initialize() {
-  if (!updateId_)
-    updateId_ = Framework::Schedulers::Scheduler::Instance()->AddUpdateEvent([this] { Update(); });
+  if (!updateId_) {
+    // The registry may drop the service while the scheduler still holds the subscription.
+    std::weak_ptr<AysncLoaderManger> weak;
+    if (HasInstance() && &Instance() == this) weak = InstancePtr();
+    updateId_ = Framework::Schedulers::Scheduler::Instance()->AddUpdateEvent([this, weak, owned = !weak.expired()] {
+      if (!owned) return Update();
+      if (auto self = weak.lock()) self->Update();
+    });
+  }
   co_return;
 }
 
