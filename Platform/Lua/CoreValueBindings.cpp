@@ -120,6 +120,23 @@ void RegisterCoreValueBindings() {
         })
         .Meta("__eq", [](const HostType& a, const HostType& o) { return a.binding == o.binding && a.type == o.type; })
         .ToString([](const HostType& t) { return t.binding ? t.binding->fullName : t.type.FullName(); });
+
+    Bind<ScriptTask>("Engine.Async.Task")
+        .Property("IsDone", &ScriptTask::IsDone)
+        .Property("IsCompletedSuccessfully", &ScriptTask::IsCompletedSuccessfully)
+        .Property("IsFaulted", &ScriptTask::IsFaulted)
+        .Property("IsCanceled", &ScriptTask::IsCanceled)
+        .Property("Exception", [](const ScriptTask& t) -> std::optional<std::string> {
+          std::string m = t.ErrorMessage();
+          if (m.empty() && !t.IsFaulted() && !t.IsCanceled()) return std::nullopt;
+          return m;
+        })
+        .Property("Result", [](const ScriptTask& t, lua_State* L) {
+          if (t.PushResult(L) == 0) return LuaValue();
+          LuaValue v = LuaValue::FromStack(L, -1);
+          lua_pop(L, 1);
+          return v;
+        });
   });
 }
 

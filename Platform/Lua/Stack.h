@@ -39,6 +39,11 @@ extern "C" {
 #include <lua.h>
 }
 
+namespace Engine::Async {
+template <class T>
+class Task;
+}  // namespace Engine::Async
+
 namespace Engine::Lua {
 
 template <class T, class Enable = void>
@@ -81,6 +86,10 @@ struct IsFresh : std::false_type {};
 template <class T>
 struct IsFresh<Fresh<T>> : std::true_type {};
 template <class T>
+struct IsTask : std::false_type {};
+template <class T>
+struct IsTask<Async::Task<T>> : std::true_type {};
+template <class T>
 struct IsTuple : std::false_type {};
 template <class... T>
 struct IsTuple<std::tuple<T...>> : std::true_type {};
@@ -90,7 +99,8 @@ template <class T>
 constexpr bool kIsValueLike =
     std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> || IsValueType<T>::value ||
     IsVector<T>::value || IsTextMap<T>::value || IsOptional<T>::value || IsDelegate<T>::value ||
-    IsStdFunction<T>::value || std::is_base_of_v<LuaValue, T> || std::is_same_v<T, Reflection::Value>;
+    IsStdFunction<T>::value || std::is_base_of_v<LuaValue, T> || std::is_same_v<T, Reflection::Value> ||
+    IsTask<T>::value;
 // Class objects: pushed by reference, cached for identity.
 template <class T>
 constexpr bool kIsObjectClass = std::is_class_v<T> && !kIsValueLike<T> && !IsSharedPtr<T>::value && !IsFresh<T>::value &&
@@ -491,3 +501,4 @@ void PushValue(lua_State* L, T&& v) {
 }  // namespace Engine::Lua
 
 #include "Platform/Lua/StackImpl.h"
+#include "Platform/Lua/ScriptTask.h"
