@@ -1,5 +1,6 @@
 // Asset kinds, the PNG and WAV decoders, and building documents into scene objects.
 #include <png.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstring>
 #include <mutex>
@@ -68,11 +69,62 @@ std::uint16_t U16(const char* p) {
 }
 }  // namespace
 
+namespace {
+// Vorbis reads the file through these callbacks from memory, never past its end.
+struct MemoryFile {
+  std::string_view bytes;
+  std::size_t pos = 0;
+};
+std::size_t MemRead(void* out, std::size_t size, std::size_t count, void* src) {
+  auto* f = static_cast<MemoryFile*>(src);
+  std::size_t want = size * count, left = f->bytes.size() - f->pos, n = want < left ? want : left;
+  std::memcpy(out, f->bytes.data() + f->pos, n);
+  f->pos += n;
+  return size ? n / size : 0;
+}
+int MemSeek(void* src, ogg_int64_t offset, int whence) {
+  auto* f = static_cast<MemoryFile*>(src);
+  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(f->pos) : static_cast<ogg_int64_t>(f->bytes.size());
+  ogg_int64_t to = base + offset;
+  if (to < 0 || to > static_cast<ogg_int64_t>(f->bytes.size())) return -1;
+  f->pos = static_cast<std::size_t>(to);
+  return 0;
+}
+long MemTell(void* src) { return static_cast<long>(static_cast<MemoryFile*>(src)->pos); }
+}  // namespace
+
+template <class Fail>
+void AudioClip::DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail) {
+  MemoryFile file{bytes};
+  OggVorbis_File vf;
+  ov_callbacks cb{MemRead, MemSeek, nullptr, MemTell};
+  if (ov_open_callbacks(&file, &vf, nullptr, 0, cb) != 0) throw fail("not a Vorbis stream");
+  struct Closer {
+    OggVorbis_File* f;
+    ~Closer() { ov_clear(f); }
+  } closer{&vf};
+  vorbis_info* info = ov_info(&vf, -1);
+  if (!info || info->channels <= 0 || info->rate <= 0) throw fail("bad Vorbis header");
+  clip.channels_ = info->channels;
+  clip.frequency_ = static_cast<int>(info->rate);
+  for (;;) {
+    float** pcm = nullptr;
+    int section = 0;
+    long frames = ov_read_float(&vf, &pcm, 4096, &section);
+    if (frames == 0) break;
+    if (frames < 0) throw fail("damaged Vorbis data");
+    if (ov_info(&vf, -1)->channels != clip.channels_) throw fail("channel count changes mid-stream");
+    for (long i = 0; i < frames; ++i)
+      for (int c = 0; c < clip.channels_; ++c) clip.samples_.push_back(pcm[c][i]);
+  }
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::string_view bytes) {
   auto fail = [&](const std::string& why) { return AssetFormatError("AudioClip " + name + ": " + why); };
   if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") {
     auto clip = std::make_shared<AudioClip>(std::move(name), AudioEncoding::Ogg);
     clip->encoded_ = bytes;
+    DecodeOgg(*clip, bytes, fail);
     return clip;
   }
   bool mp3 = (bytes.size() >= 3 && bytes.substr(0, 3) == "ID3") ||

@@ -1,6 +1,9 @@
 // The catalog system without the sub-app layer: merge modes, bundles in folders and ZIP files, scene and
 // prefab documents, decoders, checked content paths and provider rules.
 #include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +46,51 @@ AA::CatalogLocationEntry Bundle(const std::string& key, const std::string& id) {
   auto e = Entry({key}, id, "Object", {}, AA::kAssetBundleProvider);
   e.dataKind = "AssetBundleRequestOptions";
   return e;
+}
+
+// An OGG Vorbis stream encoded here with libvorbisenc, independently of the decoder.
+std::string EncodeOgg(int channels, int rate, int frames) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  EXPECT_EQ(vorbis_encode_init_vbr(&vi, channels, rate, 0.4f), 0);
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 7);
+  ogg_packet h, hc, hcode;
+  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
+  ogg_stream_packetin(&os, &h);
+  ogg_stream_packetin(&os, &hc);
+  ogg_stream_packetin(&os, &hcode);
+  std::string out;
+  ogg_page og;
+  auto put = [&] { out.append(reinterpret_cast<char*>(og.header), og.header_len).append(reinterpret_cast<char*>(og.body), og.body_len); };
+  while (ogg_stream_flush(&os, &og)) put();
+  float** buf = vorbis_analysis_buffer(&vd, frames);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) buf[c][i] = 0.5f * std::sin(0.05f * i * (c + 1));
+  vorbis_analysis_wrote(&vd, frames);
+  vorbis_analysis_wrote(&vd, 0);
+  while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+    vorbis_analysis(&vb, nullptr);
+    vorbis_bitrate_addblock(&vb);
+    ogg_packet op;
+    while (vorbis_bitrate_flushpacket(&vd, &op)) {
+      ogg_stream_packetin(&os, &op);
+      while (ogg_stream_pageout(&os, &og)) put();
+    }
+  }
+  while (ogg_stream_flush(&os, &og)) put();
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return out;
 }
 
 class AddressablesTest : public EngineFixture {
@@ -243,10 +291,17 @@ TEST_F(AddressablesTest, AudioFilesDecodeOrFailClearly) {
   ASSERT_EQ(clip->samples().size(), 4u);
   EXPECT_FLOAT_EQ(clip->samples()[0], 0.5f);
   EXPECT_FLOAT_EQ(clip->samples()[1], -0.5f);
-  EXPECT_EQ(Engine::Assets::AudioClip::FromBytes("o", "OggS\0\0rest")->encoding(), Engine::Assets::AudioEncoding::Ogg);
+  std::string ogg = EncodeOgg(2, 22050, 11025);
+  auto vorbis = Engine::Assets::AudioClip::FromBytes("ogg", ogg);
+  EXPECT_EQ(vorbis->encoding(), Engine::Assets::AudioEncoding::Ogg);
+  EXPECT_EQ(vorbis->channels(), 2);
+  EXPECT_EQ(vorbis->frequency(), 22050);
+  EXPECT_EQ(vorbis->samplesPerChannel(), 11025);
+  EXPECT_NEAR(vorbis->samples()[2 * 100 + 1], 0.5f * std::sin(0.05f * 100 * 2), 0.05f);
   EXPECT_EQ(Engine::Assets::AudioClip::FromBytes("m", "ID3\3\0")->encoding(), Engine::Assets::AudioEncoding::Mp3);
   std::string truncated = bytes.substr(0, bytes.size() - 3);
-  for (const std::string& bad : {truncated, std::string("RIFF\0\0\0\0WAVE", 12), std::string("plain text")})
+  for (const std::string& bad : {truncated, std::string("RIFF\0\0\0\0WAVE", 12), std::string("plain text"),
+                                 std::string("OggS\0\0rest", 10), ogg.substr(0, 60)})
     EXPECT_THROW(Engine::Assets::AudioClip::FromBytes("bad", bad), Engine::Assets::AssetFormatError);
 }
 
