@@ -3,6 +3,7 @@
 
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Log/Debug.h"
+#include "Platform/Lua/HostTypes.h"
 #include "tests/Platform/Lua/BindingFixture.h"
 
 using namespace Engine::Lua;
@@ -281,28 +282,52 @@ TEST_F(HostTypes, CallablesFromScriptsKeepIdentity) {
   EXPECT_EQ(seen, 12);
 }
 
-// Every bound method, static and constructor answers wrong arguments with a Lua error, never a crash.
+// Every bound method, static, accessor, metamethod and constructor answers wrong arguments with a Lua
+// error, never a crash: members are taken straight from each type's metatable and type table, so each
+// is called with a wrong object as well as with junk arguments after a right one.
 TEST_F(HostTypes, WrongArgumentSweepOverEveryRegisteredMember) {
-  env->DoString("probe = W()");
-  const char* junk[] = {"", "{}, {}, {}, {}, {}, {}", "function() end", "coroutine.create(print)"};
-  int calls = 0;
+  lua_State* L = env->State();
+  env->DoString(R"lua(
+    junk = { {}, {nil}, {42}, {{}, {}, {}, {}, {}, {}}, {function() end}, {coroutine.create(print)} }
+    thread = coroutine.create(print)
+    function Sweep(name, f, self)
+      local failures = {}
+      local ok = pcall(f, thread, thread, thread)
+      if ok then failures[#failures + 1] = name .. "(thread)" end
+      for _, args in ipairs(junk) do pcall(f, self, table.unpack(args, 1, 6)) end
+      return table.concat(failures, " ")
+    end
+  )lua");
+  std::vector<std::string> accepted;
   for (const TypeBinding* t : BindingRegistry::Instance().Types()) {
-    std::string tt = "CS." + t->fullName;
-    for (auto& m : t->methods) {
-      for (const char* j : junk) {
-        std::string code = "local T = " + tt + " return pcall(function() return T and probe['" + m->name + "'] and " +
-                           "probe['" + m->name + "'](" + std::string(j) + ") end)";
-        EXPECT_NO_THROW(env->DoString(code)) << code;
-        ++calls;
+    detail::PushMetatable(L, t);
+    lua_setglobal(L, "mt");
+    detail::PushTypeTable(L, t);
+    lua_setglobal(L, "tt");
+    auto sweep = [&](const std::string& name, const std::string& fn, const char* self) {
+      auto r = env->DoString("return Sweep('" + t->fullName + "." + name + "', " + fn + ", " + self + ")");
+      std::string failures = r.empty() ? "" : r[0].As<std::string>();
+      if (!failures.empty()) accepted.push_back(failures);
+    };
+    // Instance members: the members table is the first upvalue of __index.
+    env->DoString("members = select(2, debug.getupvalue(mt.__index, 1))");
+    for (auto& m : t->methods) sweep(m->name, "members['" + m->name + "']", "nil");
+    for (auto& a : t->properties) {
+      if (a->set) {
+        EXPECT_NO_THROW(env->DoString("pcall(function() local o = setmetatable({}, mt) o['" + a->name + "'] = thread end)"));
       }
     }
-    for (auto& m : t->statics)
-      for (const char* j : junk) {
-        EXPECT_NO_THROW(env->DoString("pcall(" + tt + "." + m->name + ", " + (std::string(j).empty() ? "nil" : j) + ")"));
-        ++calls;
-      }
-    if (t->constructors.overloads.empty()) continue;
-    for (const char* j : junk) EXPECT_NO_THROW(env->DoString("pcall(" + tt + (std::string(j).empty() ? ", {}" : ", " + std::string(j)) + ")"));
+    for (auto& m : t->metas)
+      if (m->name != "__eq") sweep(m->name, "mt['" + m->name + "']", "nil");
+    for (auto& m : t->statics) sweep(m->name, "rawget(tt, '" + m->name + "')", "tt");
+    if (!t->constructors.overloads.empty()) sweep("(constructor)", "function(...) return tt(...) end", "tt");
   }
-  EXPECT_GT(calls, 0);
+  // Members whose object parameter takes any value (universal extensions) may accept a thread.
+  std::vector<std::string> allowed;
+  for (auto& m : BindingRegistry::Instance().Universal().methods) allowed.push_back(m->name);
+  for (const std::string& a : accepted) {
+    bool ok = false;
+    for (auto& name : allowed) ok |= a.find("." + name + "(") != std::string::npos;
+    EXPECT_TRUE(ok) << "accepted a wrong object: " << a;
+  }
 }
