@@ -1,0 +1,98 @@
+#include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/LuaBehaviour.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
+#include "GameEngine/Framework/Scripts/XLua/Support/LuaString.h"
+#include "Platform/Core/Transform.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace Lumeko::Framework::XLuas {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const char* blanks = " \t\r\n\v\f";
+  auto b = s.find_first_not_of(blanks);
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+}  // namespace
+
+void LuaBehaviour::Initialize() {
+  if (!script) return;
+  Engine::Lua::LuaEnv* env = XLuaManager::Instance()->LuaEnvInstance();
+  if (!env) throw std::logic_error("There is no Lua environment to initialise " + script->Filename());
+
+  scriptEnv = env->NewTable();
+  {
+    Engine::Lua::LuaTable meta = env->NewTable();
+    meta.Set("__index", env->Global());
+    scriptEnv.SetMetaTable(meta);
+  }
+  scriptEnv.Set("gameObject", gameObject());
+  scriptEnv.Set("transform", transform());
+  scriptEnv.Set("monoBehaviour", this);
+  scriptEnv.Set("name", std::filesystem::path(script->Filename()).stem().string());
+  scriptEnv.Set("path", script->Filename());
+
+  std::string chunk;
+  if (script->Type() == ScriptReferenceType::Filename) {
+    chunk = "return require(" + LuaQuoted(script->Filename()) + ")";
+  } else {
+    chunk = script->Text() ? script->Text()->text() : std::string();
+  }
+  auto results = env->DoString(chunk, script->Path(), scriptEnv);
+  if (results.size() != 1 || results[0].Type() != LUA_TTABLE) throw std::runtime_error("error" + script->Filename());
+  metatable = results[0].As<Engine::Lua::LuaTable>();
+
+  if (variables && variables->variables) {
+    for (const auto& v : *variables->variables) {
+      std::string key = Trim(v.name);
+      if (!key.empty()) scriptEnv.Set(key, v.GetValue());
+    }
+  }
+  if (lkVariableses && lkVariableses->lKVariableses) {
+    for (const auto& v : *lkVariableses->lKVariableses) {
+      std::string key = Trim(v.name);
+      if (!key.empty()) scriptEnv.Set(key, v.GetValue());
+    }
+  }
+
+  auto newWith = metatable.Get<Engine::Lua::LuaFunction>("newWith");
+  if (newWith.IsNil()) throw std::runtime_error("Object reference not set to an instance of an object. (newWith)");
+  newWith.Call<void>(metatable, scriptEnv);
+
+  hander = scriptEnv;
+  onAwake = metatable.Get<Engine::Lua::LuaFunction>("awake");
+  onEnable = metatable.Get<Engine::Lua::LuaFunction>("onEnable");
+  onDisable = metatable.Get<Engine::Lua::LuaFunction>("onDisable");
+  onStart = metatable.Get<Engine::Lua::LuaFunction>("start");
+  onDestroy = metatable.Get<Engine::Lua::LuaFunction>("onDestroy");
+}
+
+void LuaBehaviour::ReSetLua(const std::string& path) {
+  if (!script) script = std::make_shared<ScriptReference>();
+  if (!path.empty()) script->SetFilename(path);
+  const bool active = gameObject()->activeInHierarchy();
+  if (!metatable.IsNil()) {
+    if (active) OnDisabled();
+    OnDestroyed();
+  }
+  isAwake = false;
+  isStar = false;
+  OnCreated();
+  if (active) {
+    OnEnabled();
+    OnStarted();
+  } else {
+    isEnableStar = true;
+  }
+}
+
+}  // namespace Lumeko::Framework::XLuas
