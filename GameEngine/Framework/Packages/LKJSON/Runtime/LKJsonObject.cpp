@@ -47,6 +47,27 @@ void LKJsonMap::Reindex() {
   }
 }
 
+bool LKJsonMap::IndexUnique() {
+  const std::size_t n = entries_.size();
+  if (n < kIndexFrom) {
+    for (std::size_t i = 1; i < n; ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (entries_[i].key == entries_[j].key) return false;
+    return true;
+  }
+  std::size_t cap = 16;
+  while (cap < n * 2) cap *= 2;
+  if (!index_) index_ = std::make_unique<std::vector<std::uint32_t>>();
+  index_->assign(cap, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t h = std::hash<std::string_view>()(entries_[i].key) & (cap - 1);
+    for (std::uint32_t slot; (slot = (*index_)[h]) != 0; h = (h + 1) & (cap - 1))
+      if (entries_[slot - 1].key == entries_[i].key) return false;
+    (*index_)[h] = static_cast<std::uint32_t>(i + 1);
+  }
+  return true;
+}
+
 std::ptrdiff_t LKJsonMap::IndexOf(std::string_view key) const {
   if (!index_) {
     for (std::size_t i = 0; i < entries_.size(); ++i)

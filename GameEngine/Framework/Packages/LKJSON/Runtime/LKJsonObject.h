@@ -54,8 +54,11 @@ class LKJsonMap {
   void reserve(std::size_t n);
 
  private:
+  friend class LKJsonParser;
   std::ptrdiff_t IndexOf(std::string_view key) const;
   void Reindex();
+  // Indexes entries added in bulk; false (the index left unusable) when two keys repeat.
+  bool IndexUnique();
 
   std::vector<Entry> entries_;
   std::unique_ptr<std::vector<std::uint32_t>> index_;  // open addressing: entry index + 1, 0 empty

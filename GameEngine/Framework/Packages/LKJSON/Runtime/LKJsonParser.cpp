@@ -1,6 +1,7 @@
 // The lenient JSON reader over UTF-8 text.
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonParser.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #ifdef __SSE2__
@@ -19,12 +20,31 @@ namespace {
 struct BreakTable {
   bool ascii[256];
   bool space[256];
-  constexpr BreakTable() : ascii(), space() {
+  bool number[256];
+  constexpr BreakTable() : ascii(), space(), number() {
     for (char c : {'{', '}', '[', ']', ',', ':', '"', ' ', '\t', '\n', '\v', '\f', '\r'}) ascii[static_cast<unsigned char>(c)] = true;
     for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) space[static_cast<unsigned char>(c)] = true;
+    for (char c : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', 'e', 'E', '+', '-'}) number[static_cast<unsigned char>(c)] = true;
   }
 };
 constexpr BreakTable kBreaks;
+
+// True where a word ends: the end of the text or an ASCII separator (a Unicode space is left to the
+// general word reader).
+inline bool WordEnds(const char* p, const char* end) {
+  return p == end || (static_cast<unsigned char>(*p) < 0x80 && kBreaks.ascii[static_cast<unsigned char>(*p)]);
+}
+
+// Length of the valid UTF-8 character at p, or 0 when the byte there is not the start of one.
+inline std::size_t ValidUtf8Length(const char* p, const char* end) {
+  auto b0 = static_cast<unsigned char>(p[0]);
+  auto cont = [&](std::ptrdiff_t i) { return p + i < end && (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 >= 0xE1 && b0 <= 0xEF) return cont(1) && cont(2) ? 3 : 0;  // surrogates kept: generalized UTF-8
+  std::uint32_t cp;
+  std::size_t n = JsonText::DecodeUtf8(p, end, cp);
+  return n > 1 ? n : 0;
+}
 
 }  // namespace
 
@@ -34,7 +54,9 @@ LKJsonParser::LKJsonParser(std::string_view json, bool noWrapper, LKJsonOptionsP
 LKJsonObject LKJsonParser::Parse(std::string_view json, bool noWrapper, LKJsonOptionsPtr options) {
   LKJsonParser parser(json, noWrapper, std::move(options));
   try {
-    return parser.ParseValue();
+    LKJsonObject out;
+    parser.ReadValue(parser.NextToken(), out);
+    return out;
   } catch (const JsonText::JsonTextError&) {
     throw LKJsonDeserializeException(std::current_exception());
   }
@@ -44,17 +66,29 @@ void LKJsonParser::FailEnd() const {
   throw LKJsonDeserializeException(std::make_exception_ptr(std::out_of_range("JSON text ended where a value was expected")));
 }
 
-// Both loops work on a local pointer: a char read may alias the member, which would reload it each step.
-void LKJsonParser::EatWhitespace() {
+void LKJsonParser::Enter() {
+  if (++depth_ > kMaxDepth)
+    throw LKJsonDeserializeException(std::make_exception_ptr(std::length_error("JSON nested deeper than 512 levels")));
+}
+
+void LKJsonParser::SetAbsent(LKJsonObject& out) const {
+  if (!noWrapper_) out.v_ = LKJsonObject::AbsentTag{};
+}
+
+// Most tokens follow no white space or start right after it: only those pay for the loop.
+inline void LKJsonParser::EatWhitespace() {
+  if (p_ >= end_) FailEnd();
+  auto c = static_cast<unsigned char>(*p_);
+  if (c > ' ' && c < 0x80) return;
+  EatWhitespaceSlow();
+}
+
+// Works on a local pointer: a char read may alias the member, which would reload it each step.
+void LKJsonParser::EatWhitespaceSlow() {
   const char* p = p_;
   const char* const end = end_;
-  if (p >= end) FailEnd();
   if (static_cast<unsigned char>(*p) < 0x80 && !kBreaks.space[static_cast<unsigned char>(*p)]) return;
   while (true) {
-    if (p >= end) {
-      p_ = p;
-      FailEnd();
-    }
 #ifdef __SSE2__
     // Indented text: skip ASCII white space sixteen bytes at a time.
     while (end - p >= 16) {
@@ -98,7 +132,7 @@ std::string_view LKJsonParser::NextWord() {
   return {start, static_cast<std::size_t>(p - start)};
 }
 
-LKJsonParser::TOKEN LKJsonParser::NextToken() {
+inline LKJsonParser::TOKEN LKJsonParser::NextToken() {
   EatWhitespace();
   if (p_ >= end_) return TOKEN::NONE;
   switch (*p_) {
@@ -120,85 +154,106 @@ LKJsonParser::TOKEN LKJsonParser::NextToken() {
   return TOKEN::NONE;
 }
 
-LKJsonObject LKJsonParser::Wrap(LKJsonObject item) const {
-  if (options_) item.options_ = options_;
-  return item;
-}
-
-LKJsonObject LKJsonParser::ParseByToken(TOKEN t) {
+// Values are read straight into their slot on the parser's stacks. A container is read into a local
+// first: reading it grows the stacks, which may move the slot.
+void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
   switch (t) {
-    case TOKEN::CURLY_OPEN: return ParseObject();
-    case TOKEN::SQUARED_OPEN: return ParseArray();
-    case TOKEN::STRING: return Wrap(LKJsonObject(ParseString()));
-    case TOKEN::NUMBER: return ParseNumber();
-    case TOKEN::TRUE: return Wrap(LKJsonObject(true));
-    case TOKEN::FALSE: return Wrap(LKJsonObject(false));
-    case TOKEN::NULL_: return Wrap(LKJsonObject());
-    default: return AbsentValue();
+    case TOKEN::CURLY_OPEN: {
+      LKJsonMap map;
+      if (!ReadObject(map)) return SetAbsent(out);
+      out.v_.emplace<LKJsonMap>(std::move(map));
+      break;
+    }
+    case TOKEN::SQUARED_OPEN: {
+      LKJsonList list;
+      if (!ReadArray(list)) return SetAbsent(out);
+      out.v_.emplace<LKJsonList>(std::move(list));
+      break;
+    }
+    case TOKEN::STRING: ReadString(out.v_.emplace<std::string>()); break;
+    case TOKEN::NUMBER: ReadNumber(out); break;
+    case TOKEN::TRUE: out.v_ = true; break;
+    case TOKEN::FALSE: out.v_ = false; break;
+    case TOKEN::NULL_: break;
+    default: return SetAbsent(out);
   }
+  if (options_) out.options_ = options_;
 }
 
-// Members and elements collect on the parser's stacks and move into containers of the exact size at
-// the closing bracket, so a container is allocated once.
-LKJsonObject LKJsonParser::ParseObject() {
-  if (++depth_ > kMaxDepth)
-    throw LKJsonDeserializeException(std::make_exception_ptr(std::length_error("JSON nested deeper than 512 levels")));
-  const std::size_t base = entries_.size();
+// Members collect on the parser's stack and move into a map of the exact size at the closing brace,
+// indexed once; a repeated key (rare) takes the general path that keeps the first place.
+bool LKJsonParser::ReadObject(LKJsonMap& out) {
+  Enter();
+  const auto base = static_cast<std::ptrdiff_t>(entries_.size());
+  auto drop = [&] {
+    --depth_;
+    entries_.erase(entries_.begin() + base, entries_.end());
+    return false;
+  };
   ++p_;  // the opening brace
   while (true) {
     TOKEN t = NextToken();
     if (t == TOKEN::COMMA) continue;
-    if (t == TOKEN::NONE) {
-      --depth_;
-      entries_.resize(base);
-      return AbsentValue();
-    }
-    if (t == TOKEN::CURLY_CLOSE) {
-      --depth_;
-      LKJsonMap map;
-      map.reserve(entries_.size() - base);
-      for (std::size_t i = base; i < entries_.size(); ++i) map.Set(std::move(entries_[i].key), std::move(entries_[i].value));
-      entries_.resize(base);
-      return Wrap(LKJsonObject(std::move(map)));
-    }
-    std::string key = ParseString();
-    if (NextToken() != TOKEN::COLON) {
-      --depth_;
-      entries_.resize(base);
-      return AbsentValue();
-    }
+    if (t == TOKEN::NONE) return drop();
+    if (t == TOKEN::CURLY_CLOSE) break;
+    const std::size_t at = entries_.size();
+    ReadString(entries_.emplace_back().key);
+    if (NextToken() != TOKEN::COLON) return drop();
     ++p_;  // the colon
-    LKJsonObject value = ParseByToken(NextToken());
-    entries_.push_back(LKJsonMap::Entry{std::move(key), std::move(value)});
+    t = NextToken();
+    if (t == TOKEN::CURLY_OPEN || t == TOKEN::SQUARED_OPEN) {
+      LKJsonObject value;
+      ReadValue(t, value);
+      entries_[at].value = std::move(value);
+    } else {
+      ReadValue(t, entries_[at].value);
+    }
   }
+  --depth_;
+  out.entries_.assign(std::make_move_iterator(entries_.begin() + base), std::make_move_iterator(entries_.end()));
+  entries_.erase(entries_.begin() + base, entries_.end());
+  if (!out.IndexUnique()) {
+    std::vector<LKJsonMap::Entry> read = std::move(out.entries_);
+    out = LKJsonMap();
+    out.reserve(read.size());
+    for (LKJsonMap::Entry& e : read) out.Set(std::move(e.key), std::move(e.value));
+  }
+  return true;
 }
 
-LKJsonObject LKJsonParser::ParseArray() {
-  if (++depth_ > kMaxDepth)
-    throw LKJsonDeserializeException(std::make_exception_ptr(std::length_error("JSON nested deeper than 512 levels")));
-  const std::size_t base = values_.size();
+bool LKJsonParser::ReadArray(LKJsonList& out) {
+  Enter();
+  const auto base = static_cast<std::ptrdiff_t>(values_.size());
   ++p_;  // the opening bracket
   while (true) {
     TOKEN t = NextToken();
-    if (t == TOKEN::COMMA) continue;
-    if (t == TOKEN::NONE || t == TOKEN::COLON) {  // a colon is never consumed here: end as absent
-      --depth_;
-      values_.resize(base);
-      return AbsentValue();
+    switch (t) {
+      case TOKEN::COMMA: continue;
+      case TOKEN::NONE:
+      case TOKEN::COLON:  // a colon is never consumed here: end as absent
+        --depth_;
+        values_.erase(values_.begin() + base, values_.end());
+        return false;
+      case TOKEN::SQUARED_CLOSE:
+        --depth_;
+        out.assign(std::make_move_iterator(values_.begin() + base), std::make_move_iterator(values_.end()));
+        values_.erase(values_.begin() + base, values_.end());
+        return true;
+      case TOKEN::CURLY_OPEN:
+      case TOKEN::SQUARED_OPEN: {
+        LKJsonObject value;
+        ReadValue(t, value);
+        values_.push_back(std::move(value));
+        break;
+      }
+      default: ReadValue(t, values_.emplace_back()); break;
     }
-    if (t == TOKEN::SQUARED_CLOSE) {
-      --depth_;
-      LKJsonList list(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(base)),
-                      std::make_move_iterator(values_.end()));
-      values_.resize(base);
-      return Wrap(LKJsonObject(std::move(list)));
-    }
-    LKJsonObject v = ParseByToken(t);
-    values_.push_back(std::move(v));
   }
 }
 
-std::string LKJsonParser::ParseString() {
+// Runs of plain characters (valid UTF-8 included) are taken whole; an escape or an invalid byte hands
+// the rest of the string to the general reader.
+void LKJsonParser::ReadString(std::string& out) {
   if (p_ >= end_) FailEnd();
   ++p_;  // the opening quote, whatever character stands there
   if (p_ < end_ && static_cast<unsigned char>(p_[-1]) >= 0x80) {
@@ -207,21 +262,84 @@ std::string LKJsonParser::ParseString() {
     std::uint32_t cp;
     p_ += JsonText::DecodeUtf8(p_, end_, cp);
   }
-  std::string s;
-  JsonText::ReadStringBody(p_, end_, s);
-  return s;
+  const char* const start = p_;
+  const char* p = p_;
+  const char* const end = end_;
+  while (true) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time: stop at a quote, a backslash or a byte from 0x80 up.
+    while (end - p >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop) | _mm_movemask_epi8(v));
+      if (mask) {
+        p += __builtin_ctz(mask);
+        goto found;
+      }
+      p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
+#ifdef __SSE2__
+  found:
+#endif
+    if (p >= end) {
+      out.assign(start, static_cast<std::size_t>(end - start));
+      p_ = end;
+      return;
+    }
+    if (*p == '"') {
+      out.assign(start, static_cast<std::size_t>(p - start));
+      p_ = p + 1;
+      return;
+    }
+    if (*p != '\\') {
+      if (std::size_t n = ValidUtf8Length(p, end)) {
+        p += n;
+        continue;
+      }
+    }
+    out.assign(start, static_cast<std::size_t>(p - start));
+    p_ = p;
+    JsonText::ReadStringBody(p_, end_, out);
+    return;
+  }
 }
 
-LKJsonObject LKJsonParser::ParseNumber() {
-  std::string_view w = NextWord();
+// A plain integer word of up to 18 digits is converted in the same scan; any other word is found
+// once and converted by the shared number rules.
+void LKJsonParser::ReadNumber(LKJsonObject& out) {
+  const char* const start = p_;
+  const char* const end = end_;
+  const char* q = start;
+  const bool negative = *q == '-';
+  if (negative) ++q;
+  const char* const digits = q;
+  std::uint64_t u = 0;
+  while (q < end && static_cast<unsigned char>(*q - '0') < 10) u = u * 10 + static_cast<unsigned>(*q++ - '0');
+  const auto nd = q - digits;
+  if (nd > 0 && nd <= 18 && WordEnds(q, end)) {
+    p_ = q;
+    out.v_ = negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
+    return;
+  }
+  while (q < end && kBreaks.number[static_cast<unsigned char>(*q)]) ++q;
+  std::string_view w;
+  if (WordEnds(q, end)) {
+    p_ = q;
+    w = std::string_view(start, static_cast<std::size_t>(q - start));
+  } else {
+    w = NextWord();
+  }
   std::int64_t i = 0;
   double d = 0;
   switch (JsonText::ParseNumber(w, i, d)) {
-    case JsonText::NumberKind::Integer: return Wrap(LKJsonObject(i));
-    case JsonText::NumberKind::Float: return Wrap(LKJsonObject(d));
+    case JsonText::NumberKind::Integer: out.v_ = i; return;
+    case JsonText::NumberKind::Float: out.v_ = d; return;
     default:
-      if (w.find('.') != std::string_view::npos) return Wrap(LKJsonObject(0.0));
-      return Wrap(LKJsonObject(std::int64_t(0)));
+      if (w.find('.') != std::string_view::npos) out.v_ = 0.0;
+      else out.v_ = std::int64_t(0);
+      return;
   }
 }
 

@@ -27,17 +27,19 @@ class LKJsonParser {
  private:
   LKJsonParser(std::string_view json, bool noWrapper, LKJsonOptionsPtr options);
 
-  LKJsonObject ParseValue() { return ParseByToken(NextToken()); }
-  LKJsonObject ParseByToken(TOKEN t);
-  LKJsonObject ParseObject();
-  LKJsonObject ParseArray();
-  std::string ParseString();
-  LKJsonObject ParseNumber();
+  // Reads the value that token t starts into `out` (a null slot).
+  void ReadValue(TOKEN t, LKJsonObject& out);
+  // Reads a container; false when it ended as absent (nothing is left on the stacks then).
+  bool ReadObject(LKJsonMap& out);
+  bool ReadArray(LKJsonList& out);
+  void ReadString(std::string& out);
+  void ReadNumber(LKJsonObject& out);
   TOKEN NextToken();
   std::string_view NextWord();
   void EatWhitespace();
-  LKJsonObject Wrap(LKJsonObject item) const;
-  LKJsonObject AbsentValue() const { return noWrapper_ ? LKJsonObject() : LKJsonObject::Absent(); }
+  void EatWhitespaceSlow();
+  void Enter();
+  void SetAbsent(LKJsonObject& out) const;
   [[noreturn]] void FailEnd() const;
 
   const char* p_;
