@@ -12,7 +12,11 @@ void RectTransform::SetAnchorMax(Vector2 v) {
   anchorMax_ = v;
   SetAnchoredPosition(keep);
 }
-void RectTransform::SetPivot(Vector2 v) { pivot_ = v; }
+void RectTransform::SetPivot(Vector2 v) {
+  Vector2 keep = anchoredPosition();
+  pivot_ = v;
+  SetAnchoredPosition(keep);
+}
 
 Rect RectTransform::ParentRect() const {
   if (auto* p = dynamic_cast<RectTransform*>(parent())) return p->rect();

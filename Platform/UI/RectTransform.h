@@ -2,6 +2,7 @@
 //
 // The anchored position is the pivot's place relative to the anchor reference point (the anchors
 // blended by the pivot); it is kept in the local position, so moving the transform moves it too.
+// Changing the anchors or the pivot keeps the anchored position (the rectangle moves).
 // A parent that is not a RectTransform counts as a zero-sized rectangle at its origin.
 #pragma once
 

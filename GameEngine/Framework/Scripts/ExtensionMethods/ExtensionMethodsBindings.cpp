@@ -10,6 +10,11 @@
 #include "GameEngine/Framework/Scripts/ExtensionMethods/SpriteExtension.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/TransformExtension.h"
 #include "Platform/Lua/ClassBinder.h"
+#include "Platform/Lua/Stack.h"
+
+extern "C" {
+#include <lua.h>
+}
 #include "Platform/Tween/TweenBindings.h"
 #include "Platform/UI/UIBindings.h"
 
@@ -132,8 +137,18 @@ void RegisterExtensions() {
       static_cast<Seq (*)(Engine::UI::Image&, const Sprites&, float, int, int)>(&DoTweenExtension::DOFrameAnimation),
       0, -1);
 
+  // The listener crosses to the script as a function and is registered as the callable that function
+  // converts to, so passing it back to UnBindGameObject finds the same registration.
   Extend<Seq>()
-      .Extension("BindGameObject", &SequenceExtension::BindGameObject)
+      .Extension("BindGameObject",
+                 [](Seq seq, GameObject* go, lua_State* L) {
+                   Action kill([seq]() mutable { seq.Kill(false); });
+                   Stack<Action>::Push(L, kill);
+                   Action listener = Stack<Action>::Get(L, -1);
+                   lua_pop(L, 1);
+                   GameObjectExtension::HandleOnDestroyEvent(go, listener);
+                   return listener;
+                 })
       .Extension("UnBindGameObject", &SequenceExtension::UnBindGameObject);
   TweenIds(Extend<TW::Tween>());
   TweenIds(Extend<TW::Tweener>());
