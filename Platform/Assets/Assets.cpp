@@ -10,6 +10,9 @@
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Log/Debug.h"
+
+#include <map>
 
 namespace Engine::Assets {
 
@@ -216,6 +219,19 @@ SceneDocument SceneDocument::Parse(std::string_view name, std::string_view text)
   }
 }
 
+namespace {
+std::map<std::string, SceneDocument::ComponentFactory>& Factories() {
+  static std::map<std::string, SceneDocument::ComponentFactory> f;
+  return f;
+}
+}  // namespace
+
+void SceneDocument::RegisterComponentFactory(const std::string& type, ComponentFactory factory) {
+  Factories()[type] = std::move(factory);
+}
+
+void SceneDocument::UnregisterComponentFactory(const std::string& type) { Factories().erase(type); }
+
 GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
   GameObject& go = GameObject::Create(node.name, parent ? parent->scene() : scene);
   if (parent) go.transform()->SetParent(parent->transform(), false);
@@ -223,6 +239,18 @@ GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, Scen
   go.SetLayer(node.layer);
   go.transform()->SetLocalPosition(node.position);
   go.transform()->SetLocalScale(node.scale);
+  for (const ComponentData& c : node.components) {
+    auto it = Factories().find(c.type);
+    if (it == Factories().end()) {
+      Debug::LogWarning("Document: unknown component type '" + c.type + "' on '" + node.name + "' skipped");
+      continue;
+    }
+    try {
+      it->second(go, c);
+    } catch (const std::exception& e) {
+      Debug::LogException(e);
+    }
+  }
   for (const SceneNode& child : node.children) Build(child, &go, scene);
   if (!node.active) go.SetActive(false);
   return go;

@@ -18,6 +18,12 @@ class GameObject;
 
 namespace Engine::Assets {
 
+// One component of a document object: its registered type name and its JSON object as text.
+struct ComponentData {
+  std::string type;
+  std::string json;
+};
+
 struct SceneNode {
   std::string name = "GameObject";
   bool active = true;
@@ -25,6 +31,7 @@ struct SceneNode {
   int layer = 0;
   Vector3 position{};
   Vector3 scale{1, 1, 1};
+  std::vector<ComponentData> components;
   std::vector<SceneNode> children;
 };
 
@@ -36,6 +43,12 @@ struct SceneDocument {
   static void SetReader(Reader reader);
   // Throws AssetFormatError when no reader is installed or the reader fails.
   static SceneDocument Parse(std::string_view name, std::string_view text);
+
+  // Components are made only by factories registered under their type name; a document naming any
+  // other type gets a warning and no component. A factory that throws is logged; the build goes on.
+  using ComponentFactory = std::function<void(GameObject& owner, const ComponentData& data)>;
+  static void RegisterComponentFactory(const std::string& type, ComponentFactory factory);
+  static void UnregisterComponentFactory(const std::string& type);
 
   // Builds the node under `parent` (a root of `scene` when null); returns the new object.
   static GameObject& Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene);

@@ -60,6 +60,14 @@ Engine::Assets::SceneNode Node(const LKJsonObject& o, int depth) {
   if (const LKJsonObject* l = o.Find("layer"); l && l->IntegerValue()) n.layer = static_cast<int>(*l->IntegerValue());
   n.position = Vec(o, "position", {});
   n.scale = Vec(o, "scale", {1, 1, 1});
+  if (const LKJsonObject* cs = o.Find("components"); cs && !cs->IsNull()) {
+    const LKJsonList* list = cs->AsList();
+    if (!list) throw AssetFormatError("Document: \"components\" is not a list");
+    for (const LKJsonObject& c : *list) {
+      if (!c.IsDictionary()) throw AssetFormatError("Document: a component is not a JSON object");
+      n.components.push_back({Text<AssetFormatError>(c, "type", true, "Document component"), LKJson::Serialize(c)});
+    }
+  }
   if (const LKJsonObject* c = o.Find("children"); c && !c->IsNull()) {
     const LKJsonList* list = c->AsList();
     if (!list) throw AssetFormatError("Document: \"children\" is not a list");
