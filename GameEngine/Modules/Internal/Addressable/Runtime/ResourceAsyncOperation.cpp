@@ -209,6 +209,10 @@ std::optional<std::string> ResourceWebRequester::error() const {
   return e;
 }
 
+std::shared_ptr<Engine::Assets::Asset> ResourceWebRequester::assetbundle() const {
+  throw AA::InvalidCastError("Specified cast is not valid.");
+}
+
 void ResourceWebRequester::Dispose() {
   www.reset();
   Recycle(shared_from_this());

@@ -114,6 +114,9 @@ class ResourceWebRequester : public ResourceAsyncOperation, public std::enable_s
   std::string text() const;
   // " error" before Start; nothing while the request has no error; else its error text.
   std::optional<std::string> error() const;
+  // The bundle of an asset-bundle download handler; this service only makes buffer handlers, so it
+  // always throws Engine::Addressables::InvalidCastError.
+  std::shared_ptr<Engine::Assets::Asset> assetbundle() const;
 
   std::unique_ptr<Engine::Net::WebRequest> www;
   bool isOver = false;

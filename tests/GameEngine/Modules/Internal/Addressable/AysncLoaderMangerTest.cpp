@@ -170,6 +170,7 @@ TEST_F(WebRequesterTest, ErrorRepliesAreFailuresWithoutContent) {
   EXPECT_EQ(ok->error(), std::nullopt);
   EXPECT_EQ(ok->text(), "payload");
   EXPECT_EQ(ok->Progress(), 1.0f);
+  EXPECT_THROW(ok->assetbundle(), AA::InvalidCastError);  // a buffer handler holds no bundle
   for (auto& r : {missing, broken}) {
     ASSERT_TRUE(r->error()) << r->url;
     EXPECT_FALSE(r->error()->empty());
