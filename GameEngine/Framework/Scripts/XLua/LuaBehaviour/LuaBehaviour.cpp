@@ -2,6 +2,12 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+#include "Platform/Core/Color.h"
+#include "Platform/Core/Component.h"
+#include "Platform/Lua/CoreValueTypes.h"
 
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/LuaString.h"
@@ -20,6 +26,26 @@ std::string Trim(const std::string& s) {
   auto b = s.find_first_not_of(blanks);
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+// A list value as a host array of its kind's element type.
+void SetList(Engine::Lua::LuaTable& env, const std::string& key, const LKVariables& list) {
+  Engine::Reflection::Value v = list.GetValue();
+  auto put = [&]<class T>(std::type_identity<T>) { env.Set(key, v.Get<std::vector<T>>()); };
+  switch (list.variableType) {
+    case VariableType::Object: put(std::type_identity<Engine::Object*>{}); break;
+    case VariableType::GameObject: put(std::type_identity<Engine::GameObject*>{}); break;
+    case VariableType::Component: put(std::type_identity<Engine::Component*>{}); break;
+    case VariableType::Boolean: put(std::type_identity<bool>{}); break;
+    case VariableType::Integer: put(std::type_identity<std::int32_t>{}); break;
+    case VariableType::Float: put(std::type_identity<float>{}); break;
+    case VariableType::String: put(std::type_identity<std::string>{}); break;
+    case VariableType::Color: put(std::type_identity<Engine::Color>{}); break;
+    case VariableType::Vector2: put(std::type_identity<Engine::Vector2>{}); break;
+    case VariableType::Vector3: put(std::type_identity<Engine::Vector3>{}); break;
+    case VariableType::Vector4: put(std::type_identity<Engine::Vector4>{}); break;
+    default: break;  // GetValue has refused the kind already
+  }
 }
 
 }  // namespace
@@ -43,7 +69,8 @@ void LuaBehaviour::Initialize() {
 
   std::string chunk;
   if (script->Type() == ScriptReferenceType::Filename) {
-    chunk = "return require(" + LuaQuoted(script->Filename()) + ")";
+    // Lua 5.4's require also returns the loader's data; only the module counts.
+    chunk = "return (require(" + LuaQuoted(script->Filename()) + "))";
   } else {
     chunk = script->Text() ? script->Text()->text() : std::string();
   }
@@ -60,7 +87,7 @@ void LuaBehaviour::Initialize() {
   if (lkVariableses && lkVariableses->lKVariableses) {
     for (const auto& v : *lkVariableses->lKVariableses) {
       std::string key = Trim(v.name);
-      if (!key.empty()) scriptEnv.Set(key, v.GetValue());
+      if (!key.empty()) SetList(scriptEnv, key, v);
     }
   }
 
