@@ -287,6 +287,13 @@ NumberKind ParseNumber(std::string_view word, std::int64_t& i, double& d) {
   if (b == e) return NumberKind::Invalid;
   auto ri = std::from_chars(b, e, i);
   if (ri.ec == std::errc() && ri.ptr == e) return NumberKind::Integer;
+  return ParseFloatWord(word, d);
+}
+
+NumberKind ParseFloatWord(std::string_view word, double& d) {
+  const char* b = word.data();
+  const char* e = b + word.size();
+  if (b == e) return NumberKind::Invalid;
   // The decimal forms only: from_chars would also take "inf" and "nan".
   const char* first = *b == '-' ? b + 1 : b;
   if (first == e || !((*first >= '0' && *first <= '9') || *first == '.')) return NumberKind::Invalid;

@@ -38,6 +38,9 @@ enum class NumberKind { Invalid, Integer, Float };
 // A number word: with a "." it is a float; without one, a 64-bit integer, or a float when it has an
 // exponent or lies beyond the 64-bit range. Anything else (trailing letters, "-Infinity") is Invalid.
 NumberKind ParseNumber(std::string_view word, std::int64_t& i, double& d);
+// The float half of ParseNumber, for a word already known to be no integer (it holds a "." or an
+// exponent): Float or Invalid.
+NumberKind ParseFloatWord(std::string_view word, double& d);
 
 // Length of the white-space character at p (ASCII or Unicode: space separators, line and paragraph
 // separators, U+0085), or 0 when p holds none.

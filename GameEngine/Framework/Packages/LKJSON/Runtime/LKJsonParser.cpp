@@ -1,6 +1,7 @@
 // The lenient JSON reader over UTF-8 text.
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonParser.h"
 
+#include <charconv>
 #include <iterator>
 #include <stdexcept>
 
@@ -88,6 +89,11 @@ void LKJsonParser::EatWhitespaceSlow() {
   const char* p = p_;
   const char* const end = end_;
   if (static_cast<unsigned char>(*p) < 0x80 && !kBreaks.space[static_cast<unsigned char>(*p)]) return;
+  // One space between a colon and its value.
+  if (*p == ' ' && end - p > 1 && static_cast<unsigned char>(p[1]) > ' ' && static_cast<unsigned char>(p[1]) < 0x80) {
+    p_ = p + 1;
+    return;
+  }
   while (true) {
 #ifdef __SSE2__
     // Indented text: skip ASCII white space sixteen bytes at a time.
@@ -323,6 +329,18 @@ void LKJsonParser::ReadNumber(LKJsonObject& out) {
     out.v_ = negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
     return;
   }
+  // A "." or an exponent right after the digits rules out an integer.
+  const bool fraction = q < end && (*q == '.' || *q == 'e' || *q == 'E');
+  if (fraction) {
+    // No separator is part of a number, so a number that stops at one is the whole word.
+    double d;
+    auto r = std::from_chars(start, end, d);
+    if (r.ec == std::errc() && WordEnds(r.ptr, end)) {
+      p_ = r.ptr;
+      out.v_ = d;
+      return;
+    }
+  }
   while (q < end && kBreaks.number[static_cast<unsigned char>(*q)]) ++q;
   std::string_view w;
   if (WordEnds(q, end)) {
@@ -333,7 +351,7 @@ void LKJsonParser::ReadNumber(LKJsonObject& out) {
   }
   std::int64_t i = 0;
   double d = 0;
-  switch (JsonText::ParseNumber(w, i, d)) {
+  switch (fraction ? JsonText::ParseFloatWord(w, d) : JsonText::ParseNumber(w, i, d)) {
     case JsonText::NumberKind::Integer: out.v_ = i; return;
     case JsonText::NumberKind::Float: out.v_ = d; return;
     default:
