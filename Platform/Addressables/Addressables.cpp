@@ -2,6 +2,7 @@
 #include "Platform/Addressables/Addressables.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "Platform/Addressables/ContentCatalogData.h"
@@ -21,7 +22,9 @@ struct State {
   InternalIdTransform hook = nullptr;
   std::vector<std::shared_ptr<IResourceLocator>> locators;
   std::vector<IResourceProvider*> providers;
-  std::vector<OpPtr> live;                       // every live operation, in creation order
+  std::map<std::uint64_t, OpPtr> live;           // every live operation, by creation order
+  std::uint64_t serial = 0;
+  std::unordered_map<const Assets::Asset*, std::weak_ptr<AsyncOperation>> byAsset;  // single loads' results
   std::unordered_map<std::string, OpPtr> cache;  // single loads by location, id and kind
 };
 State& S() {
@@ -30,9 +33,10 @@ State& S() {
 }
 
 void Forget(AsyncOperation& op) {
-  auto& live = S().live;
-  auto it = std::find_if(live.begin(), live.end(), [&](const OpPtr& p) { return p.get() == &op; });
-  if (it != live.end()) live.erase(it);
+  S().live.erase(op.serial);
+  if (op.result)
+    if (auto it = S().byAsset.find(op.result.get()); it != S().byAsset.end() && it->second.lock().get() == &op)
+      S().byAsset.erase(it);
   if (!op.cacheKey.empty()) {
     S().cache.erase(op.cacheKey);
     op.cacheKey.clear();
@@ -44,7 +48,9 @@ OpPtr NewOperation(std::string debugName, AssetKind kind, std::function<void(Asy
   op->debugName = std::move(debugName);
   op->kind = kind;
   op->work = std::move(work);
-  S().live.push_back(op);
+  op->serial = ++S().serial;
+  op->self = op;
+  S().live.emplace(op->serial, op);
   std::weak_ptr<AsyncOperation> weak = op;
   Async::MainLoop::Instance().Post([weak] {
     if (auto p = weak.lock(); p && p->refCount > 0) p->Execute();
@@ -83,6 +89,7 @@ void RunSingle(AsyncOperation& op, const LocationPtr& location, const std::strin
     throw ResourceLoadError("No registered provider '" + location->providerId + "' for " + location->primaryKey);
   op.result = location->provider->Provide(*location, id, op.kind, deps);
   if (!op.result) throw ResourceLoadError("Provider returned nothing for " + location->primaryKey);
+  S().byAsset[op.result.get()] = op.self;
   op.Finish(AsyncOperationStatus::Succeeded);
 }
 
@@ -140,9 +147,7 @@ void AsyncOperation::Finish(AsyncOperationStatus s, std::string err) {
     Debug::LogError("Addressables: load of '" + debugName + "' failed: " + error);
   }
   auto handlers = std::move(completed);
-  AsyncOperationHandle self;
-  for (auto& op : S().live)
-    if (op.get() == this) self = AsyncOperationHandle(op);
+  AsyncOperationHandle self(this->self.lock());
   for (auto& h : handlers) {
     try {
       h(self);
@@ -209,7 +214,7 @@ std::vector<IResourceProvider*> ResourceManager::ResourceProviders() { return S(
 std::vector<AsyncOperationHandle> ResourceManager::AssetOperations() {
   std::vector<AsyncOperationHandle> out;
   out.reserve(S().live.size());
-  for (auto& op : S().live) out.emplace_back(op);
+  for (auto& [serial, op] : S().live) out.emplace_back(op);
   return out;
 }
 
@@ -367,9 +372,7 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string_view key, SceneMan
     auto engineOp = SceneManagement::SceneManager::LoadSceneAsync(name, mode);
     if (!engineOp) throw ResourceLoadError("Scene '" + name + "' cannot be loaded");
     o.deferFinish = true;
-    std::weak_ptr<AsyncOperation> weak;
-    for (auto& p : S().live)
-      if (p.get() == &o) weak = p;
+    std::weak_ptr<AsyncOperation> weak = o.self;
     engineOp->AddCompleted([weak, name](Engine::AsyncOperation&) {
       auto p = weak.lock();
       if (!p || p->refCount <= 0) return;
@@ -383,17 +386,17 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string_view key, SceneMan
 
 bool Addressables::Release(const Assets::Asset* asset) {
   if (!asset) return false;
-  for (auto& op : S().live)
-    if (op->result.get() == asset) {
-      AsyncOperationHandle(op).Release();
-      return true;
-    }
-  return false;
+  auto it = S().byAsset.find(asset);
+  if (it == S().byAsset.end()) return false;
+  OpPtr op = it->second.lock();
+  if (!op || op->refCount <= 0 || op->result.get() != asset) return false;
+  AsyncOperationHandle(op).Release();
+  return true;
 }
 
 void Addressables::Reset() {
   auto& s = S();
-  for (auto& op : s.live) {
+  for (auto& [serial, op] : s.live) {
     ++op->version;
     op->refCount = 0;
     op->cacheKey.clear();
@@ -401,6 +404,7 @@ void Addressables::Reset() {
   auto live = std::move(s.live);
   s.live.clear();
   s.cache.clear();
+  s.byAsset.clear();
   s.locators.clear();
   s.providers.clear();
   s.hook = nullptr;

@@ -48,6 +48,8 @@ class AsyncOperation {
   bool executed = false;
   bool finished = false;
   std::string cacheKey;  // non-empty while in the asset-operation cache
+  std::uint64_t serial = 0;             // creation order in the live table
+  std::weak_ptr<AsyncOperation> self;  // for handles made from inside the operation
 
   std::function<void(AsyncOperation&)> work;  // sets status, result and error; may defer finishing
   std::vector<std::function<void(AsyncOperationHandle)>> completed;
