@@ -7,8 +7,12 @@
 
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
+#include "GameEngine/Framework/Scripts/App/InitializationScene.h"
+#include "Player/DemoDoneWatcher.h"
+#include "Player/Host/HostSession.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Core/CoreBindings.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
 
@@ -47,14 +51,31 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   if (options.window) out << "lumeko: no window backend is built yet; running headless\n";
 
   Engine::PlayerLoop loop;
-  Engine::SceneManagement::SceneManager::CreateScene("Empty");
+  // Scripts reach the engine's types under CS.Engine.
+  Engine::RegisterCoreBindings();
   // The application log: "app.log" in the data folder, from the first frame on.
   Lumeko::Framework::App::ApplicationHelper::Instance();
 
-  // Nothing plays yet: a run without --frames is one frame.
-  long long frames = options.frames.value_or(1);
+  // The desktop host answers the protocol and writes the transcript; scene changes go there too.
+  Player::Host::HostSession::Options hostOptions;
+  hostOptions.dataFolder = data.string();
+  auto session = Player::Host::HostSession::Start(hostOptions);
+  Player::Host::Transcript* transcript = &session->Log();
+  auto sceneLoaded = Engine::SceneManagement::SceneManager::AddSceneLoaded(
+      [transcript](Engine::SceneManagement::Scene scene, Engine::SceneManagement::LoadSceneMode) {
+        transcript->Line("scene loaded: " + scene.name());
+      });
+
+  // The first scene, at once: the host's "LoadGame" and "StartGame" are delivered at the first frame
+  // and must find its handler. The persistent manager watches for the demo's own end.
+  Lumeko::Framework::App::InitializationScene::CreateNow(
+      [](Engine::GameObject& manager) { manager.AddComponent<DemoDoneWatcher>(); });
+
+  // Without --frames the run ends when the demo's script says it is done (Application::Quit).
+  long long frames = options.frames.value_or(0);
   bool paced = !options.unpaced && !options.frames;
   long long ran = loop.Run(frames, paced);
+  Engine::SceneManagement::SceneManager::RemoveSceneLoaded(sceneLoaded);
   Engine::PlayerPrefs::Save();
   out << "lumeko: ran " << ran << " frame" << (ran == 1 ? "" : "s") << "\n";
   return 0;

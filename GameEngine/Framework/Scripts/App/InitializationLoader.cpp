@@ -1,0 +1,92 @@
+#include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
+
+#include "AssetArchive/QuillmereLoader.h"
+#include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
+#include "GameEngine/Framework/Packages/App/Info/Info.h"
+#include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
+#include "GameEngine/Framework/Scripts/App/BeginingScene.h"
+#include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
+#include "GameEngine/Framework/Scripts/App/Global.h"
+#include "GameEngine/Framework/Scripts/Launch/Bundle/BundleLaunchProcedure.h"
+#include "GameEngine/Framework/Scripts/Launch/DevMode/DevModeLaunchProcedure.h"
+#include "GameEngine/Framework/Scripts/Launch/SpecialProjectCodes.h"
+#include "GameEngine/Modules/Internal/Addressable/Runtime/AysncLoaderManger.h"
+#include "GameEngine/Modules/Internal/Addressable/Runtime/CatalogKit.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
+#include "Platform/Core/Object.h"
+#include "Platform/Core/SceneManager.h"
+#include "Plugins/HiccupPlugins/HiccupAgent.h"
+
+namespace Lumeko::Framework::App {
+
+using Modules::Native::NativeProtocol;
+
+namespace {
+Engine::Async::Task<>& Running() {
+  static Engine::Async::Task<> t;
+  return t;
+}
+}  // namespace
+
+void InitializationLoader::Awake() {
+  log_ = Log::LogManager::GetTypeLogger("Lumeko.Framework.App.InitializationLoader");
+  Lumeko::App::Info::Initialize();
+  NativeProtocol::SupportEngineProtocol(Lumeko::App::Info::SupportEngineProtocol);
+  log_->Debug(std::string("SupportEngineProtocol:") + (Lumeko::App::Info::SupportEngineProtocol ? "True" : "False"));
+}
+
+void InitializationLoader::LoadGame() {
+  if (IsDone) return;
+  IsDone = true;
+  Global::isInitialization = Engine::SceneManagement::SceneManager::GetActiveScene().name() == "_Initialization";
+  Lumeko::App::Info::IsDebug = NativeProtocol::GetDebug();
+  HiccupAgent::EnableExceptionHandler();
+  Global::isBundle = Global::isInitialization;
+  Running() = Launch();
+  Running().Forget();
+}
+
+Engine::Async::Task<> InitializationLoader::Launch() {
+  if (!Union::QMR::QuillmereLoader::IsInitialized()) Union::QMR::QuillmereLoader::Initialize();
+  const bool debug = Lumeko::App::Info::IsDebug;
+  Log::LogManager::Default().SetLevel(
+      static_cast<Log::Level>(Lumeko::App::AppConfig::App()->GetInt("logLevel", debug ? 0 : 2)));
+
+  std::shared_ptr<Lumeko::App::ILaunchProcedure> procedure;
+  if (Global::isBundle) procedure = std::make_shared<Launch::BundleLaunchProcedure>();
+  else procedure = std::make_shared<Launch::DevModeLaunchProcedure>();
+  Global::LaunchProcedure = procedure;
+  procedure->BuildStartup();
+
+  BootstrapStarter::Execute();
+  Modules::Addressable::CatalogKit::Initialize();
+  co_await Modules::Addressable::AysncLoaderManger::Instance().Initialize();
+
+  Engine::GameObject& manager = Engine::GameObject::Create("PersistentManager");
+  if (persistentManager) persistentManager(manager);
+  Engine::Object::DontDestroyOnLoad(&manager);
+
+  std::string id = Launch::SpecialProjectCodes::DevMode;
+  if (Global::isBundle) {
+    auto configured = Lumeko::App::AppConfig::App()->GetString("moduleName");
+    if (!configured || configured->empty()) log_->Error("application.moduleName is not set");
+    id = configured.value_or("");
+  }
+  SubAppSys::SubAppInfo::CurrentModuleKey = id;
+  co_await Lumeko::App::SubAppSystem::LaunchAsync(id, Lumeko::App::SubAppLaunchMode::Single);
+  if (Global::isInitialization) BeginingScene::LoadGameplayerScene();
+}
+
+Engine::Async::Task<> InitializationLoader::LaunchTask() { return Running(); }
+
+void InitializationLoader::ResetForTests() {
+  IsDone = false;
+  Running() = {};
+  Global::isInitialization = false;
+  Global::isBundle = false;
+  Global::LaunchProcedure.reset();
+}
+
+}  // namespace Lumeko::Framework::App

@@ -1,0 +1,16 @@
+#include "GameEngine/Framework/Scripts/Launch/BasicLaunchProcedure.h"
+
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
+#include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModulesCtrl.h"
+#include "GameEngine/Framework/Scripts/Launch/LowerLayerView.h"
+
+namespace Lumeko::Framework::Launch {
+
+void BasicLaunchProcedure::BuildStartup() {
+  Build();
+  ::Lumeko::App::BuildInModulesCtrl::Initialize();
+  ::Lumeko::App::CacheModulesCtrl::Initialize();
+  LowerLayerView::Publish();
+}
+
+}  // namespace Lumeko::Framework::Launch
