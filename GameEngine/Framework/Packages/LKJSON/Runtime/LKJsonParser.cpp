@@ -96,18 +96,30 @@ void LKJsonParser::EatWhitespaceSlow() {
   }
   while (true) {
 #ifdef __SSE2__
-    // Indented text: skip ASCII white space sixteen bytes at a time.
-    while (end - p >= 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Indented text: skip ASCII white space 32 bytes (one line's indent) at a time, then sixteen.
+    auto spaces = [](const char* at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
                                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-      unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(ws)) & 0xFFFFu;
+      return static_cast<unsigned>(_mm_movemask_epi8(ws));
+    };
+    while (end - p >= 32) {
+      unsigned other = ~(spaces(p) | (spaces(p + 16) << 16));
+      if (other) {
+        p += __builtin_ctz(other);
+        goto run_end;
+      }
+      p += 32;
+    }
+    while (end - p >= 16) {
+      unsigned other = ~spaces(p) & 0xFFFFu;
       if (other) {
         p += __builtin_ctz(other);
         break;
       }
       p += 16;
     }
+  run_end:
     if (p >= end) break;
 #endif
     auto c = static_cast<unsigned char>(*p);
@@ -140,6 +152,10 @@ std::string_view LKJsonParser::NextWord() {
 
 inline LKJsonParser::TOKEN LKJsonParser::NextToken() {
   EatWhitespace();
+  return TokenHere();
+}
+
+inline LKJsonParser::TOKEN LKJsonParser::TokenHere() {
   if (p_ >= end_) return TOKEN::NONE;
   switch (*p_) {
     case '"': return TOKEN::STRING;
@@ -161,21 +177,11 @@ inline LKJsonParser::TOKEN LKJsonParser::NextToken() {
 }
 
 // Values are read straight into their slot on the parser's stacks. A container is read into a local
-// first: reading it grows the stacks, which may move the slot.
+// first and its slot fetched afterwards: reading it grows the stacks, which may move the slot.
 void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
   switch (t) {
-    case TOKEN::CURLY_OPEN: {
-      LKJsonMap map;
-      if (!ReadObject(map)) return SetAbsent(out);
-      out.v_.emplace<LKJsonMap>(std::move(map));
-      break;
-    }
-    case TOKEN::SQUARED_OPEN: {
-      LKJsonList list;
-      if (!ReadArray(list)) return SetAbsent(out);
-      out.v_.emplace<LKJsonList>(std::move(list));
-      break;
-    }
+    case TOKEN::CURLY_OPEN:
+    case TOKEN::SQUARED_OPEN: return ReadContainer(t, [&]() -> LKJsonObject& { return out; });
     case TOKEN::STRING: ReadString(out.v_.emplace<std::string>()); break;
     case TOKEN::NUMBER: ReadNumber(out); break;
     case TOKEN::TRUE: out.v_ = true; break;
@@ -183,7 +189,20 @@ void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
     case TOKEN::NULL_: break;
     default: return SetAbsent(out);
   }
-  if (options_) out.options_ = options_;
+  Wrap(out);
+}
+
+template <class Slot> void LKJsonParser::ReadContainer(TOKEN t, Slot slot) {
+  if (t == TOKEN::CURLY_OPEN) {
+    LKJsonMap map;
+    if (!ReadObject(map)) return SetAbsent(slot());
+    slot().v_.template emplace<LKJsonMap>(std::move(map));
+  } else {
+    LKJsonList list;
+    if (!ReadArray(list)) return SetAbsent(slot());
+    slot().v_.template emplace<LKJsonList>(std::move(list));
+  }
+  Wrap(slot());
 }
 
 // Members collect on the parser's stack and move into a map of the exact size at the closing brace,
@@ -198,22 +217,39 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
   };
   ++p_;  // the opening brace
   while (true) {
-    TOKEN t = NextToken();
+    EatWhitespace();
+    TOKEN t = p_ < end_ && *p_ == '"' ? TOKEN::STRING : TokenHere();
     if (t == TOKEN::COMMA) continue;
     if (t == TOKEN::NONE) return drop();
     if (t == TOKEN::CURLY_CLOSE) break;
     const std::size_t at = entries_.size();
     ReadString(entries_.emplace_back().key);
-    if (NextToken() != TOKEN::COLON) return drop();
-    ++p_;  // the colon
-    t = NextToken();
-    if (t == TOKEN::CURLY_OPEN || t == TOKEN::SQUARED_OPEN) {
-      LKJsonObject value;
-      ReadValue(t, value);
-      entries_[at].value = std::move(value);
-    } else {
-      ReadValue(t, entries_[at].value);
+    EatWhitespace();
+    if (p_ >= end_ || *p_ != ':') {
+      (void)TokenHere();  // whatever stands there is consumed like any token
+      return drop();
     }
+    ++p_;  // the colon
+    EatWhitespace();
+    // Texts and numbers first, without the token step.
+    if (p_ < end_) {
+      const char c = *p_;
+      if (c == '"') {
+        LKJsonObject& v = entries_[at].value;
+        ReadString(v.v_.emplace<std::string>());
+        Wrap(v);
+        continue;
+      }
+      if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
+        LKJsonObject& v = entries_[at].value;
+        ReadNumber(v);
+        Wrap(v);
+        continue;
+      }
+    }
+    t = TokenHere();
+    if (t == TOKEN::CURLY_OPEN || t == TOKEN::SQUARED_OPEN) ReadContainer(t, [&]() -> LKJsonObject& { return entries_[at].value; });
+    else ReadValue(t, entries_[at].value);
   }
   --depth_;
   out.entries_.assign(std::make_move_iterator(entries_.begin() + base), std::make_move_iterator(entries_.end()));
@@ -232,7 +268,28 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
   const auto base = static_cast<std::ptrdiff_t>(values_.size());
   ++p_;  // the opening bracket
   while (true) {
-    TOKEN t = NextToken();
+    EatWhitespace();
+    // Texts and numbers first, without the token step.
+    if (p_ < end_) {
+      const char c = *p_;
+      if (c == '"') {
+        LKJsonObject& v = values_.emplace_back();
+        ReadString(v.v_.emplace<std::string>());
+        Wrap(v);
+        continue;
+      }
+      if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
+        LKJsonObject& v = values_.emplace_back();
+        ReadNumber(v);
+        Wrap(v);
+        continue;
+      }
+      if (c == ',') {
+        ++p_;
+        continue;
+      }
+    }
+    TOKEN t = TokenHere();
     switch (t) {
       case TOKEN::COMMA: continue;
       case TOKEN::NONE:
@@ -247,9 +304,9 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
         return true;
       case TOKEN::CURLY_OPEN:
       case TOKEN::SQUARED_OPEN: {
-        LKJsonObject value;
-        ReadValue(t, value);
-        values_.push_back(std::move(value));
+        const std::size_t at = values_.size();
+        values_.emplace_back();
+        ReadContainer(t, [&]() -> LKJsonObject& { return values_[at]; });
         break;
       }
       default: ReadValue(t, values_.emplace_back()); break;
@@ -300,10 +357,13 @@ void LKJsonParser::ReadString(std::string& out) {
       return;
     }
     if (*p != '\\') {
-      if (std::size_t n = ValidUtf8Length(p, end)) {
+      // A run of non-ASCII text (most often whole words) before going back to the wide scan.
+      std::size_t n;
+      while ((n = ValidUtf8Length(p, end)) != 0) {
         p += n;
-        continue;
+        if (p >= end || static_cast<unsigned char>(*p) < 0x80) break;
       }
+      if (n) continue;
     }
     out.assign(start, static_cast<std::size_t>(p - start));
     p_ = p;

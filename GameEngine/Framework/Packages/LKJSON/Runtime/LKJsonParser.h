@@ -29,12 +29,19 @@ class LKJsonParser {
 
   // Reads the value that token t starts into `out` (a null slot).
   void ReadValue(TOKEN t, LKJsonObject& out);
+  // Reads the container token t starts; `slot()` gives its (null) slot once it is read.
+  template <class Slot> void ReadContainer(TOKEN t, Slot slot);
+  void Wrap(LKJsonObject& out) const {
+    if (options_) out.options_ = options_;
+  }
   // Reads a container; false when it ended as absent (nothing is left on the stacks then).
   bool ReadObject(LKJsonMap& out);
   bool ReadArray(LKJsonList& out);
   void ReadString(std::string& out);
   void ReadNumber(LKJsonObject& out);
   TOKEN NextToken();
+  // The token at the reading position, white space already skipped.
+  TOKEN TokenHere();
   std::string_view NextWord();
   void EatWhitespace();
   void EatWhitespaceSlow();

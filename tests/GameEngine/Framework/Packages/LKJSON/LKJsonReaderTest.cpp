@@ -74,6 +74,11 @@ TEST(LKJsonReader, LenientRules) {
       // A missing member value keeps the member as absent and reads on.
       {"{\"a\":,\"b\":2}", "{a:~,b:2}"},
       {"{\"a\":1,\"a\":2,\"b\":3}", "{a:2,b:3}"},
+      // A member without its colon ends the object as absent and consumes the token standing there.
+      {"[{\"a\" x},1]", "[~,~,1]"},
+      {"[{\"a\" ]},2]", "[~,~,2]"},
+      // A number word is read whole: a stray letter or a second point makes it zero.
+      {"[1.5e,-0.0e0,2E5,1.5.5,3]", "[f0.0,f-0.0,f200000.0,f0.0,3]"},
       // A colon where an element is expected ends the array as absent.
       {"[1,:2]", "NULL"},
       {"[}1]", "[~,1]"},
@@ -83,6 +88,7 @@ TEST(LKJsonReader, LenientRules) {
       {"\"\\ud800x\"", "\"\\ud800x\""},
       {"\"open", "\"open\""},
       {"\"bad \xff byte\"", "\"bad \\ufffd byte\""},
+      {"[\"\xE6\x97\xA5\xE6\x9C\xAC\xff\xE7\xB5\x82\",\"\xC3\xA9\\u00e9\"]", "[\"\\u65e5\\u672c\\ufffd\\u7d42\",\"\\u00e9\\u00e9\"]"},
       // Unicode white space breaks words and separates values.
       {"[true\xE2\x80\xA8" "false\xC2\xA0null]", "[true,false,null]"},
       {"null", "null"},
@@ -92,6 +98,30 @@ TEST(LKJsonReader, LenientRules) {
       EXPECT_EQ(Read(c.text), c.shape) << c.text;
     } catch (const std::exception& e) {
       ADD_FAILURE() << c.text << " failed: " << e.what();
+    }
+  }
+}
+
+// Objects up to 16 members are searched in order, larger ones through their index: in both a repeated
+// key keeps its first place and takes the last value, and every key is found.
+TEST(LKJsonReader, RepeatedKeysKeepTheirFirstPlace) {
+  for (int n : {2, 16, 17, 40}) {
+    for (int repeat : {0, n / 2, n - 1}) {
+      std::string text = "{";
+      for (int k = 0; k < n; ++k) text += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+      text += "\"k" + std::to_string(repeat) + "\":-1,\"last\":0}";
+      auto t = LKJson::Deserialize(text);
+      ASSERT_NE(t, nullptr) << text;
+      const LKJsonMap& m = *t->AsDictionary();
+      ASSERT_EQ(m.size(), std::size_t(n) + 1) << text;
+      for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(m.at(k).key, "k" + std::to_string(k)) << text;
+        const LKJsonObject* v = t->Find("k" + std::to_string(k));
+        ASSERT_NE(v, nullptr) << text;
+        EXPECT_EQ(*v->IntegerValue(), k == repeat ? -1 : k) << text;
+      }
+      EXPECT_EQ(m.at(n).key, "last");
+      EXPECT_EQ(t->Find("missing"), nullptr);
     }
   }
 }
