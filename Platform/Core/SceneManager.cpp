@@ -18,7 +18,10 @@ constexpr const char* kPersistentName = "DontDestroyOnLoad";
 template <class H, class... A>
 void Raise(const H& handlers, A... args) {
   auto copy = handlers;  // handlers may add or remove handlers
-  for (auto& [id, fn] : copy) World::Invoke([&] { fn(args...); });
+  for (auto& entry : copy) {
+    auto& fn = entry.second;
+    World::Invoke([&] { fn(args...); });
+  }
 }
 
 template <class H>
