@@ -1,4 +1,5 @@
 // Asset kinds, the PNG and WAV decoders, and building documents into scene objects.
+#include <mpg123.h>
 #include <png.h>
 #include <vorbis/vorbisfile.h>
 
@@ -96,6 +97,11 @@ int MemSeek(void* src, ogg_int64_t offset, int whence) {
 long MemTell(void* src) { return static_cast<long>(static_cast<MemoryFile*>(src)->pos); }
 }  // namespace
 
+std::once_flag& Mpg123Ready() {
+  static std::once_flag once;
+  return once;
+}
+
 template <class Fail>
 void AudioClip::DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail) {
   MemoryFile file{bytes};
@@ -122,6 +128,42 @@ void AudioClip::DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail) {
   }
 }
 
+template <class Fail>
+void AudioClip::DecodeMp3(AudioClip& clip, std::string_view bytes, Fail& fail) {
+  std::call_once(Mpg123Ready(), [] { mpg123_init(); });
+  int err = MPG123_OK;
+  std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> h(mpg123_new(nullptr, &err), &mpg123_delete);
+  if (!h) throw fail("cannot start the MP3 decoder");
+  mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  mpg123_format_none(h.get());
+  for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+    mpg123_format(h.get(), rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  if (mpg123_open_feed(h.get()) != MPG123_OK) throw fail("cannot start the MP3 decoder");
+  // The whole file is fed at once; the decoder copies what it needs, so no read goes past the end.
+  std::vector<float> buf(8192);
+  std::size_t got = 0;
+  int rc = mpg123_decode(h.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                         reinterpret_cast<unsigned char*>(buf.data()), buf.size() * sizeof(float), &got);
+  for (;;) {
+    if (rc == MPG123_NEW_FORMAT) {
+      long rate = 0;
+      int channels = 0, enc = 0;
+      mpg123_getformat(h.get(), &rate, &channels, &enc);
+      if (clip.channels_ && clip.channels_ != channels) throw fail("channel count changes mid-stream");
+      clip.channels_ = channels;
+      clip.frequency_ = static_cast<int>(rate);
+    } else if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) {
+      clip.samples_.insert(clip.samples_.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got / sizeof(float)));
+      break;
+    } else if (rc != MPG123_OK) {
+      throw fail(std::string("damaged MP3 data: ") + mpg123_plain_strerror(rc));
+    }
+    clip.samples_.insert(clip.samples_.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got / sizeof(float)));
+    rc = mpg123_decode(h.get(), nullptr, 0, reinterpret_cast<unsigned char*>(buf.data()), buf.size() * sizeof(float), &got);
+  }
+  if (clip.channels_ <= 0 || clip.frequency_ <= 0 || clip.samples_.empty()) throw fail("no MP3 frames");
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::string_view bytes) {
   auto fail = [&](const std::string& why) { return AssetFormatError("AudioClip " + name + ": " + why); };
   if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") {
@@ -136,6 +178,7 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::string_vi
   if (mp3) {
     auto clip = std::make_shared<AudioClip>(std::move(name), AudioEncoding::Mp3);
     clip->encoded_ = bytes;
+    DecodeMp3(*clip, bytes, fail);
     return clip;
   }
   if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")

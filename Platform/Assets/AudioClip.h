@@ -1,5 +1,5 @@
-// An audio clip. WAV (PCM 8/16/32-bit, float 32-bit) and OGG Vorbis (libvorbisfile) are decoded to float
-// samples; MP3 files are checked by their signature and kept as encoded bytes for the audio backend.
+// An audio clip. WAV (PCM 8/16/32-bit, float 32-bit), OGG Vorbis (libvorbisfile) and MP3 (libmpg123) are
+// decoded to float samples; the encoded bytes are kept too.
 #pragma once
 
 #include <memory>
@@ -25,7 +25,7 @@ class AudioClip : public Asset {
   AudioEncoding encoding() const { return encoding_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
-  // Interleaved samples in [-1, 1] (WAV and OGG).
+  // Interleaved samples in [-1, 1].
   const std::vector<float>& samples() const { return samples_; }
   int samplesPerChannel() const { return channels_ ? static_cast<int>(samples_.size()) / channels_ : 0; }
   float length() const { return frequency_ ? static_cast<float>(samplesPerChannel()) / frequency_ : 0.0f; }
@@ -34,6 +34,8 @@ class AudioClip : public Asset {
  private:
   template <class Fail>
   static void DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail);
+  template <class Fail>
+  static void DecodeMp3(AudioClip& clip, std::string_view bytes, Fail& fail);
   AudioEncoding encoding_;
   int channels_ = 0, frequency_ = 0;
   std::vector<float> samples_;

@@ -298,10 +298,26 @@ TEST_F(AddressablesTest, AudioFilesDecodeOrFailClearly) {
   EXPECT_EQ(vorbis->frequency(), 22050);
   EXPECT_EQ(vorbis->samplesPerChannel(), 11025);
   EXPECT_NEAR(vorbis->samples()[2 * 100 + 1], 0.5f * std::sin(0.05f * 100 * 2), 0.05f);
-  EXPECT_EQ(Engine::Assets::AudioClip::FromBytes("m", "ID3\3\0")->encoding(), Engine::Assets::AudioEncoding::Mp3);
+  // MP3 made by the lame encoder from one second of a 440 Hz mono tone.
+  fs::path toneWav = tmp.Path() / "a440.wav", toneMp3 = tmp.Path() / "a440.mp3";
+  std::string make = "python3 -c \"import wave,struct,math,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); "
+                     "w.setsampwidth(2); w.setframerate(22050); w.writeframes(b''.join(struct.pack('<h', "
+                     "int(12000*math.sin(2*math.pi*440*i/22050))) for i in range(22050))); w.close()\" '" +
+                     toneWav.string() + "' && lame --quiet -b 64 '" + toneWav.string() + "' '" + toneMp3.string() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  std::ifstream mp3in(toneMp3, std::ios::binary);
+  std::string mp3((std::istreambuf_iterator<char>(mp3in)), {});
+  auto mpeg = Engine::Assets::AudioClip::FromBytes("mp3", mp3);
+  EXPECT_EQ(mpeg->encoding(), Engine::Assets::AudioEncoding::Mp3);
+  EXPECT_EQ(mpeg->channels(), 1);
+  EXPECT_EQ(mpeg->frequency(), 22050);
+  EXPECT_NEAR(mpeg->length(), 1.0f, 0.1f);  // the encoder pads with up to a few frames
+  float peak = 0;
+  for (float v : mpeg->samples()) peak = std::max(peak, std::fabs(v));
+  EXPECT_NEAR(peak, 12000 / 32768.0f, 0.08f);
   std::string truncated = bytes.substr(0, bytes.size() - 3);
   for (const std::string& bad : {truncated, std::string("RIFF\0\0\0\0WAVE", 12), std::string("plain text"),
-                                 std::string("OggS\0\0rest", 10), ogg.substr(0, 60)})
+                                 std::string("OggS\0\0rest", 10), ogg.substr(0, 60), std::string("ID3\3\0", 5)})
     EXPECT_THROW(Engine::Assets::AudioClip::FromBytes("bad", bad), Engine::Assets::AssetFormatError);
 }
 
