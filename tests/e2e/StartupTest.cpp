@@ -100,8 +100,10 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToEntryScene) {
       "GameBase.Start",
       "DemoGarden.Start",
       kGameLoaded,
+      "Bee.awake",  // the entry scene's scripted component, made from the scene document
       kEntryLoaded,
       "Initialization scene loaded successfully.",
+      "Bee.start with 2 wings",
       "DemoGarden.Done",
       "lumeko: ran",
   };
@@ -112,7 +114,7 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToEntryScene) {
     at = found;
   }
   for (const char* once : {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init",
-                           "boot: GameEngine.Modules.Public.Init", kGameLoaded, kEntryLoaded, "GameBase.OnSceneLoaded"})
+                           "boot: GameEngine.Modules.Public.Init", kGameLoaded, kEntryLoaded, "GameBase.OnSceneLoaded", "Bee.awake", "Bee.start"})
     EXPECT_EQ(Count(lines, once), 1) << once;
   for (const auto& l : lines)  // nothing failed but the scene value that has no script binding yet
     if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {

@@ -9,6 +9,7 @@
 #include "GameEngine/Framework/Scripts/App/BeginingScene.h"
 #include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
 #include "GameEngine/Framework/Scripts/App/Global.h"
+#include "GameEngine/Framework/Scripts/App/ScriptedSceneComponents.h"
 #include "GameEngine/Framework/Scripts/Launch/Bundle/BundleLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/DevMode/DevModeLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/SpecialProjectCodes.h"
@@ -62,6 +63,7 @@ Engine::Async::Task<> InitializationLoader::Launch() {
 
   BootstrapStarter::Execute();
   Modules::Addressable::CatalogKit::Initialize();
+  ScriptedSceneComponents::Register();
   co_await Modules::Addressable::AysncLoaderManger::Instance().Initialize();
 
   Engine::GameObject& manager = Engine::GameObject::Create("PersistentManager");
