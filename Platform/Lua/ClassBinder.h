@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/ObjectPool.h"
 #include "Platform/Lua/Stack.h"
 
 namespace Engine::Lua {
@@ -146,7 +147,7 @@ class ClassBinder {
     if constexpr (IsValueType<T>::value) {
       return Add(t_.constructors, [](A... a) { return T(std::forward<A>(a)...); }, std::move(defaults)...);
     } else {
-      return Add(t_.constructors, [](A... a) { return Fresh<T>{std::make_shared<T>(std::forward<A>(a)...)}; },
+      return Add(t_.constructors, [](A... a) { return Fresh<T>{detail::MakePooled<T>(std::forward<A>(a)...)}; },
                  std::move(defaults)...);
     }
   }

@@ -212,7 +212,7 @@ int TableSetHelper(lua_State* L) {
   return 0;
 }
 
-static int Traceback(lua_State* L) {
+int Traceback(lua_State* L) {
   const char* msg = lua_tostring(L, 1);
   if (!msg) {
     if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
@@ -242,12 +242,14 @@ CallFrame CallBase(lua_State* L) {
   return {top + 2, top + 1, top};
 }
 
+void ThrowCallError(lua_State* L, const CallFrame& f) {
+  LuaException e = SplitError(lua_tostring(L, -1));
+  lua_settop(L, f.restore);
+  throw e;
+}
+
 void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults) {
-  if (lua_pcall(L, nargs, nresults, f.handler) != LUA_OK) {
-    LuaException e = SplitError(lua_tostring(L, -1));
-    lua_settop(L, f.restore);
-    throw e;
-  }
+  if (lua_pcall(L, nargs, nresults, f.handler) != LUA_OK) ThrowCallError(L, f);
 }
 
 void ThrowConversion(lua_State* L, int idx, const char* expected) {

@@ -20,6 +20,10 @@ class LuaFunction : public LuaValue {
   // With a closed environment: logs an error and returns R's empty value.
   template <class R = void, class... A>
   R Call(const A&... args) const;
+  // The same for callers that have checked that the environment is open and that this is its owner
+  // thread; L is the environment's state.
+  template <class R = void, class... A>
+  R CallOn(lua_State* L, const A&... args) const;
 
   // The host callable of signature Sig made from this function; the same function always gives the
   // same callable (equal, so handlers can be removed). See Delegate.h for how it behaves.

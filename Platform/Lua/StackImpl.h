@@ -34,6 +34,18 @@ void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults);
 // Prepares a protected call: the handler at index 1 of the main state serves top-level calls; calls
 // made from inside a C function (whose index 1 is its own argument) push a handler of their own.
 CallFrame CallBase(lua_State* L);
+// The same two, inline, for the hot path of calls from the host.
+int Traceback(lua_State* L);
+[[noreturn]] void ThrowCallError(lua_State* L, const CallFrame& f);
+inline CallFrame InlineCallBase(lua_State* L) {
+  int top = lua_gettop(L);
+  if (lua_tocfunction(L, 1) == &Traceback) return {top + 1, 1, top};
+  lua_pushcfunction(L, &Traceback);
+  return {top + 2, top + 1, top};
+}
+inline void InlineProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults) {
+  if (lua_pcall(L, nargs, nresults, f.handler) != LUA_OK) ThrowCallError(L, f);
+}
 [[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
 void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o);
 void LogClosedCallable();
@@ -103,7 +115,7 @@ R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
       throw std::logic_error("a script function with a result was called from another thread");
     }
   }
-  return b->fn.template Call<R>(args...);
+  return b->fn.template CallOn<R>(core->L.load(std::memory_order_relaxed), args...);
 }
 
 template <class Sig>
@@ -275,11 +287,35 @@ R LuaFunction::Call(const A&... args) const {
   lua_State* L = StateFor("LuaFunction.Call");
   if (!L) return detail::EmptyResult<R>();
   if (!core_->OnOwnerThread()) throw LuaException("a Lua function was called from another thread");
-  detail::CallFrame frame = detail::CallBase(L);
+  return CallOn<R>(L, args...);
+}
+
+template <class R, class... A>
+R LuaFunction::CallOn(lua_State* L, const A&... args) const {
+  detail::CallFrame frame = detail::InlineCallBase(L);
   [[maybe_unused]] int base = frame.base;
-  Push(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   (PushValue(L, args), ...);
-  detail::ProtectedCall(L, frame, static_cast<int>(sizeof...(A)), detail::Results<R>::kCount);
+  detail::InlineProtectedCall(L, frame, static_cast<int>(sizeof...(A)), detail::Results<R>::kCount);
+  if constexpr (std::is_void_v<R>) {
+    lua_settop(L, frame.restore);
+    return;
+  } else if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
+    // Numbers straight off the stack; anything else takes the general conversion and its errors.
+    int isNumber = 0;
+    lua_Number n = 0;
+    lua_Integer k = 0;
+    int t = lua_type(L, base);
+    if (t == LUA_TNUMBER) {
+      if constexpr (std::is_floating_point_v<R>) n = lua_tonumberx(L, base, &isNumber);
+      else k = lua_tointegerx(L, base, &isNumber);
+    }
+    if (isNumber || t == LUA_TNIL) {
+      lua_settop(L, frame.restore);
+      if constexpr (std::is_floating_point_v<R>) return static_cast<R>(n);
+      else return static_cast<R>(k);
+    }
+  }
   struct Restore {
     lua_State* L;
     int top;

@@ -1,6 +1,8 @@
 // Host types seen from scripts: conversions, overloads, members, identity, events, errors, typeof.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/HostTypes.h"
@@ -330,4 +332,21 @@ TEST_F(HostTypes, WrongArgumentSweepOverEveryRegisteredMember) {
     for (auto& name : allowed) ok |= a.find("." + name + "(") != std::string::npos;
     EXPECT_TRUE(ok) << "accepted a wrong object: " << a;
   }
+}
+
+// Objects made by script constructors outlive their userdata while the host shares them, and may be
+// released on another thread (their storage is recycled per thread).
+TEST_F(HostTypes, ScriptMadeObjectsSharedWithTheHostOutliveTheirUserdata) {
+  lua_State* L = env->State();
+  std::vector<std::shared_ptr<Widget>> kept;
+  for (int i = 0; i < 3; ++i) {
+    env->DoString("made = W('m" + std::to_string(i) + "')");
+    lua_getglobal(L, "made");
+    kept.push_back(Stack<std::shared_ptr<Widget>>::Get(L, -1));
+    lua_pop(L, 1);
+  }
+  env->DoString("made = nil for i = 1, 100 do local w = W('churn') end collectgarbage() collectgarbage()");
+  EXPECT_EQ(kept[2]->name, "m2");
+  std::thread([moved = std::move(kept)]() mutable { moved.clear(); }).join();
+  env->DoString("for i = 1, 100 do local w = W('again') end collectgarbage()");
 }

@@ -7,6 +7,10 @@
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/LuaEnv.h"
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 using Engine::Lua::Bytes;
 using Engine::Lua::LuaEnv;
 using Engine::Lua::LuaException;
@@ -150,6 +154,26 @@ TEST(LuaEnv, FunctionCallsWithTypedResults) {
   auto list = f.Call<std::tuple<int, std::string, std::vector<int>>>(4, 5);
   EXPECT_EQ(std::get<2>(list), (std::vector<int>{4, 5}));
   EXPECT_THROW(f.Call<LuaTable>(1, 2), LuaException);  // a number is not a table
+
+  // Numeric results keep the strict conversion through callables too.
+  env.DoString("function id(x) return x end");
+  auto id = env.Global().Get<LuaFunction>("id");
+  auto asDouble = id.Cast<double(Engine::Lua::LuaValue)>();
+  auto asInt = id.Cast<int(Engine::Lua::LuaValue)>();
+  lua_State* L = env.State();
+  auto value = [L](const char* code) {
+    luaL_dostring(L, code);
+    auto v = Engine::Lua::LuaValue::FromStack(L, -1);
+    lua_pop(L, 1);
+    return v;
+  };
+  EXPECT_DOUBLE_EQ(asDouble(value("return 2.5")), 2.5);
+  EXPECT_EQ(asInt(value("return 7")), 7);
+  EXPECT_EQ(asInt(value("return 7.0")), 7);
+  EXPECT_EQ(asInt(value("return nil")), 0);
+  EXPECT_THROW(asDouble(value("return '5'")), LuaException);  // text is not a number
+  EXPECT_THROW(asInt(value("return 2.5")), LuaException);
+  EXPECT_EQ(lua_gettop(L), 1);  // only the resident traceback handler
 }
 
 TEST(LuaEnv, CallablesKeepIdentityAndHonourThreads) {
