@@ -189,6 +189,7 @@ void RegisterScriptSurface() {
     RegisterExtensions();
     LuaDebug::RegisterLuaDebugBindings();
     XLuas::RegisterCoroutineRunnerBindings();
+    XLuas::RegisterXLuaBindings();
   });
 }
 

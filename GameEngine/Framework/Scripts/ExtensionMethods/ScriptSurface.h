@@ -14,4 +14,5 @@ void RegisterLuaDebugBindings();
 }
 namespace Lumeko::Framework::XLuas {
 void RegisterCoroutineRunnerBindings();
+void RegisterXLuaBindings();
 }

@@ -1,0 +1,71 @@
+// The script-visible names: every listed type and static member is reachable under CS by its exact name
+// (typos kept), and scene objects carry the 22 relay pairs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Core/GameObject.h"
+#include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
+
+namespace {
+
+class Surface : public Lumeko::Testing::SurfaceFixture {};
+
+TEST_F(Surface, ListedTypesAndStaticsAreReachable) {
+  struct Case {
+    const char* type;
+    const char* member;  // nullptr: the type alone
+  };
+  const Case cases[] = {
+      {"Lumeko.Framework.XLuas.XLuaManager", "ReCacheLua"},
+      {"Lumeko.Framework.XLuas.XLuaManager", "CacheLuas"},
+      {"Lumeko.Framework.XLuas.XLuaManager", "CacheLua"},
+      {"Lumeko.Framework.XLuas.Views.LuaBehaviour", nullptr},
+      {"Lumeko.Framework.Events.UIEventTrigger", "Get"},
+      {"Lumeko.Framework.Events.UIEventTrigger.PassEventType", "PointOneByOne"},
+      {"Lumeko.Framework.ExtensionMethods.GameObjectExtension", "DeleteAllLuaData"},
+      {"Lumeko.Framework.ExtensionMethods.GameObjectExtension", "DeleteDieLuaData"},
+      {"Lumeko.Framework.LuaDebug.LuaDebugTool", "getUserDataInfo"},
+      {"Lumeko.Framework.LuaDebug.LuaValueInfo", nullptr},
+      {"Lumeko.Framework.XLuas.CoroutineRunner", nullptr},
+      {"DoTweenExtension", "To"},
+      {"DoTweenExtension", "KillByString"},
+      {"DoTweenExtension", "KillByInt"},
+      {"AccessExtensions", nullptr},
+      {"Lumeko.Framework.ExtensionMethods.ObjectExtension", nullptr},
+      {"RectTransformExtension", nullptr},
+      {"SpriteExtension", nullptr},
+      {"TransformExtension", nullptr},
+      {"SequenceExtension", nullptr},
+      {"Engine.Tweening.TweenEngine", "Sequence"},
+      {"Engine.Tweening.Ease", "OutQuad"},
+      {"Engine.RectTransform", nullptr},
+      {"Engine.EventSystems.PointerEventData", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string expr = std::string("CS.") + c.type + (c.member ? std::string(".") + c.member : "");
+    EXPECT_TRUE(Eval("(function() local ok, v = pcall(function() return " + expr + " end) return ok and v ~= nil end)()")
+                    .As<bool>())
+        << expr;
+  }
+  EXPECT_FALSE(Eval("CS.Lumeko.Framework.XLuas.XLuaManager.IsInit").As<bool>());
+}
+
+TEST_F(Surface, SceneObjectsCarryTheRelayPairs) {
+  Engine::GameObject& go = Engine::GameObject::Create("carrier");
+  SetGlobal("go", &go);
+  const char* pairs[] = {"StartEvent", "UpdateEvent", "FixedUpdateEvent", "LateUpdateEvent", "OnDestroyEvent",
+                         "OnEnableEvent", "OnDisableEvent", "ApplicationPauseEvent", "OnCollisionEnterEvent",
+                         "OnCollisionStayEvent", "OnCollisionExitEvent", "OnTriggerEnterEvent", "OnTriggerStayEvent",
+                         "OnTriggerExitEvent", "OnCollisionEnter2DEvent", "OnCollisionStay2DEvent",
+                         "OnCollisionExit2DEvent", "OnTriggerEnter2DEvent", "OnTriggerStay2DEvent",
+                         "OnTriggerExit2DEvent", "OnDrawGizmosEvent", "OnDrawGizmosSelectedEvent"};
+  for (const char* p : pairs) {
+    std::string name = p;
+    EXPECT_TRUE(Eval("type(go.Handle" + name + ") == 'function' and type(go.UnHandle" + name + ") == 'function'")
+                    .As<bool>())
+        << name;
+  }
+}
+
+}  // namespace
