@@ -1,6 +1,6 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/LuaBehaviour.h"
 
-#include <filesystem>
+#include <string_view>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -11,6 +11,7 @@
 
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/LuaString.h"
+#include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/DataConverter.h"
 #include "Platform/Core/Transform.h"
 
 extern "C" {
@@ -21,11 +22,35 @@ namespace Lumeko::Framework::XLuas {
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
   const char* blanks = " \t\r\n\v\f";
   auto b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
+  if (b == std::string_view::npos) return {};
   return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+// The file name without its extension, as scripts see "name".
+std::string Stem(std::string_view path) {
+  auto slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  auto dot = path.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) path = path.substr(0, dot);
+  return std::string(path);
+}
+
+// A single value as the binding layer passes host values; typed kinds go straight from their text.
+void SetSingle(Engine::Lua::LuaTable& env, std::string_view key, const Variable& v) {
+  switch (v.variableType) {
+    case VariableType::Boolean: env.Set(key, DataConverter::ToBoolean(v.dataValue)); break;
+    case VariableType::Integer: env.Set(key, DataConverter::ToInt32(v.dataValue)); break;
+    case VariableType::Float: env.Set(key, DataConverter::ToSingle(v.dataValue)); break;
+    case VariableType::String: env.Set(key, DataConverter::ToString(v.dataValue)); break;
+    case VariableType::Color: env.Set(key, DataConverter::ToColor(v.dataValue)); break;
+    case VariableType::Vector2: env.Set(key, DataConverter::ToVector2(v.dataValue)); break;
+    case VariableType::Vector3: env.Set(key, DataConverter::ToVector3(v.dataValue)); break;
+    case VariableType::Vector4: env.Set(key, DataConverter::ToVector4(v.dataValue)); break;
+    default: env.Set(key, v.GetValue()); break;  // objects, asset references; refuses unknown kinds
+  }
 }
 
 // A list value as a host array of its kind's element type.
@@ -64,7 +89,7 @@ void LuaBehaviour::Initialize() {
   scriptEnv.Set("gameObject", gameObject());
   scriptEnv.Set("transform", transform());
   scriptEnv.Set("monoBehaviour", this);
-  scriptEnv.Set("name", std::filesystem::path(script->Filename()).stem().string());
+  scriptEnv.Set("name", Stem(script->Filename()));
   scriptEnv.Set("path", script->Filename());
 
   std::string chunk;
@@ -80,14 +105,14 @@ void LuaBehaviour::Initialize() {
 
   if (variables && variables->variables) {
     for (const auto& v : *variables->variables) {
-      std::string key = Trim(v.name);
-      if (!key.empty()) scriptEnv.Set(key, v.GetValue());
+      std::string_view key = Trim(v.name);
+      if (!key.empty()) SetSingle(scriptEnv, key, v);
     }
   }
   if (lkVariableses && lkVariableses->lKVariableses) {
     for (const auto& v : *lkVariableses->lKVariableses) {
-      std::string key = Trim(v.name);
-      if (!key.empty()) SetList(scriptEnv, key, v);
+      std::string_view key = Trim(v.name);
+      if (!key.empty()) SetList(scriptEnv, std::string(key), v);
     }
   }
 

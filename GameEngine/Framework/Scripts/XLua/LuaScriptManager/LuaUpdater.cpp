@@ -1,5 +1,7 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/LuaUpdater.h"
 
+#include <string_view>
+
 #include "Platform/Core/Time.h"
 #include "Platform/Log/Debug.h"
 
@@ -9,9 +11,17 @@ namespace {
 
 // prefix, the message with every ": " as a line break, a line break, the stack trace.
 void LogFailure(const char* prefix, const std::exception& e) {
-  std::string message = e.what();
-  for (std::size_t at = message.find(": "); at != std::string::npos; at = message.find(": ", at + 1))
-    message.replace(at, 2, "\n");
+  std::string_view what = e.what();
+  std::string message;
+  message.reserve(what.size());
+  for (std::size_t i = 0; i < what.size(); ++i) {
+    if (what[i] == ':' && i + 1 < what.size() && what[i + 1] == ' ') {
+      message += '\n';
+      ++i;
+    } else {
+      message += what[i];
+    }
+  }
   std::string trace;
   if (auto* le = dynamic_cast<const Engine::Lua::LuaException*>(&e)) trace = le->StackTrace();
   Engine::Debug::LogError(std::string(prefix) + message + "\n" + trace);
