@@ -18,19 +18,31 @@
 
 namespace {
 
-constexpr int kRuns = 25;
+constexpr int kPasses = 5;
+constexpr int kRunsPerPass = 5;  // 25 timed runs in all
 
-double MedianSeconds(const std::function<void()>& fn) {
-  std::vector<double> t;
-  fn();  // warm-up
-  for (int i = 0; i < kRuns; ++i) {
-    auto a = std::chrono::steady_clock::now();
-    fn();
-    auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double>(b - a).count());
+// Medians of the contenders' times. Each pass gives every contender an untimed warm-up run (which
+// takes the cost of the heap the one before left) and then its timed runs; the passes alternate, so a
+// change in the machine's load meets all of them alike.
+std::vector<double> MedianSeconds(const std::vector<std::function<void()>>& fns) {
+  std::vector<std::vector<double>> t(fns.size());
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (std::size_t k = 0; k < fns.size(); ++k) {
+      fns[k]();
+      for (int i = 0; i < kRunsPerPass; ++i) {
+        auto a = std::chrono::steady_clock::now();
+        fns[k]();
+        auto b = std::chrono::steady_clock::now();
+        t[k].push_back(std::chrono::duration<double>(b - a).count());
+      }
+    }
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  std::vector<double> out;
+  for (auto& v : t) {
+    std::sort(v.begin(), v.end());
+    out.push_back(v[v.size() / 2]);
+  }
+  return out;
 }
 
 std::size_t sink = 0;
@@ -54,26 +66,32 @@ int main(int argc, char** argv) {
     const std::string text = ss.str();
     const double mb = text.size() / 1e6;
 
-    double ourParse = MedianSeconds([&] { sink += Lumeko::LKJson::Deserialize(text)->IsList(); });
-    double rjParse = MedianSeconds([&] {
-      rapidjson::Document d;
-      d.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
-      sink += d.IsObject();
-    });
-    double nlParse = MedianSeconds([&] { sink += nlohmann::json::parse(text).size(); });
-
     auto tree = Lumeko::LKJson::Deserialize(text);
     rapidjson::Document rd;
     rd.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
     nlohmann::json nj = nlohmann::json::parse(text);
-    double ourWrite = MedianSeconds([&] { sink += Lumeko::LKJson::Serialize(*tree).size(); });
-    double rjWrite = MedianSeconds([&] {
-      rapidjson::StringBuffer sb;
-      rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(sb);
-      rd.Accept(w);
-      sink += sb.GetSize();
+
+    std::vector<double> parse = MedianSeconds({
+        [&] { sink += Lumeko::LKJson::Deserialize(text)->IsList(); },
+        [&] {
+          rapidjson::Document d;
+          d.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
+          sink += d.IsObject();
+        },
+        [&] { sink += nlohmann::json::parse(text).size(); },
     });
-    double nlWrite = MedianSeconds([&] { sink += nj.dump(-1, ' ', true).size(); });
+    std::vector<double> write = MedianSeconds({
+        [&] { sink += Lumeko::LKJson::Serialize(*tree).size(); },
+        [&] {
+          rapidjson::StringBuffer sb;
+          rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(sb);
+          rd.Accept(w);
+          sink += sb.GetSize();
+        },
+        [&] { sink += nj.dump(-1, ' ', true).size(); },
+    });
+    const double ourParse = parse[0], rjParse = parse[1], nlParse = parse[2];
+    const double ourWrite = write[0], rjWrite = write[1], nlWrite = write[2];
 
     std::printf("%-18s %10.1f %10.1f %10.1f | %10.1f %10.1f %10.1f\n", f, mb / ourParse, mb / rjParse, mb / nlParse,
                 mb / ourWrite, mb / rjWrite, mb / nlWrite);

@@ -2,6 +2,7 @@
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonConvert.h"
@@ -16,6 +17,23 @@ using Engine::Reflection::Value;
 
 namespace {
 constexpr std::size_t kIndexFrom = 17;
+
+// Member names are short: eight bytes per multiply, mixed so the low bits (the slot) depend on all.
+std::size_t KeyHash(std::string_view key) {
+  const char* p = key.data();
+  std::size_t n = key.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  h = (h ^ w) * 0x94D049BB133111EBull;
+  return static_cast<std::size_t>(h ^ (h >> 31));
+}
 }
 
 void LKJsonDetail::LogFailure(std::exception_ptr e) { LKJsonLog::Exception(std::move(e)); }
@@ -41,7 +59,7 @@ void LKJsonMap::Reindex() {
   if (!index_) index_ = std::make_unique<std::vector<std::uint32_t>>();
   index_->assign(cap, 0);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    std::size_t h = std::hash<std::string_view>()(entries_[i].key) & (cap - 1);
+    std::size_t h = KeyHash(entries_[i].key) & (cap - 1);
     while ((*index_)[h]) h = (h + 1) & (cap - 1);
     (*index_)[h] = static_cast<std::uint32_t>(i + 1);
   }
@@ -60,7 +78,7 @@ bool LKJsonMap::IndexUnique() {
   if (!index_) index_ = std::make_unique<std::vector<std::uint32_t>>();
   index_->assign(cap, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    std::size_t h = std::hash<std::string_view>()(entries_[i].key) & (cap - 1);
+    std::size_t h = KeyHash(entries_[i].key) & (cap - 1);
     for (std::uint32_t slot; (slot = (*index_)[h]) != 0; h = (h + 1) & (cap - 1))
       if (entries_[slot - 1].key == entries_[i].key) return false;
     (*index_)[h] = static_cast<std::uint32_t>(i + 1);
@@ -75,7 +93,7 @@ std::ptrdiff_t LKJsonMap::IndexOf(std::string_view key) const {
     return -1;
   }
   std::size_t mask = index_->size() - 1;
-  for (std::size_t h = std::hash<std::string_view>()(key) & mask;; h = (h + 1) & mask) {
+  for (std::size_t h = KeyHash(key) & mask;; h = (h + 1) & mask) {
     std::uint32_t slot = (*index_)[h];
     if (!slot) return -1;
     if (entries_[slot - 1].key == key) return slot - 1;
@@ -97,7 +115,7 @@ LKJsonObject& LKJsonMap::Set(std::string key, LKJsonObject value) {
   entries_.push_back(Entry{std::move(key), std::move(value)});
   if (index_ && entries_.size() * 2 <= index_->size()) {
     std::size_t mask = index_->size() - 1;
-    std::size_t h = std::hash<std::string_view>()(entries_.back().key) & mask;
+    std::size_t h = KeyHash(entries_.back().key) & mask;
     while ((*index_)[h]) h = (h + 1) & mask;
     (*index_)[h] = static_cast<std::uint32_t>(entries_.size());
   } else if (entries_.size() >= kIndexFrom) {

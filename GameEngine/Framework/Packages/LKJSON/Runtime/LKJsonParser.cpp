@@ -50,7 +50,13 @@ inline std::size_t ValidUtf8Length(const char* p, const char* end) {
 }  // namespace
 
 LKJsonParser::LKJsonParser(std::string_view json, bool noWrapper, LKJsonOptionsPtr options)
-    : p_(json.data()), end_(json.data() + json.size()), noWrapper_(noWrapper), options_(noWrapper ? nullptr : std::move(options)) {}
+    : p_(json.data()), end_(json.data() + json.size()), noWrapper_(noWrapper), options_(noWrapper ? nullptr : std::move(options)) {
+  // Room for common nesting without regrowing the stacks (regrowing moves every element on them).
+  if (json.size() > 4096) {
+    entries_.reserve(128);
+    values_.reserve(256);
+  }
+}
 
 LKJsonObject LKJsonParser::Parse(std::string_view json, bool noWrapper, LKJsonOptionsPtr options) {
   LKJsonParser parser(json, noWrapper, std::move(options));
