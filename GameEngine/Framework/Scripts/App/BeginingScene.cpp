@@ -11,6 +11,7 @@
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
 #include "Platform/Addressables/Addressables.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Core/Handle.h"
 #include "Platform/Core/Screen.h"
 #include "Platform/Log/Debug.h"
 #include "Plugins/HiccupPlugins/HiccupAgent.h"
@@ -25,8 +26,11 @@ std::shared_ptr<Log::ILog> Logger() { return Log::LogManager::GetTypeLogger("Lum
 }  // namespace
 
 void BeginingScene::Awake() {
+  // The handler stays on the bus after the first scene is gone ("StartGame" then loads the entry scene
+  // again), so it holds a handle, never the component itself.
+  Engine::Handle<BeginingScene> self(this);
   handler_ = Modules::EventListener::EventHandler::Make(
-      [this](const Modules::EventListener::EventArg& text) { RegisterCommonActionEvent(text); });
+      [self](const Modules::EventListener::EventArg& text) { HandleAction(self.Get(), text); });
   Startup().Forget();
 }
 
@@ -42,12 +46,14 @@ Engine::Async::Task<> BeginingScene::Startup() {
   co_return;
 }
 
-void BeginingScene::RegisterCommonActionEvent(const std::optional<std::string>& text) {
+void BeginingScene::RegisterCommonActionEvent(const std::optional<std::string>& text) { HandleAction(this, text); }
+
+void BeginingScene::HandleAction(BeginingScene* scene, const std::optional<std::string>& text) {
   auto json = LKJson::DeserializeSafeMode(text.value_or(""));
   const LKJsonObject* action = json ? json->Find("action") : nullptr;
   std::string name = action ? action->AsString().value_or("") : "";
   if (name == "LoadGame") {
-    if (auto* loader = GetComponent<InitializationLoader>()) loader->LoadGame();
+    if (auto* loader = scene ? scene->GetComponent<InitializationLoader>() : nullptr) loader->LoadGame();
   } else if (name == "StartGame") {
     isRemoveSplash = true;
     CloseSplash();

@@ -28,6 +28,8 @@ class BeginingScene : public Engine::ScriptBehaviour {
   void Awake() override;
 
  private:
+  // `scene` is null once the first scene is gone; "LoadGame" then has nothing to start.
+  static void HandleAction(BeginingScene* scene, const std::optional<std::string>& text);
   Engine::Async::Task<> Startup();
   Modules::EventListener::EventHandler handler_;
 };
