@@ -190,6 +190,7 @@ void RegisterScriptSurface() {
     LuaDebug::RegisterLuaDebugBindings();
     XLuas::RegisterCoroutineRunnerBindings();
     XLuas::RegisterXLuaBindings();
+    Modules::EventListener::RegisterHostBridgeBindings();
   });
 }
 

@@ -16,3 +16,6 @@ namespace Lumeko::Framework::XLuas {
 void RegisterCoroutineRunnerBindings();
 void RegisterXLuaBindings();
 }
+namespace Lumeko::Modules::EventListener {
+void RegisterHostBridgeBindings();
+}

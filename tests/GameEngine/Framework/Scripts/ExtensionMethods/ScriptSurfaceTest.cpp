@@ -69,3 +69,23 @@ TEST_F(Surface, SceneObjectsCarryTheRelayPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Surface, EventBusHandlersAreRemovedByTheSameFunction) {
+  auto got = env->DoString(R"(
+    local Bus = CS.Lumeko.Modules.EventListener.CustomEventListener
+    local seen = {}
+    local f = function(arg) seen[#seen + 1] = tostring(arg) end
+    Bus.AddEventListener("surface.test", f)
+    Bus.DispatchEvent("surface.test", "one")
+    Bus.RemoveEventListener("surface.test", f)
+    local after = Bus.HasEventListener("surface.test")
+    Bus.DispatchEvent("surface.test")
+    return table.concat(seen, ","), after
+  )");
+  EXPECT_EQ(got[0].As<std::string>(), "one");
+  EXPECT_FALSE(got[1].As<bool>());
+}
+
+}  // namespace
