@@ -1,6 +1,7 @@
 // The player's run: folders, application paths, the first scene and the frame loop.
 #include "Player/PlayerApp.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
+#include "Platform/Core/Time.h"
 
 namespace Player {
 
@@ -61,9 +63,14 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   hostOptions.dataFolder = data.string();
   auto session = Player::Host::HostSession::Start(hostOptions);
   Player::Host::Transcript* transcript = &session->Log();
+  // The start-up benchmark asks for a stop at the entry scene with LUMEKO_EXIT_AT_ENTRY=1.
+  const bool exitAtEntry = std::getenv("LUMEKO_EXIT_AT_ENTRY") != nullptr;
   auto sceneLoaded = Engine::SceneManagement::SceneManager::AddSceneLoaded(
-      [transcript](Engine::SceneManagement::Scene scene, Engine::SceneManagement::LoadSceneMode) {
+      [transcript, exitAtEntry](Engine::SceneManagement::Scene scene, Engine::SceneManagement::LoadSceneMode) {
         transcript->Line("scene loaded: " + scene.name());
+        if (scene.name() == Lumeko::Framework::App::InitializationScene::Name) return;
+        transcript->Line("entry scene at frame " + std::to_string(Engine::Time::frameCount()));
+        if (exitAtEntry) Engine::Application::Quit();
       });
 
   // The first scene, at once: the host's "LoadGame" and "StartGame" are delivered at the first frame
