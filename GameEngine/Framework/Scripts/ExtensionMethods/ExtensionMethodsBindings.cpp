@@ -191,6 +191,7 @@ void RegisterScriptSurface() {
     XLuas::RegisterCoroutineRunnerBindings();
     XLuas::RegisterXLuaBindings();
     Modules::EventListener::RegisterHostBridgeBindings();
+    Modules::Native::RegisterNativeProtocolBindings();
   });
 }
 

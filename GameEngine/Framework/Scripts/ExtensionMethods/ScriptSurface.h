@@ -19,3 +19,6 @@ void RegisterXLuaBindings();
 namespace Lumeko::Modules::EventListener {
 void RegisterHostBridgeBindings();
 }
+namespace Lumeko::Modules::Native {
+void RegisterNativeProtocolBindings();
+}

@@ -41,6 +41,13 @@ TEST_F(Surface, ListedTypesAndStaticsAreReachable) {
       {"Engine.Tweening.Ease", "OutQuad"},
       {"Engine.RectTransform", nullptr},
       {"Engine.EventSystems.PointerEventData", nullptr},
+      {"Lumeko.Modules.Native.NativeProtocol", "UpdateBlackListWithPelloran"},
+      {"Lumeko.Modules.Native.NativeProtocol", "PageBeginQuelin"},
+      {"Lumeko.Modules.Native.NativeProtocol", "GetSharedPreferences"},
+      {"Lumeko.Modules.Localization.LocalizationHelper", "GetSystemLanguageCultureCode"},
+      {"Lumeko.Modules.Localization.LocalizationHelper", "OnSelectedLocaleChanged"},
+      {"Lumeko.Modules.Data.GamePersistHelper", "CallStaticForString"},
+      {"Lumeko.Modules.EventListener.CustomEventListener", "DispatchEvent"},
   };
   for (const Case& c : cases) {
     std::string expr = std::string("CS.") + c.type + (c.member ? std::string(".") + c.member : "");
@@ -49,6 +56,7 @@ TEST_F(Surface, ListedTypesAndStaticsAreReachable) {
         << expr;
   }
   EXPECT_FALSE(Eval("CS.Lumeko.Framework.XLuas.XLuaManager.IsInit").As<bool>());
+  EXPECT_TRUE(Eval("CS.Lumeko.Modules.Native.NativeProtocol.IsLKPackage()").As<bool>());
 }
 
 TEST_F(Surface, SceneObjectsCarryTheRelayPairs) {
