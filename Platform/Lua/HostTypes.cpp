@@ -55,6 +55,14 @@ int Dispatch(lua_State* L) {
   return n;
 }
 
+// A lone constructor called through __call: the type table at 1 is not an argument.
+int DirectAfterType(lua_State* L) {
+  auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int n = o->call(L, *o, 2);
+  if (n < 0) return RaiseError(L);
+  return n;
+}
+
 void PushMemberFunction(lua_State* L, const MemberSet& set, int first = 1) {
   bool unary = set.name == "__unm" || set.name == "__bnot";
   if (unary) {
@@ -65,6 +73,9 @@ void PushMemberFunction(lua_State* L, const MemberSet& set, int first = 1) {
   } else if (set.overloads.size() == 1 && first == 1) {
     lua_pushlightuserdata(L, set.overloads.front().get());
     lua_pushcclosure(L, set.overloads.front()->direct, 1);
+  } else if (set.overloads.size() == 1 && first == 2) {
+    lua_pushlightuserdata(L, set.overloads.front().get());
+    lua_pushcclosure(L, &DirectAfterType, 1);
   } else {
     lua_pushlightuserdata(L, const_cast<MemberSet*>(&set));
     lua_pushinteger(L, first);
