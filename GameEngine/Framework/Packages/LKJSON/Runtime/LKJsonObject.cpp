@@ -29,8 +29,19 @@ std::size_t KeyHash(std::string_view key) {
     h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;
   }
+  // The last bytes by fixed-size loads: a copy of a variable length would be a call.
   std::uint64_t w = 0;
-  std::memcpy(&w, p, n);
+  if (key.size() >= 8) {
+    if (n) std::memcpy(&w, key.data() + key.size() - 8, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    w = a | (std::uint64_t(b) << 32);
+  } else if (n) {
+    w = static_cast<unsigned char>(p[0]) | (std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8) |
+        (std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16);
+  }
   h = (h ^ w) * 0x94D049BB133111EBull;
   return static_cast<std::size_t>(h ^ (h >> 31));
 }

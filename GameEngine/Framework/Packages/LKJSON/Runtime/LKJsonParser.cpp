@@ -188,7 +188,7 @@ void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
   switch (t) {
     case TOKEN::CURLY_OPEN:
     case TOKEN::SQUARED_OPEN: return ReadContainer(t, [&]() -> LKJsonObject& { return out; });
-    case TOKEN::STRING: ReadString(out.v_.emplace<std::string>()); break;
+    case TOKEN::STRING: out.v_.emplace<std::string>(ReadString()); break;
     case TOKEN::NUMBER: ReadNumber(out); break;
     case TOKEN::TRUE: out.v_ = true; break;
     case TOKEN::FALSE: out.v_ = false; break;
@@ -229,7 +229,7 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     if (t == TOKEN::NONE) return drop();
     if (t == TOKEN::CURLY_CLOSE) break;
     const std::size_t at = entries_.size();
-    ReadString(entries_.emplace_back().key);
+    entries_.emplace_back().key = ReadString();
     EatWhitespace();
     if (p_ >= end_ || *p_ != ':') {
       (void)TokenHere();  // whatever stands there is consumed like any token
@@ -242,7 +242,7 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
       const char c = *p_;
       if (c == '"') {
         LKJsonObject& v = entries_[at].value;
-        ReadString(v.v_.emplace<std::string>());
+        v.v_.emplace<std::string>(ReadString());
         Wrap(v);
         continue;
       }
@@ -280,7 +280,7 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
       const char c = *p_;
       if (c == '"') {
         LKJsonObject& v = values_.emplace_back();
-        ReadString(v.v_.emplace<std::string>());
+        v.v_.emplace<std::string>(ReadString());
         Wrap(v);
         continue;
       }
@@ -322,7 +322,7 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
 
 // Runs of plain characters (valid UTF-8 included) are taken whole; an escape or an invalid byte hands
 // the rest of the string to the general reader.
-void LKJsonParser::ReadString(std::string& out) {
+std::string LKJsonParser::ReadString() {
   if (p_ >= end_) FailEnd();
   ++p_;  // the opening quote, whatever character stands there
   if (p_ < end_ && static_cast<unsigned char>(p_[-1]) >= 0x80) {
@@ -353,14 +353,12 @@ void LKJsonParser::ReadString(std::string& out) {
   found:
 #endif
     if (p >= end) {
-      out.assign(start, static_cast<std::size_t>(end - start));
       p_ = end;
-      return;
+      return std::string(start, end);
     }
     if (*p == '"') {
-      out.assign(start, static_cast<std::size_t>(p - start));
       p_ = p + 1;
-      return;
+      return std::string(start, p);
     }
     if (*p != '\\') {
       // A run of non-ASCII text (most often whole words) before going back to the wide scan.
@@ -371,10 +369,10 @@ void LKJsonParser::ReadString(std::string& out) {
       }
       if (n) continue;
     }
-    out.assign(start, static_cast<std::size_t>(p - start));
+    std::string out(start, p);
     p_ = p;
     JsonText::ReadStringBody(p_, end_, out);
-    return;
+    return out;
   }
 }
 

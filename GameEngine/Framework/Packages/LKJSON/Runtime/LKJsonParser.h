@@ -37,7 +37,7 @@ class LKJsonParser {
   // Reads a container; false when it ended as absent (nothing is left on the stacks then).
   bool ReadObject(LKJsonMap& out);
   bool ReadArray(LKJsonList& out);
-  void ReadString(std::string& out);
+  std::string ReadString();
   void ReadNumber(LKJsonObject& out);
   TOKEN NextToken();
   // The token at the reading position, white space already skipped.
