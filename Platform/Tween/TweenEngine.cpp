@@ -68,9 +68,10 @@ struct State {
   TweenSettings settings;
 };
 
+// Never destroyed: a tick callback still queued in the main loop at exit may touch it.
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 
 void Guarded(std::function<void()> fn) {  // a copy: the callback may kill its own tween
