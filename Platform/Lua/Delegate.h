@@ -26,6 +26,8 @@ class Delegate<R(A...)> {
   struct Target {
     Function fn;
     std::shared_ptr<FunctionBridge> script;  // set when made from a script function
+    // The call into the script function, taken without going through `fn` (same behaviour).
+    R (*direct)(const std::shared_ptr<FunctionBridge>&, A...) = nullptr;
   };
 
   Delegate() = default;
@@ -34,11 +36,12 @@ class Delegate<R(A...)> {
     requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
              std::is_invocable_v<F&, A...>)
   Delegate(F&& f)  // NOLINT: implicit from any callable, each conversion a new identity
-      : target_(std::make_shared<Target>(Target{Function(std::forward<F>(f)), nullptr})) {}
+      : target_(std::make_shared<Target>(Target{Function(std::forward<F>(f)), nullptr, nullptr})) {}
   explicit Delegate(std::shared_ptr<const Target> target) : target_(std::move(target)) {}
 
   R operator()(A... args) const {
     if (!target_) throw std::bad_function_call();
+    if (target_->direct) return target_->direct(target_->script, std::forward<A>(args)...);
     return target_->fn(std::forward<A>(args)...);
   }
   explicit operator bool() const { return target_ != nullptr; }

@@ -128,6 +128,7 @@ struct BridgeMaker<R(A...)> {
     auto target = std::make_shared<Target>();
     target->script = bridge;
     target->fn = [bridge](A... a) -> R { return CallBridge<R, A...>(bridge, std::forward<A>(a)...); };
+    target->direct = &CallBridge<R, A...>;
     return target;
   }
 };
