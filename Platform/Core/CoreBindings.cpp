@@ -11,6 +11,7 @@
 #include "Platform/Core/Time.h"
 #include "Platform/Core/Transform.h"
 #include "Platform/Log/Debug.h"
+#include "Platform/Lua/BindingRegistry.h"
 #include "Platform/Lua/ClassBinder.h"
 #include "Platform/Lua/CoreValueTypes.h"
 
@@ -22,6 +23,27 @@ struct DebugTag {};
 struct TimeTag {};
 struct ScreenTag {};
 struct ApplicationTag {};
+
+// Whether a component is of the bound type `want` (or a type bound as deriving from it).
+bool IsOfType(const Component& c, const Reflection::Type& want) {
+  if (!want) return false;
+  auto& registry = Lua::BindingRegistry::Instance();
+  const Lua::TypeBinding* target = registry.FindByType(want.CppType());
+  const Lua::TypeBinding* mine = registry.FindByType(typeid(c));
+  if (!target || !mine) return false;
+  return mine == target || mine->DerivesFrom(target->key);
+}
+
+template <class Visit>
+Component* FirstOf(const Reflection::Type& t, Visit visit) {
+  Component* found = nullptr;
+  visit([&](Component& c) {
+    if (!IsOfType(c, t)) return true;
+    found = &c;
+    return false;
+  });
+  return found;
+}
 }  // namespace
 
 void RegisterCoreBindings() {
@@ -60,7 +82,31 @@ void RegisterCoreBindings() {
         .Method("SetActive", &GameObject::SetActive)
         .Property("layer", &GameObject::layer, &GameObject::SetLayer)
         .Property("tag", [](const GameObject& g) { return g.tag(); }, [](GameObject& g, std::string t) { g.SetTag(std::move(t)); })
-        .Method("CompareTag", [](const GameObject& g, const std::string& t) { return g.CompareTag(t); });
+        .Method("CompareTag", [](const GameObject& g, const std::string& t) { return g.CompareTag(t); })
+        // Component queries by type: go:GetComponent(typeof(CS.Engine.UI.Image)).
+        .Method("GetComponent",
+                [](const GameObject& g, Reflection::Type t) -> Component* {
+                  for (Component* c : g.GetAllComponents())
+                    if (IsOfType(*c, t)) return c;
+                  return nullptr;
+                })
+        .Method("GetComponents",
+                [](const GameObject& g, Reflection::Type t) {
+                  std::vector<Component*> out;
+                  for (Component* c : g.GetAllComponents())
+                    if (IsOfType(*c, t)) out.push_back(c);
+                  return out;
+                })
+        .Method("GetComponentInChildren",
+                [](const GameObject& g, Reflection::Type t, bool all) {
+                  return FirstOf(t, [&](auto f) { g.VisitDown(all, f); });
+                },
+                false)
+        .Method("GetComponentInParent",
+                [](const GameObject& g, Reflection::Type t, bool all) {
+                  return FirstOf(t, [&](auto f) { g.VisitUp(all, f); });
+                },
+                false);
     Bind<Transform>("Engine.Transform")
         .Base<Component>()
         .Property("position", &Transform::position, &Transform::SetPosition)

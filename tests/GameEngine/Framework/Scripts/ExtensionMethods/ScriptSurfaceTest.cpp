@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Platform/Core/GameObject.h"
+#include "Platform/UI/Graphic.h"
+#include "Platform/UI/RectTransform.h"
 #include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
 
 namespace {
@@ -94,6 +96,32 @@ TEST_F(Surface, EventBusHandlersAreRemovedByTheSameFunction) {
   )");
   EXPECT_EQ(got[0].As<std::string>(), "one");
   EXPECT_FALSE(got[1].As<bool>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Surface, ComponentQueriesByType) {
+  Engine::GameObject& parent = Engine::GameObject::Create<Engine::RectTransform>("parent");
+  Engine::GameObject& child = Engine::GameObject::Create<Engine::RectTransform>("child");
+  child.transform()->SetParent(parent.transform(), false);
+  child.AddComponent<Engine::UI::Image>();
+  SetGlobal("parent", &parent);
+  SetGlobal("child", &child);
+  auto got = env->DoString(R"(
+    local Image, Graphic = typeof(CS.Engine.UI.Image), typeof(CS.Engine.UI.Graphic)
+    return child:GetComponent(Image) ~= nil, child:GetComponent(Graphic) ~= nil,
+           parent:GetComponent(Image) == nil, parent:GetComponentInChildren(Image).gameObject.name,
+           child:GetComponentInParent(typeof(CS.Engine.RectTransform)).gameObject.name,
+           child:GetComponents(Graphic).Count
+  )");
+  EXPECT_TRUE(got[0].As<bool>());
+  EXPECT_TRUE(got[1].As<bool>());  // a derived component matches its base type
+  EXPECT_TRUE(got[2].As<bool>());
+  EXPECT_EQ(got[3].As<std::string>(), "child");
+  EXPECT_EQ(got[4].As<std::string>(), "child");
+  EXPECT_EQ(got[5].As<int>(), 1);
 }
 
 }  // namespace
