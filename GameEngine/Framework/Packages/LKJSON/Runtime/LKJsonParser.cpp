@@ -189,7 +189,13 @@ void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
     case TOKEN::CURLY_OPEN:
     case TOKEN::SQUARED_OPEN: return ReadContainer(t, [&]() -> LKJsonObject& { return out; });
     case TOKEN::STRING: out.v_.emplace<std::string>(ReadString()); break;
-    case TOKEN::NUMBER: ReadNumber(out); break;
+    case TOKEN::NUMBER: {
+      std::int64_t i;
+      double d;
+      if (ReadNumber(i, d)) out.v_ = d;
+      else out.v_ = i;
+      break;
+    }
     case TOKEN::TRUE: out.v_ = true; break;
     case TOKEN::FALSE: out.v_ = false; break;
     case TOKEN::NULL_: break;
@@ -228,8 +234,7 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     if (t == TOKEN::COMMA) continue;
     if (t == TOKEN::NONE) return drop();
     if (t == TOKEN::CURLY_CLOSE) break;
-    const std::size_t at = entries_.size();
-    entries_.emplace_back().key = ReadString();
+    std::string key = ReadString();
     EatWhitespace();
     if (p_ >= end_ || *p_ != ':') {
       (void)TokenHere();  // whatever stands there is consumed like any token
@@ -241,18 +246,20 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     if (p_ < end_) {
       const char c = *p_;
       if (c == '"') {
-        LKJsonObject& v = entries_[at].value;
-        v.v_.emplace<std::string>(ReadString());
-        Wrap(v);
+        std::string text = ReadString();
+        Wrap(AddMember(std::move(key), std::move(text)));
         continue;
       }
       if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
-        LKJsonObject& v = entries_[at].value;
-        ReadNumber(v);
-        Wrap(v);
+        std::int64_t i;
+        double d;
+        if (ReadNumber(i, d)) Wrap(AddMember(std::move(key), d));
+        else Wrap(AddMember(std::move(key), i));
         continue;
       }
     }
+    const std::size_t at = entries_.size();
+    AddMember(std::move(key), nullptr);
     t = TokenHere();
     if (t == TOKEN::CURLY_OPEN || t == TOKEN::SQUARED_OPEN) ReadContainer(t, [&]() -> LKJsonObject& { return entries_[at].value; });
     else ReadValue(t, entries_[at].value);
@@ -279,15 +286,14 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
     if (p_ < end_) {
       const char c = *p_;
       if (c == '"') {
-        LKJsonObject& v = values_.emplace_back();
-        v.v_.emplace<std::string>(ReadString());
-        Wrap(v);
+        Wrap(values_.emplace_back(ReadString()));
         continue;
       }
       if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
-        LKJsonObject& v = values_.emplace_back();
-        ReadNumber(v);
-        Wrap(v);
+        std::int64_t i;
+        double d;
+        if (ReadNumber(i, d)) Wrap(values_.emplace_back(d));
+        else Wrap(values_.emplace_back(i));
         continue;
       }
       if (c == ',') {
@@ -311,11 +317,11 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
       case TOKEN::CURLY_OPEN:
       case TOKEN::SQUARED_OPEN: {
         const std::size_t at = values_.size();
-        values_.emplace_back();
+        values_.emplace_back(nullptr);
         ReadContainer(t, [&]() -> LKJsonObject& { return values_[at]; });
         break;
       }
-      default: ReadValue(t, values_.emplace_back()); break;
+      default: ReadValue(t, values_.emplace_back(nullptr)); break;
     }
   }
 }
@@ -378,7 +384,7 @@ std::string LKJsonParser::ReadString() {
 
 // A plain integer word of up to 18 digits is converted in the same scan; any other word is found
 // once and converted by the shared number rules.
-void LKJsonParser::ReadNumber(LKJsonObject& out) {
+bool LKJsonParser::ReadNumber(std::int64_t& i, double& d) {
   const char* const start = p_;
   const char* const end = end_;
   const char* q = start;
@@ -390,19 +396,17 @@ void LKJsonParser::ReadNumber(LKJsonObject& out) {
   const auto nd = q - digits;
   if (nd > 0 && nd <= 18 && WordEnds(q, end)) {
     p_ = q;
-    out.v_ = negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
-    return;
+    i = negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
+    return false;
   }
   // A "." or an exponent right after the digits rules out an integer.
   const bool fraction = q < end && (*q == '.' || *q == 'e' || *q == 'E');
   if (fraction) {
     // No separator is part of a number, so a number that stops at one is the whole word.
-    double d;
     auto r = std::from_chars(start, end, d);
     if (r.ec == std::errc() && WordEnds(r.ptr, end)) {
       p_ = r.ptr;
-      out.v_ = d;
-      return;
+      return true;
     }
   }
   while (q < end && kBreaks.number[static_cast<unsigned char>(*q)]) ++q;
@@ -413,15 +417,16 @@ void LKJsonParser::ReadNumber(LKJsonObject& out) {
   } else {
     w = NextWord();
   }
-  std::int64_t i = 0;
-  double d = 0;
+  i = 0;
+  d = 0;
   switch (fraction ? JsonText::ParseFloatWord(w, d) : JsonText::ParseNumber(w, i, d)) {
-    case JsonText::NumberKind::Integer: out.v_ = i; return;
-    case JsonText::NumberKind::Float: out.v_ = d; return;
+    case JsonText::NumberKind::Integer: return false;
+    case JsonText::NumberKind::Float: return true;
     default:
-      if (w.find('.') != std::string_view::npos) out.v_ = 0.0;
-      else out.v_ = std::int64_t(0);
-      return;
+      // An unreadable word reads as zero, a float one when it holds a ".".
+      i = 0;
+      d = 0.0;
+      return w.find('.') != std::string_view::npos;
   }
 }
 

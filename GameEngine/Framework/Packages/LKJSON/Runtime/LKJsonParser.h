@@ -38,7 +38,17 @@ class LKJsonParser {
   bool ReadObject(LKJsonMap& out);
   bool ReadArray(LKJsonList& out);
   std::string ReadString();
-  void ReadNumber(LKJsonObject& out);
+  // Reads a number word: true for a float (in d), false for an integer (in i).
+  bool ReadNumber(std::int64_t& i, double& d);
+  // Appends a member to the stack, constructed in place where the compiler can.
+  template <class V> LKJsonObject& AddMember(std::string&& key, V&& value) {
+#if defined(__cpp_aggregate_paren_init)
+    return entries_.emplace_back(std::move(key), std::forward<V>(value)).value;
+#else
+    entries_.push_back(LKJsonMap::Entry{std::move(key), LKJsonObject(std::forward<V>(value))});
+    return entries_.back().value;
+#endif
+  }
   TOKEN NextToken();
   // The token at the reading position, white space already skipped.
   TOKEN TokenHere();
