@@ -16,7 +16,9 @@
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AysncLoaderManger.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/CatalogKit.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
+#include "Platform/Core/Application.h"
 #include "Platform/Core/Object.h"
+#include "Platform/Tween/TweenEngine.h"
 #include "Platform/Core/SceneManager.h"
 #include "Plugins/HiccupPlugins/HiccupAgent.h"
 
@@ -44,6 +46,16 @@ void InitializationLoader::LoadGame() {
   Global::isInitialization = Engine::SceneManagement::SceneManager::GetActiveScene().name() == "_Initialization";
   Lumeko::App::Info::IsDebug = NativeProtocol::GetDebug();
   HiccupAgent::EnableExceptionHandler();
+  {
+    using Engine::Tweening::TweenEngine;
+    // The engine catches errors of tweens whose target is gone only on devices in release builds.
+    // (Android and iPhone players; this build knows only the first.)
+    bool device = Engine::Application::platform() == Engine::RuntimePlatform::Android;
+    TweenEngine::Init(false, device && !Lumeko::App::Info::IsDebug, Engine::Tweening::LogBehaviour::Default);
+    TweenEngine::SetLogBehaviour(Engine::Tweening::LogBehaviour::Verbose);
+    TweenEngine::SetDefaultEaseType(defaultEaseType);
+    TweenEngine::SetDefaultAutoKill(true);
+  }
   Global::isBundle = Global::isInitialization;
   Running() = Launch();
   Running().Forget();

@@ -9,6 +9,7 @@
 #include "Platform/Async/Task.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/ScriptBehaviour.h"
+#include "Platform/Tween/Ease.h"
 
 namespace Lumeko::Framework::App {
 
@@ -16,8 +17,8 @@ class InitializationLoader : public Engine::ScriptBehaviour {
  public:
   // Scene data: fills the one persistent manager object made at launch.
   std::function<void(Engine::GameObject&)> persistentManager;
-  // Scene data: the tween engine's default ease (kept for when the tween engine is in the build).
-  std::string defaultEaseType = "OutQuad";
+  // Scene data: the tween engine's default ease.
+  Engine::Tweening::Ease defaultEaseType = Engine::Tweening::Ease::OutQuad;
 
   static inline bool IsDone = false;
 

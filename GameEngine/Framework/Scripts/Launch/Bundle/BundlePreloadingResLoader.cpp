@@ -13,6 +13,7 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/CatalogKit.h"
 #include "Platform/Core/RoutineAwaiter.h"
+#include "Platform/Tween/TweenEngine.h"
 
 namespace Lumeko::Framework::Launch {
 
@@ -149,6 +150,7 @@ Engine::Async::Task<> BundlePreloadingResLoader::Preload(std::shared_ptr<::Lumek
 }
 
 Engine::Async::Task<> BundlePreloadingResLoader::UnloadAll(std::shared_ptr<::Lumeko::App::SubApp> subApp) {
+  Engine::Tweening::TweenEngine::Clear();
   CatalogKit::RemoveCatalog(subApp->Id);
   LuaScriptPathManager::Instance().RemoveLuaPath(subApp->Id);
   co_return;

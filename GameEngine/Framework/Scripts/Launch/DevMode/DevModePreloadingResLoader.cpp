@@ -2,6 +2,7 @@
 
 #include "GameEngine/Framework/Scripts/Launch/SpecialProjectCodes.h"
 #include "Platform/Addressables/Addressables.h"
+#include "Platform/Tween/TweenEngine.h"
 
 namespace Lumeko::Framework::Launch {
 
@@ -19,6 +20,7 @@ Engine::Async::Task<> DevModePreloadingResLoader::UnloadAll(std::shared_ptr<::Lu
     co_await bundle_.UnloadAll(subApp);
     co_return;
   }
+  Engine::Tweening::TweenEngine::Clear();
   if (_firstLoad) {
     _firstLoad = false;
     for (const auto& locator : Engine::Addressables::Addressables::ResourceLocators())
