@@ -2,6 +2,7 @@
 // dead-lock guard, failing callbacks, touchLock and Get.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class ClickRecorder : public Behaviour, public IPointerClickHandler {
 };
 
 class Trigger : public Lumeko::Testing::SurfaceFixture {
+ public:
+  void Frames(int n) { EngineFixture::Frames(n); }
+  GameObject* target = nullptr;
+
  protected:
   void SetUp() override {
     SurfaceFixture::SetUp();
@@ -42,6 +47,7 @@ class Trigger : public Lumeko::Testing::SurfaceFixture {
     gLog = nullptr;
     SurfaceFixture::TearDown();
   }
+public:
   // A 100 x 100 image at the screen centre; later ones (and children) lie on top.
   GameObject& Image(const std::string& name, GameObject* parent = nullptr) {
     GameObject& go = GameObject::Create<RectTransform>(name);
@@ -53,6 +59,8 @@ class Trigger : public Lumeko::Testing::SurfaceFixture {
     SetGlobal("target", &go);
     env->DoString("T.trigger(target, '" + mode + "')");
   }
+
+ protected:
   void Click() {
     ScriptedPointer::Click({960, 540}, [this] { Frames(1); });
   }
@@ -125,6 +133,57 @@ TEST_F(Trigger, PassModes) {
     for (GameObject* go : made) Object::Destroy(go);
     Frames(1);
     Taken();
+  }
+}
+
+TEST_F(Trigger, EveryKindReachesItsScriptCallback) {
+  struct Case {
+    const char* what;
+    std::function<void(Trigger&)> act;
+    const char* expect;
+  };
+  auto es = [] { return EventSystem::current(); };
+  const Case cases[] = {
+      {"hover", [](Trigger& t) { ScriptedPointer::MoveTo({960, 540}); t.Frames(1); }, "onEnter"},
+      {"leave", [](Trigger& t) { ScriptedPointer::MoveTo({5, 5}); t.Frames(1); }, "onExit"},
+      {"press", [](Trigger& t) { ScriptedPointer::MoveTo({960, 540}); ScriptedPointer::Press(); t.Frames(1); },
+       "onEnter,onDown,onInitializePotentialDrag"},
+      {"release", [](Trigger& t) { ScriptedPointer::Release(); t.Frames(1); }, "onUp,onClick"},
+      {"drag", [](Trigger& t) {
+         ScriptedPointer::Press();
+         t.Frames(1);
+         ScriptedPointer::MoveTo({990, 540});
+         t.Frames(1);
+         ScriptedPointer::Release();
+         t.Frames(1);
+       }, "onDown,onInitializePotentialDrag,onBeginDrag,onDrag,onUp,onClick,onEndDrag"},  // it stayed over itself
+      {"drop from another object", [](Trigger& t) {
+         GameObject& source = t.Image("source");
+         static_cast<RectTransform*>(source.transform())->SetAnchoredPosition({300, 0});
+         t.MakeTrigger(source, "None");
+         ScriptedPointer::MoveTo({1260, 540});
+         t.Frames(1);
+         ScriptedPointer::Press();
+         t.Frames(1);
+         ScriptedPointer::MoveTo({960, 540});
+         t.Frames(1);
+         ScriptedPointer::Release();
+         t.Frames(1);
+       }, "onExit,source:down,onEnter,source:up,onDrop"},  // up goes to the pressed object, drop under the pointer
+      {"scroll", [](Trigger& t) { ScriptedPointer::Scroll({0, 1}); t.Frames(1); }, "onScroll"},
+      {"select", [&](Trigger& t) { es()->SetSelectedGameObject(t.target); t.Frames(1); }, "onSelect,onUpdateSelected"},
+      {"move", [&](Trigger&) { es()->SendMove(MoveDirection::Up); }, "onMove=1"},
+      {"submit", [&](Trigger&) { es()->SendSubmit(); }, "onSubmit"},
+      {"cancel", [&](Trigger&) { es()->SendCancel(); }, "onCancel"},
+      {"deselect", [&](Trigger&) { es()->SetSelectedGameObject(nullptr); }, "onDeselect"},
+  };
+  target = &Image("all");
+  SetGlobal("target", target);
+  env->DoString("T.everyKind(target)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act(*this);
+    EXPECT_EQ(Taken(), std::string(c.expect) + "|");
   }
 }
 
