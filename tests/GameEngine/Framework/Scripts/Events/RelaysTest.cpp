@@ -147,6 +147,16 @@ TEST_F(Relays, SelfRemovalDoesNotStopTheWalk) {
   EXPECT_EQ(CountLog(LogType::Exception), 0u);
 }
 
+TEST_F(Relays, AdditionsCountFromTheNextDispatch) {
+  GameObject& go = GameObject::Create("grows");
+  SetGlobal("target", &go);
+  env->DoString("R.adding(target)");
+  Frames(1);
+  EXPECT_EQ(Take(), "adder,second");
+  Frames(1);
+  EXPECT_EQ(Take(), "adder,second,added");
+}
+
 TEST_F(Relays, FailingListenerIsLoggedAndTheRestRun) {
   GameObject& go = GameObject::Create("fails");
   SetGlobal("target", &go);
