@@ -398,12 +398,18 @@ std::string XLuaManager::GetHotFixPath() const { return Modules::Native::NativeU
 
 Engine::Routine XLuaManager::ReCacheLua(std::vector<std::string> keys) {
   m_AssetsMap = keys;
-  for (const auto& key : keys) co_yield CacheLua(key);
+  for (const auto& key : keys) {
+    Engine::Routine step = CacheLua(key);
+    co_yield std::move(step);
+  }
 }
 
 Engine::Routine XLuaManager::ReCacheLua() {
   std::vector<std::string> keys = m_AssetsMap;
-  for (const auto& key : keys) co_yield CacheLua(key);
+  for (const auto& key : keys) {
+    Engine::Routine step = CacheLua(key);
+    co_yield std::move(step);
+  }
 }
 
 Engine::Routine XLuaManager::CacheLua(std::string assetMapKey) {
@@ -412,7 +418,11 @@ Engine::Routine XLuaManager::CacheLua(std::string assetMapKey) {
   if (!AddressablesManager::IsAssetBundleExist(assetMapKey)) co_return;
   auto loader = AysncLoaderManger::Instance().LoadAssetAsync(assetMapKey, Engine::Assets::AssetKind::Text);
   if (!loader) co_return;
-  co_yield Engine::WaitUntil{[loader] { return loader->IsDone(); }};
+  {
+    // A named wait: the compiler mishandles temporaries that live across a suspension.
+    Engine::WaitUntil wait{[loader] { return loader->IsDone(); }};
+    co_yield std::move(wait);
+  }
   auto text = std::dynamic_pointer_cast<Engine::Assets::TextAsset>(loader->asset);
   if (text) {
     std::vector<std::string> entries;
@@ -424,7 +434,8 @@ Engine::Routine XLuaManager::CacheLua(std::string assetMapKey) {
       if (end > start) entries.push_back(all.substr(start, end - start));
       start = end + 1;
     }
-    co_yield CacheLua(std::move(entries));
+    Engine::Routine nested = CacheLua(std::move(entries));
+    co_yield std::move(nested);
     AysncLoaderManger::Instance().ReleaseAsset(text);
   }
   loader->Dispose();
@@ -433,7 +444,8 @@ Engine::Routine XLuaManager::CacheLua(std::string assetMapKey) {
 Engine::Routine XLuaManager::CacheLua(std::vector<std::string> addresses) {
   auto loader = Modules::Addressable::AysncLoaderManger::Instance().LoadLuaAsync(addresses);
   if (!loader) co_return;
-  co_yield Engine::WaitUntil{[loader] { return loader->IsDone(); }};
+  Engine::WaitUntil wait{[loader] { return loader->IsDone(); }};
+  co_yield std::move(wait);
 }
 
 namespace {
