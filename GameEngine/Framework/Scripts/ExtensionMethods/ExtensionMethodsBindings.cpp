@@ -192,6 +192,7 @@ void RegisterScriptSurface() {
     XLuas::RegisterXLuaBindings();
     Modules::EventListener::RegisterHostBridgeBindings();
     Modules::Native::RegisterNativeProtocolBindings();
+    Modules::Addressable::RegisterAddressableBindings();
   });
 }
 

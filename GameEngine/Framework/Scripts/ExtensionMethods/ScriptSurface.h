@@ -22,3 +22,6 @@ void RegisterHostBridgeBindings();
 namespace Lumeko::Modules::Native {
 void RegisterNativeProtocolBindings();
 }
+namespace Lumeko::Modules::Addressable {
+void RegisterAddressableBindings();
+}

@@ -50,6 +50,11 @@ TEST_F(Surface, ListedTypesAndStaticsAreReachable) {
       {"Lumeko.Modules.Localization.LocalizationHelper", "OnSelectedLocaleChanged"},
       {"Lumeko.Modules.Data.GamePersistHelper", "CallStaticForString"},
       {"Lumeko.Modules.EventListener.CustomEventListener", "DispatchEvent"},
+      {"Lumeko.Modules.Addressable.AddressablesManager", "ReleaseAsyncOperationHandles"},
+      {"Lumeko.Modules.Addressable.AddressablesManager", "GetSprite"},
+      {"Lumeko.Modules.Addressable.AsyncLoader.AddressablesAsyncLoader", "Recycle"},
+      {"Lumeko.Modules.Addressable.AsyncLoader.ResourceWebRequester", "Get"},
+      {"Lumeko.Modules.Addressable.AsyncLoader.AysncLoaderManger", "SetIgnoreModules"},
   };
   for (const Case& c : cases) {
     std::string expr = std::string("CS.") + c.type + (c.member ? std::string(".") + c.member : "");
@@ -59,6 +64,11 @@ TEST_F(Surface, ListedTypesAndStaticsAreReachable) {
   }
   EXPECT_FALSE(Eval("CS.Lumeko.Framework.XLuas.XLuaManager.IsInit").As<bool>());
   EXPECT_TRUE(Eval("CS.Lumeko.Modules.Native.NativeProtocol.IsLKPackage()").As<bool>());
+  // Instance members reached through the objects scripts get back (names kept as they are).
+  EXPECT_FALSE(Eval("CS.Lumeko.Modules.Addressable.AsyncLoader.AysncLoaderManger.Instance.IsProsessRunning").As<bool>());
+  EXPECT_TRUE(Eval("type(CS.Lumeko.Modules.Addressable.AsyncLoader.AysncLoaderManger.Instance.ClearCahingPre) == 'function'")
+                  .As<bool>());
+  EXPECT_FALSE(Eval("CS.Lumeko.Modules.Addressable.AsyncLoader.AddressablesAsyncLoader.Get():IsDone()").As<bool>());
 }
 
 TEST_F(Surface, SceneObjectsCarryTheRelayPairs) {
