@@ -242,7 +242,8 @@ struct Invoker<F, std::tuple<P...>, D...> {
     return n + (PushOut<I>(L, args) + ... + 0);
   }
 
-  static int Call(lua_State* L, const Overload& o, int first) noexcept {
+  // Inlined into Direct, the path of every lone overload.
+  [[gnu::always_inline]] static int Call(lua_State* L, const Overload& o, int first) noexcept {
     try {
       return Run(L, o, first, std::index_sequence_for<P...>{});
     } catch (const std::exception& e) {
