@@ -1,5 +1,11 @@
 // Script registration of the host bridge's script-facing types: the event bus, the language helper and
 // the host persistence calls. A script function is one handler: the same function removes it.
+// GCC 12 at -O2 reports the (text, handler) argument tuple of the binding thunks as maybe uninitialized;
+// every element is constructed from the Lua stack before use.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <mutex>
 #include <optional>
 #include <string>
