@@ -61,6 +61,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   // The desktop host answers the protocol and writes the transcript; scene changes go there too.
   Player::Host::HostSession::Options hostOptions;
   hostOptions.dataFolder = data.string();
+  hostOptions.handshake = false;  // the first scene's controller makes it
   auto session = Player::Host::HostSession::Start(hostOptions);
   Player::Host::Transcript* transcript = &session->Log();
   // The start-up benchmark asks for a stop at the entry scene with LUMEKO_EXIT_AT_ENTRY=1.

@@ -14,7 +14,7 @@ struct HostProfile {
   std::string country = "CN";
   std::string channel = "desktop";
   std::string versionName = "1.0.0";
-  bool isDebug = true;
+  bool isDebug = false;  // the default profile plays a release build
   int ram = 4096;
   std::string networkType = "WIFI";  // compared exactly by the runtime
   std::int64_t freeSpaceBytes = 8LL * 1024 * 1024 * 1024;

@@ -26,6 +26,7 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
   Lumeko::Modules::Data::GamePersistHelper::LookUpHostClass();
 
   NativePluginEventHandler::Instance();
+  if (!options.handshake) return s;
   Lumeko::App::Info::Initialize();
   Lumeko::Modules::Native::NativeAndroid::SupportEngineProtocol = Lumeko::App::Info::SupportEngineProtocol;
   if (Lumeko::App::Info::SupportEngineProtocol) {

@@ -25,6 +25,9 @@ class HostSession {
   struct Options {
     std::string dataFolder;
     std::string profilePath;
+    // Run Info.Initialize and report EngineStart here. The player leaves that to its first scene, which
+    // makes the handshake itself; tests of the host alone keep it.
+    bool handshake = true;
   };
 
   static std::unique_ptr<HostSession> Start(const Options& options);
