@@ -80,17 +80,28 @@ void LuaBehaviour::Initialize() {
   Engine::Lua::LuaEnv* env = XLuaManager::Instance()->LuaEnvInstance();
   if (!env) throw std::logic_error("There is no Lua environment to initialise " + script->Filename());
 
-  scriptEnv = env->NewTable();
   {
-    Engine::Lua::LuaTable meta = env->NewTable();
-    meta.Set("__index", env->Global());
-    scriptEnv.SetMetaTable(meta);
+    // Built on the stack: no script has seen the new table yet and its metatable has only __index,
+    // so these stores cannot raise a Lua error.
+    lua_State* L = env->State();
+    const int top = lua_gettop(L);
+    lua_createtable(L, 0, 8);
+    lua_createtable(L, 0, 1);
+    lua_pushglobaltable(L);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    auto field = [&](const char* key, auto&& value) {
+      Engine::Lua::PushValue(L, value);
+      lua_setfield(L, top + 1, key);
+    };
+    field("gameObject", gameObject());
+    field("transform", transform());
+    field("monoBehaviour", this);
+    field("name", Stem(script->Filename()));
+    field("path", script->Filename());
+    scriptEnv = Engine::Lua::LuaTable::FromStack(L, top + 1);
+    lua_settop(L, top);
   }
-  scriptEnv.Set("gameObject", gameObject());
-  scriptEnv.Set("transform", transform());
-  scriptEnv.Set("monoBehaviour", this);
-  scriptEnv.Set("name", Stem(script->Filename()));
-  scriptEnv.Set("path", script->Filename());
 
   std::string chunk;
   if (script->Type() == ScriptReferenceType::Filename) {
