@@ -9,6 +9,7 @@
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
+#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "Player/DemoDoneWatcher.h"
 #include "Player/Host/HostSession.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
@@ -53,8 +54,9 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   if (options.window) out << "lumeko: no window backend is built yet; running headless\n";
 
   Engine::PlayerLoop loop;
-  // Scripts reach the engine's types under CS.Engine.
+  // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Engine::RegisterCoreBindings();
+  Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
   // The application log: "app.log" in the data folder, from the first frame on.
   Lumeko::Framework::App::ApplicationHelper::Instance();
 

@@ -6,6 +6,7 @@
 #include "Platform/Core/Application.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Routine.h"
+#include "Platform/Core/SceneManager.h"
 #include "Platform/Core/ScriptBehaviour.h"
 #include "Platform/Core/Screen.h"
 #include "Platform/Core/Time.h"
@@ -131,6 +132,17 @@ void RegisterCoreBindings() {
         .Method("IsChildOf", [](const Transform& t, Transform* a) { return t.IsChildOf(a); })
         .Method("TransformPoint", &Transform::TransformPoint)
         .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
+    // Scenes cross by value (the scene's handle); lifecycle events hand them to scripts.
+    Bind<SceneManagement::Scene>("Engine.SceneManagement.Scene")
+        .Property("name", [](const SceneManagement::Scene& s) { return s.name(); })
+        .Property("isLoaded", &SceneManagement::Scene::isLoaded)
+        .Property("handle", &SceneManagement::Scene::handle)
+        .Property("rootCount", [](const SceneManagement::Scene& s) { return static_cast<int>(s.rootCount()); })
+        .Method("IsValid", &SceneManagement::Scene::IsValid)
+        .Method("GetRootGameObjects", &SceneManagement::Scene::GetRootGameObjects);
+    Bind<SceneManagement::LoadSceneMode>("Engine.SceneManagement.LoadSceneMode")
+        .Value("Single", SceneManagement::LoadSceneMode::Single)
+        .Value("Additive", SceneManagement::LoadSceneMode::Additive);
     Bind<TimeTag>("Engine.Time")
         .StaticProperty("deltaTime", &Time::deltaTime)
         .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
