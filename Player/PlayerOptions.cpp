@@ -11,7 +11,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   PlayerOptions o;
   CLI::App app{
       "lumeko: the Lumeko game runtime.\n"
-      "Without --frames it runs until the game quits; with nothing to play yet it runs 1 frame and exits.",
+      "Without --frames it runs until the game quits (the demo quits when its script says it is done).",
       "lumeko"};
   long long frames = 0;
   auto* framesOpt = app.add_option("--frames", frames, "run N frames headless (unpaced), then exit")

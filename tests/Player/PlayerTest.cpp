@@ -50,7 +50,7 @@ TEST(PlayerOptionsTest, ParsesAndDefaults) {
   auto help = Player::ParseOptions({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.output.find("runs 1 frame and exits"), std::string::npos);
+  EXPECT_NE(help.output.find("runs until the game quits"), std::string::npos);
 }
 
 class PlayerRunTest : public ::testing::Test {
