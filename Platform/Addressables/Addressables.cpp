@@ -352,14 +352,13 @@ AsyncOperationHandle Addressables::LoadAssetsAsync(const std::vector<std::string
 
 AsyncOperationHandle Addressables::LoadSceneAsync(std::string_view key, SceneManagement::LoadSceneMode mode,
                                                   bool activateOnLoad, int priority) {
-  (void)activateOnLoad;  // scenes built by the engine are always activated as their mode says
-  (void)priority;        // one load runs at a time, so priorities never compete
+  (void)priority;  // loads run one after another in the order asked, so priorities never compete
   LocationPtr loc = GetResourceLocation(key, AssetKind::Scene);
   if (!loc)
     return AsyncOperationHandle(FailedOperation(std::string(key), AssetKind::Scene,
                                                 "No scene location found for key '" + std::string(key) + "'"));
   AsyncOperationHandle asset = LoadLocation(loc, AssetKind::Scene);
-  OpPtr op = NewOperation(std::string(key), AssetKind::Scene, [mode](AsyncOperation& o) {
+  OpPtr op = NewOperation(std::string(key), AssetKind::Scene, [mode, activateOnLoad](AsyncOperation& o) {
     AsyncOperationHandle a = o.dependencies.front();
     a.WaitForCompletion();
     if (a.Status() != AsyncOperationStatus::Succeeded) throw ResourceLoadError(a.OperationException());
@@ -369,16 +368,26 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string_view key, SceneMan
     SceneManagement::SceneManager::RegisterScene(name, [doc](SceneManagement::Scene& s) {
       for (const auto& root : doc.roots) Assets::SceneDocument::Build(root, nullptr, s);
     });
-    auto engineOp = SceneManagement::SceneManager::LoadSceneAsync(name, mode);
-    if (!engineOp) throw ResourceLoadError("Scene '" + name + "' cannot be loaded");
-    o.deferFinish = true;
     std::weak_ptr<AsyncOperation> weak = o.self;
-    engineOp->AddCompleted([weak, name](Engine::AsyncOperation&) {
-      auto p = weak.lock();
-      if (!p || p->refCount <= 0) return;
-      p->sceneInstance.scene = SceneManagement::SceneManager::GetSceneByName(name);
-      p->Finish(AsyncOperationStatus::Succeeded);
-    });
+    // The engine load, started once: at once when activated on load, else by ActivateAsync.
+    auto started = std::make_shared<std::shared_ptr<Engine::AsyncOperation>>();
+    auto activate = [weak, name, mode, started]() -> std::shared_ptr<Engine::AsyncOperation> {
+      if (*started) return *started;
+      auto engineOp = SceneManagement::SceneManager::LoadSceneAsync(name, mode);
+      if (!engineOp) return nullptr;
+      *started = engineOp;
+      engineOp->AddCompleted([weak, name](Engine::AsyncOperation&) {
+        auto p = weak.lock();
+        if (!p || p->refCount <= 0) return;
+        p->sceneInstance.scene = SceneManagement::SceneManager::GetSceneByName(name);
+        if (p->status == AsyncOperationStatus::None) p->Finish(AsyncOperationStatus::Succeeded);
+      });
+      return engineOp;
+    };
+    o.sceneInstance.activate = activate;
+    if (!activateOnLoad) return o.Finish(AsyncOperationStatus::Succeeded);  // ready, waiting for ActivateAsync
+    if (!activate()) throw ResourceLoadError("Scene '" + name + "' cannot be loaded");
+    o.deferFinish = true;
   });
   op->dependencies.push_back(asset);
   return AsyncOperationHandle(op);

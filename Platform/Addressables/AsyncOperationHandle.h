@@ -16,6 +16,7 @@
 
 #include "Platform/Addressables/AddressablesError.h"
 #include "Platform/Assets/Asset.h"
+#include "Platform/Core/AsyncOperation.h"
 #include "Platform/Core/Scene.h"
 
 namespace Engine::Addressables {
@@ -26,8 +27,13 @@ class AsyncOperationHandle;
 enum class AsyncOperationStatus { None = 0, Succeeded = 1, Failed = 2 };
 const char* StatusName(AsyncOperationStatus status);
 
+// A loaded scene. A scene loaded with activateOnLoad false is ready but not built into the engine yet:
+// `scene` is invalid until ActivateAsync, which loads it with the load's mode; activating twice, or an
+// already active scene, returns the same engine operation.
 struct SceneInstance {
   SceneManagement::Scene scene;
+  std::function<std::shared_ptr<Engine::AsyncOperation>()> activate;
+  std::shared_ptr<Engine::AsyncOperation> ActivateAsync() const { return activate ? activate() : nullptr; }
 };
 
 class AsyncOperation {

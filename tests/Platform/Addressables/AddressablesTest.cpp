@@ -277,6 +277,34 @@ TEST_F(AddressablesTest, ScenesAndPrefabsBuildFromTheirDocuments) {
   EXPECT_EQ(missing.Status(), AA::AsyncOperationStatus::Failed);
 }
 
+TEST_F(AddressablesTest, SceneLoadedWithoutActivationWaitsForActivateAsync) {
+  Write(root / "folder.bundle" / "Later.scene", "doc");
+  Engine::Assets::SceneDocument::SetReader([](std::string_view) {
+    Engine::Assets::SceneDocument d;
+    d.name = "Later";
+    Engine::Assets::SceneNode n;
+    n.name = "LaterRoot";
+    d.roots.push_back(n);
+    return d;
+  });
+  AddCatalog({Bundle("bundle", B()), Entry({"Scenes/Later.scene"}, "Later.scene", "Scene", {"bundle"}, AA::kSceneProvider)});
+  auto before = Engine::SceneManagement::SceneManager::GetActiveScene();
+  auto scene = AA::Addressables::LoadSceneAsync("Scenes/Later.scene", Engine::SceneManagement::LoadSceneMode::Single, false);
+  Frames(3);
+  ASSERT_EQ(scene.Status(), AA::AsyncOperationStatus::Succeeded);
+  EXPECT_FALSE(scene.Scene().scene.IsValid());  // ready, not built
+  EXPECT_EQ(Engine::GameObject::Find("LaterRoot"), nullptr);
+  EXPECT_EQ(Engine::SceneManagement::SceneManager::GetActiveScene(), before);
+  auto activation = scene.Scene().ActivateAsync();
+  ASSERT_TRUE(activation);
+  EXPECT_EQ(scene.Scene().ActivateAsync(), activation);  // once
+  Frames(2);
+  EXPECT_TRUE(activation->isDone());
+  EXPECT_EQ(scene.Scene().scene.name(), "Later");
+  EXPECT_EQ(Engine::SceneManagement::SceneManager::GetActiveScene().name(), "Later");
+  EXPECT_NE(Engine::GameObject::Find("LaterRoot"), nullptr);
+}
+
 TEST_F(AddressablesTest, AudioFilesDecodeOrFailClearly) {
   fs::path wav = tmp.Path() / "tone.wav";
   std::string cmd = "python3 -c \"import wave,struct,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(2); w.setsampwidth(2); "
