@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/MFSHeadHelper.h"
@@ -223,13 +225,33 @@ std::optional<std::string> MultiFileStream::ExportToDisk(bool deleteSectionFiles
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bufferSize));
     try {
       FileHandle out = FileHandle::CreateTruncated(tmp);
-      for (auto& sp : sections_) {
-        SectionData& s = *sp;
+      // Without a verifier the kernel copies each range into its own part of the file, all ranges at
+      // once (they never overlap); whatever it could not copy is done below by hand.
+      std::vector<std::int64_t> kernelCopied(sections_.size(), 0);
+      if (!ChecksumVerifier) {
+        std::vector<std::exception_ptr> errors(sections_.size());
+        std::vector<std::thread> copiers;
+        for (std::size_t i = 0; i < sections_.size(); ++i) {
+          copiers.emplace_back([&, i] {
+            try {
+              SectionData& s = *sections_[i];
+              std::lock_guard rangeLock(s.Lock);
+              kernelCopied[i] = out.CopyFrom(s.Stream, s.Data.HeadSize, s.Data.Start, s.Data.Length);
+            } catch (...) {
+              errors[i] = std::current_exception();
+            }
+          });
+        }
+        for (auto& t : copiers) t.join();
+        for (auto& e : errors)
+          if (e) std::rethrow_exception(e);
+      }
+      for (std::size_t i = 0; i < sections_.size(); ++i) {
+        SectionData& s = *sections_[i];
         std::lock_guard rangeLock(s.Lock);
         // Exactly Length bytes per range: what the range file holds, then zeros for what it lacks
         // (zeros are not fed to the verifier).
-        std::int64_t copied = 0;
-        if (!ChecksumVerifier) copied = out.CopyFrom(s.Stream, s.Data.HeadSize, s.Data.Start, s.Data.Length);
+        std::int64_t copied = kernelCopied[i];
         while (copied < s.Data.Length) {
           const auto want = static_cast<std::size_t>(std::min<std::int64_t>(bufferSize, s.Data.Length - copied));
           std::size_t got = s.Stream.ReadAt(buffer.data(), want, s.Data.HeadSize + copied);
