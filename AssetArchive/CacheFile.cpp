@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "Platform/Reflection/JsonText.h"
+
 namespace Lumeko::Union::QMR {
 namespace {
 
@@ -89,7 +91,7 @@ class Reader {
           } else if (cp >= 0xDC00 && cp < 0xE000) {
             return false;
           }
-          Utf8(out, cp);
+          Engine::Reflection::JsonText::AppendUtf8(out, cp);
           break;
         }
         default: return false;
@@ -127,24 +129,6 @@ class Reader {
       else return false;
     }
     return true;
-  }
-
-  static void Utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
   }
 
   std::string_view t_;

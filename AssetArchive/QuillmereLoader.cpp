@@ -9,6 +9,7 @@
 #include "AssetArchive/NameComparer.h"
 #include "AssetArchive/PathHelper.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Reflection/JsonText.h"
 #include "Platform/Text/ArgumentException.h"
 
 namespace Lumeko::Union::QMR {
@@ -25,21 +26,7 @@ const EntryInfo& FindForRead(std::string_view path) {
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  Engine::Reflection::JsonText::AppendUtf8(out, cp);
 }
 
 // Text of file bytes: a UTF-8, UTF-16 or UTF-32 byte-order mark picks the decoding, else UTF-8.

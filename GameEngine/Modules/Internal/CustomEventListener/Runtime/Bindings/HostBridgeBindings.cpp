@@ -15,6 +15,7 @@
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListener.h"
 #include "GameEngine/Modules/Internal/Localization/Runtime/LocalizationHelper.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DataHelper/GamePersistHelper.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/Bindings/HostValues.h"
 #include "Platform/Lua/ClassBinder.h"
 #include "Platform/Reflection/Reflect.h"
 
@@ -28,21 +29,6 @@ using ScriptHandler = Engine::Lua::Delegate<void(std::optional<std::string>)>;
 EventHandler FromScript(const ScriptHandler& h) {
   if (!h) return {};
   return EventHandler(h.GetTarget().get(), 0, [h](const EventArg& arg) { h(arg); });
-}
-
-// Host values from script values: nil, booleans, integers, floats and texts.
-std::vector<Engine::Android::HostValue> ToHost(const std::vector<Engine::Reflection::Value>& args) {
-  namespace R = Engine::Reflection;
-  std::vector<Engine::Android::HostValue> out;
-  for (const R::Value& v : args) {
-    if (v.IsNull()) out.emplace_back(std::monostate{});
-    else if (v.GetType().GetBuiltin() == R::Builtin::Bool) out.emplace_back(v.As<bool>());
-    else if (v.IsIntegral()) out.emplace_back(static_cast<int>(v.ToInt64()));
-    else if (v.IsNumeric()) out.emplace_back(v.ToDouble());
-    else if (v.GetType().GetBuiltin() == R::Builtin::String) out.emplace_back(v.As<std::string>());
-    else throw std::invalid_argument("a host call takes nil, booleans, numbers and texts only");
-  }
-  return out;
 }
 
 }  // namespace
@@ -93,7 +79,7 @@ void RegisterHostBridgeBindings() {
     using GP = Data::GamePersistHelper;
     Bind<GP>("Lumeko.Modules.Data.GamePersistHelper")
         .StaticMethod("CallStatic", [](const std::string& m, std::vector<Engine::Reflection::Value> args) {
-          GP::CallStatic(m, ToHost(args));
+          GP::CallStatic(m, Modules::Native::ToHostValues(args));
         }, std::vector<Engine::Reflection::Value>())
         .StaticMethod("CallStaticForBool", &GP::CallStaticForBool)
         .StaticMethod("CallStaticForInt", &GP::CallStaticForInt)

@@ -8,6 +8,7 @@
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/Bindings/HostValues.h"
 #include "Platform/Lua/ClassBinder.h"
 #include "Platform/Reflection/Reflect.h"
 
@@ -24,19 +25,6 @@ NP::TextCallback FromScript(Text f) {
 
 NP::Data Read(const std::string& json) { return LKJson::Deserialize(json); }
 
-std::vector<Engine::Android::HostValue> ToHost(const std::vector<Engine::Reflection::Value>& args) {
-  namespace R = Engine::Reflection;
-  std::vector<Engine::Android::HostValue> out;
-  for (const R::Value& v : args) {
-    if (v.IsNull()) out.emplace_back(std::monostate{});
-    else if (v.GetType().GetBuiltin() == R::Builtin::Bool) out.emplace_back(v.As<bool>());
-    else if (v.IsIntegral()) out.emplace_back(static_cast<int>(v.ToInt64()));
-    else if (v.IsNumeric()) out.emplace_back(v.ToDouble());
-    else if (v.GetType().GetBuiltin() == R::Builtin::String) out.emplace_back(v.As<std::string>());
-    else throw std::invalid_argument("a host call takes nil, booleans, numbers and texts only");
-  }
-  return out;
-}
 
 // Both forms of a call taking a host JSON object: the object, or its JSON text.
 template <class R>
@@ -62,7 +50,7 @@ void RegisterNativeProtocolBindings() {
         .Value("BOTTOM_RIGHT", ADLayout::BOTTOM_RIGHT);
     auto b = Bind<NP>("Lumeko.Modules.Native.NativeProtocol");
     b.StaticMethod("CallStatic", [](const std::string& m, std::vector<Engine::Reflection::Value> args) {
-       NP::CallStatic(m, ToHost(args));
+       NP::CallStatic(m, ToHostValues(args));
      }, std::vector<Engine::Reflection::Value>())
         .StaticMethod("OpenProtocol", &NP::OpenProtocol)
         .StaticMethod("StartSplash", &NP::StartSplash)
