@@ -85,6 +85,13 @@ std::string ExceptionText(std::exception_ptr e) {
   }
 }
 
+std::string DemangledName(const char* mangledName) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> dem(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status),
+                                                  &std::free);
+  return status == 0 && dem ? std::string(dem.get()) : std::string(mangledName);
+}
+
 std::string Debug::StackTrace(int skip) {
   void* frames[64];
   int n = ::backtrace(frames, 64);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "Platform/Log/LogType.h"
 
@@ -53,5 +54,9 @@ class Debug {
 
 // Text of the exception held by `e` ("unknown exception" for non-standard ones).
 std::string ExceptionText(std::exception_ptr e);
+
+// The readable C++ name of a type ("Lumeko::Log::LogImpl"); the raw name when it cannot be demangled.
+std::string DemangledName(const char* mangledName);
+inline std::string DemangledName(const std::type_info& type) { return DemangledName(type.name()); }
 
 }  // namespace Engine

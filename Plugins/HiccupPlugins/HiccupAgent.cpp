@@ -1,8 +1,6 @@
 // The crash-report agent: log watch, line parsing, stack cleaning and reports.
 #include "Plugins/HiccupPlugins/HiccupAgent.h"
 
-#include <cxxabi.h>
-
 #include <cstdio>
 #include <memory>
 #include <typeinfo>
@@ -151,10 +149,7 @@ void HiccupAgent::PrintLogList(LogSeverity severity, const std::string& format,
 
 void HiccupAgent::ReportException(const std::exception& e, const std::string& message) {
   if (!S().isInitialized) return;
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                                        &std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : typeid(e).name();
+  std::string name = Engine::DemangledName(typeid(e));
   if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
   std::string reason = e.what();
   if (!message.empty()) reason = reason + "\n" + "***" + message;

@@ -1,13 +1,12 @@
 // Text helpers of the configuration store.
 #include "GameEngine/Modules/Internal/Configuration/TextRules.h"
 
-#include <cxxabi.h>
-
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
 
 #include "GameEngine/Modules/Internal/Configuration/ConfigurationBase.h"
+#include "Platform/Log/Debug.h"
 #include "Platform/Text/Format.h"
 
 namespace Lumeko::Modules::Configurations {
@@ -47,9 +46,7 @@ std::string TextRules::TypeShortName(std::type_index t) {
   };
   for (auto& n : names)
     if (n.type == t) return n.name;
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> dem(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), &std::free);
-  std::string full = status == 0 && dem ? dem.get() : t.name();
+  std::string full = Engine::DemangledName(t.name());
   auto colon = full.rfind("::");
   return colon == std::string::npos ? full : full.substr(colon + 2);
 }

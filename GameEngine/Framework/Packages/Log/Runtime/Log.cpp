@@ -2,7 +2,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <cxxabi.h>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -14,12 +13,7 @@ namespace Lumeko::Log {
 
 namespace {
 
-std::string TypeNameOf(const std::exception& e) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> dem(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                                  &std::free);
-  return status == 0 && dem ? std::string(dem.get()) : std::string(typeid(e).name());
-}
+std::string TypeNameOf(const std::exception& e) { return Engine::DemangledName(typeid(e)); }
 
 std::string ShortName(std::string_view full) {
   auto dot = full.rfind('.');
