@@ -7,11 +7,6 @@
 
 namespace Engine::Net::Detail {
 
-void EnsureCurlGlobal() {
-  static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-  (void)once;
-}
-
 NetError ValidateRequest(const HttpRequest& request, std::string& errorText) {
   if (!Uri::IsHttpUrl(request.url)) {
     errorText = "invalid or unsupported URL (only absolute http and https addresses are allowed)";
@@ -50,65 +45,69 @@ NetError MapCurlCode(CURLcode code) {
 
 CurlTransfer::CurlTransfer(HttpRequest request, CancelSignal cancel)
     : request_(std::move(request)), cancel_(std::move(cancel)) {
-  EnsureCurlGlobal();
+  if (!api_) {
+    setupError = NetError::Transport;
+    setupErrorText = std::string("HTTP is unavailable: ") + CurlLibrary::LoadError();
+    return;
+  }
   setupError = ValidateRequest(request_, setupErrorText);
   if (setupError != NetError::None) return;
-  easy_ = curl_easy_init();
+  easy_ = api_->easy_init();
   if (!easy_) {
     setupError = NetError::Transport;
     setupErrorText = "could not create a transfer";
     return;
   }
   CURL* e = easy_;
-  curl_easy_setopt(e, CURLOPT_URL, request_.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  if (request_.timeout.count() > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeout.count()));
+  api_->easy_setopt(e, CURLOPT_URL, request_.url.c_str());
+  api_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  api_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  api_->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  api_->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  api_->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  api_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  api_->easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
+  api_->easy_setopt(e, CURLOPT_PRIVATE, this);
+  api_->easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
+  api_->easy_setopt(e, CURLOPT_HEADERDATA, this);
+  api_->easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
+  api_->easy_setopt(e, CURLOPT_WRITEDATA, this);
+  api_->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
+  api_->easy_setopt(e, CURLOPT_XFERINFODATA, this);
+  api_->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  if (request_.timeout.count() > 0) api_->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeout.count()));
   if (request_.connectTimeout.count() > 0)
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
+    api_->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
 
   switch (request_.method) {
-    case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
-    case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
+    case HttpMethod::Get: api_->easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+    case HttpMethod::Head: api_->easy_setopt(e, CURLOPT_NOBODY, 1L); break;
     case HttpMethod::Post:
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.Body().size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, request_.Body().data());
+      api_->easy_setopt(e, CURLOPT_POST, 1L);
+      api_->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.Body().size()));
+      api_->easy_setopt(e, CURLOPT_POSTFIELDS, request_.Body().data());
       break;
   }
 
   bool hasContentType = false;
   for (const auto& [name, value] : request_.Headers().Fields()) {
-    if (curl_strequal(name.c_str(), "Content-Type")) hasContentType = true;
+    if (api_->strequal(name.c_str(), "Content-Type")) hasContentType = true;
     // "Name;" is libcurl's way to send a field with an empty value ("Name:" would drop the field).
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headerList_ = curl_slist_append(headerList_, line.c_str());
+    headerList_ = api_->slist_append(headerList_, line.c_str());
   }
   if (request_.method == HttpMethod::Post && !hasContentType) {
     // Without this libcurl labels every POST as a form.
     std::string line = request_.MediaType().empty() ? "Content-Type:" : "Content-Type: " + request_.MediaType();
-    headerList_ = curl_slist_append(headerList_, line.c_str());
+    headerList_ = api_->slist_append(headerList_, line.c_str());
   }
-  if (headerList_) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
+  if (headerList_) api_->easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
 }
 
 CurlTransfer::~CurlTransfer() {
-  if (easy_) curl_easy_cleanup(easy_);
-  if (headerList_) curl_slist_free_all(headerList_);
+  if (easy_) api_->easy_cleanup(easy_);
+  if (headerList_) api_->slist_free_all(headerList_);
 }
 
 void CurlTransfer::HeaderLine(std::string_view line) {
@@ -152,7 +151,7 @@ void CurlTransfer::HeaderLine(std::string_view line) {
   };
   std::string name(trim(line.substr(0, colon)));
   std::string value(trim(line.substr(colon + 1)));
-  if (curl_strequal(name.c_str(), "Location")) blockHasLocation_ = true;
+  if (api_->strequal(name.c_str(), "Location")) blockHasLocation_ = true;
   blockHeaders_.Add(std::move(name), std::move(value));
 }
 
@@ -191,15 +190,15 @@ void CurlTransfer::Finish(CURLcode code) {
   }
   if (response.status == 0) {
     long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    api_->easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK) response.status = status;
   }
   char* url = nullptr;
-  if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) response.effectiveUrl = url;
+  if (api_->easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) response.effectiveUrl = url;
   response.error = MapCurlCode(code);
   response.bodyComplete = code == CURLE_OK;
   if (code != CURLE_OK) {
-    response.errorText = errorBuffer_[0] ? std::string(errorBuffer_) : std::string(curl_easy_strerror(code));
+    response.errorText = errorBuffer_[0] ? std::string(errorBuffer_) : std::string(api_->easy_strerror(code));
     if (response.error == NetError::Cancelled) response.errorText = "the request was cancelled";
   }
 }

@@ -14,12 +14,11 @@
 #include <string>
 
 #include "Platform/Net/CancelSignal.h"
+#include "Platform/Net/CurlLibrary.h"
 #include "Platform/Net/HttpRequest.h"
 #include "Platform/Net/HttpResponse.h"
 
 namespace Engine::Net::Detail {
-
-void EnsureCurlGlobal();
 
 // Checks what libcurl would not: the scheme and the header fields. None when the request may be sent.
 NetError ValidateRequest(const HttpRequest& request, std::string& errorText);
@@ -36,6 +35,8 @@ class CurlTransfer {
   std::string setupErrorText;
 
   CURL* Easy() const { return easy_; }
+  // Non-null whenever setupError is None.
+  const CurlLibrary* Api() const { return api_; }
   bool HeadersDone() const { return headersDone_; }
   bool Cancelled() const { return cancel_.IsCancelled(); }
 
@@ -55,6 +56,7 @@ class CurlTransfer {
   static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t);
   void HeaderLine(std::string_view line);
 
+  const CurlLibrary* api_ = CurlLibrary::Get();
   HttpRequest request_;
   CancelSignal cancel_;
   CURL* easy_ = nullptr;

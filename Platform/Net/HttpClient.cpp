@@ -36,6 +36,7 @@ void Complete(Pending& p) {
 // The service loop: adds queued transfers, drives the multi handle, completes finished and cancelled
 // ones. Only this thread touches the multi handle and the active list.
 struct HttpClient::Impl {
+  const Detail::CurlLibrary* api = Detail::CurlLibrary::Get();
   CURLM* multi = nullptr;
   std::mutex mutex;
   std::vector<Pending> incoming;  // guarded by mutex
@@ -44,22 +45,30 @@ struct HttpClient::Impl {
   std::thread thread;
 
   Impl() {
-    Detail::EnsureCurlGlobal();
-    multi = curl_multi_init();
-    thread = std::thread([this] { Run(); });
+    if (api) multi = api->multi_init();
+    if (multi) thread = std::thread([this] { Run(); });
   }
 
   ~Impl() {
+    if (!multi) return;
     {
       std::lock_guard lock(mutex);
       stopping = true;
     }
-    curl_multi_wakeup(multi);
+    api->multi_wakeup(multi);
     thread.join();
-    curl_multi_cleanup(multi);
+    api->multi_cleanup(multi);
   }
 
   void Submit(Pending p) {
+    if (!multi) {  // no libcurl: the transfer carries the reason
+      if (p.transfer->setupError == NetError::None) p.transfer->setupError = NetError::Transport;
+      p.transfer->FinishWith(p.transfer->setupError, p.transfer->setupErrorText.empty()
+                                                         ? "could not create the HTTP service"
+                                                         : p.transfer->setupErrorText);
+      Complete(p);
+      return;
+    }
     bool queued = false;
     {
       std::lock_guard lock(mutex);
@@ -73,13 +82,13 @@ struct HttpClient::Impl {
       Complete(p);
       return;
     }
-    curl_multi_wakeup(multi);
+    api->multi_wakeup(multi);
   }
 
   void End(std::size_t i, CURLcode code, bool cancelled) {
     Pending p = std::move(active[i]);
     active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
-    curl_multi_remove_handle(multi, p.transfer->Easy());
+    api->multi_remove_handle(multi, p.transfer->Easy());
     if (cancelled)
       p.transfer->FinishWith(NetError::Cancelled, "the request was cancelled");
     else
@@ -110,7 +119,7 @@ struct HttpClient::Impl {
           p.transfer->FinishWith(NetError::Cancelled, "the request was cancelled");
           Complete(p);
         } else {
-          curl_multi_add_handle(multi, p.transfer->Easy());
+          api->multi_add_handle(multi, p.transfer->Easy());
           active.push_back(std::move(p));
         }
       }
@@ -119,25 +128,27 @@ struct HttpClient::Impl {
         return;
       }
       int running = 0;
-      curl_multi_perform(multi, &running);
+      api->multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = api->multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         std::size_t i = IndexOf(msg->easy_handle);
         if (i < active.size()) End(i, msg->data.result, false);
       }
       for (std::size_t i = active.size(); i-- > 0;)
         if (active[i].transfer->Cancelled()) End(i, CURLE_OK, true);
-      curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
+      api->multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
     }
   }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
 void HttpClient::Send(HttpRequest request, Completion done, CancelSignal cancel) {
   Pending p{std::make_unique<Detail::CurlTransfer>(std::move(request), std::move(cancel)), std::move(done)};
+  // The service thread and libcurl start with the first exchange, not with the client.
+  std::call_once(started_, [this] { impl_ = std::make_unique<Impl>(); });
   impl_->Submit(std::move(p));
 }
 

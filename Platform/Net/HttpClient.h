@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "Platform/Net/CancelSignal.h"
 #include "Platform/Net/HttpRequest.h"
@@ -43,6 +44,7 @@ class HttpClient {
 
  private:
   struct Impl;
+  std::once_flag started_;
   std::unique_ptr<Impl> impl_;
 };
 

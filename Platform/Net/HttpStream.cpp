@@ -17,11 +17,11 @@ struct HttpStream::Impl {
   bool finished = false;
   std::int64_t bytesRead = 0;
 
-  ~Impl() { Detach(); if (multi) curl_multi_cleanup(multi); }
+  ~Impl() { Detach(); if (multi) transfer->Api()->multi_cleanup(multi); }
 
   void Detach() {
     if (attached) {
-      curl_multi_remove_handle(multi, transfer->Easy());
+      transfer->Api()->multi_remove_handle(multi, transfer->Easy());
       attached = false;
     }
   }
@@ -44,12 +44,12 @@ struct HttpStream::Impl {
         return;
       }
       int running = 0;
-      curl_multi_perform(multi, &running);
+      transfer->Api()->multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+      while (CURLMsg* msg = transfer->Api()->multi_info_read(multi, &left))
         if (msg->msg == CURLMSG_DONE) End(msg->data.result, false);
       if (finished || ready()) return;
-      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+      transfer->Api()->multi_poll(multi, nullptr, 0, 50, nullptr);
     }
   }
 };
@@ -63,8 +63,8 @@ HttpStream HttpClient::OpenStream(HttpRequest request, CancelSignal cancel) {
     impl->finished = true;
     return HttpStream(std::move(impl));
   }
-  impl->multi = curl_multi_init();
-  curl_multi_add_handle(impl->multi, t.Easy());
+  impl->multi = t.Api()->multi_init();
+  t.Api()->multi_add_handle(impl->multi, t.Easy());
   impl->attached = true;
   impl->Pump([&t] { return t.HeadersDone(); });
   return HttpStream(std::move(impl));

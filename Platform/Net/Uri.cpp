@@ -1,6 +1,6 @@
 #include "Platform/Net/Uri.h"
 
-#include <curl/curl.h>
+#include "Platform/Net/CurlLibrary.h"
 
 #include <memory>
 
@@ -8,19 +8,21 @@ namespace Engine::Net {
 
 bool Uri::IsHttpUrl(std::string_view url) {
   if (url.empty() || url.find('\0') != std::string_view::npos) return false;
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+  const auto* curl = Detail::CurlLibrary::Get();
+  if (!curl) return false;
+  std::unique_ptr<CURLU, decltype(curl->url_cleanup)> u(curl->url(), curl->url_cleanup);
   if (!u) return false;
   std::string text(url);
-  if (curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
+  if (curl->url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
   char* scheme = nullptr;
-  if (curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
+  if (curl->url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
   std::string s(scheme);
-  curl_free(scheme);
+  curl->free(scheme);
   if (s != "http" && s != "https") return false;  // libcurl lower-cases the scheme
   char* host = nullptr;
-  if (curl_url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
+  if (curl->url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
   bool hasHost = host && host[0] != '\0';
-  curl_free(host);
+  curl->free(host);
   return hasHost;
 }
 
