@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "Platform/Log/Debug.h"
@@ -27,6 +28,8 @@ struct Store {
   std::mutex mutex;
   std::string folder;
   std::map<std::string, Value, std::less<>> values;
+  // What the file holds now, when known: a save that would write the same bytes is skipped.
+  std::optional<std::string> persisted;
 };
 
 Store& S() {
@@ -106,12 +109,15 @@ bool Decode(std::string_view in, std::map<std::string, Value, std::less<>>& valu
 
 void LoadLocked(Store& s) {
   s.values.clear();
+  s.persisted.reset();
   std::string path = FilePath(s);
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  if (!Decode(data, s.values)) {
+  if (Decode(data, s.values)) {
+    s.persisted = std::move(data);
+  } else {
     std::error_code ec;
     std::filesystem::rename(path, path + ".bad", ec);
     Debug::LogWarning("PlayerPrefs: " + path + " is damaged; kept " + std::to_string(s.values.size()) +
@@ -226,6 +232,7 @@ bool PlayerPrefs::Save() {
     if (s.folder.empty()) return false;
     path = FilePath(s);
     data = Encode(s.values);
+    if (s.persisted == data) return true;
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -234,6 +241,8 @@ bool PlayerPrefs::Save() {
     Debug::LogError("PlayerPrefs: cannot save " + path + ": " + error);
     return false;
   }
+  std::lock_guard lock(s.mutex);
+  if (FilePath(s) == path) s.persisted = std::move(data);
   return true;
 }
 
@@ -242,6 +251,7 @@ void PlayerPrefs::ResetForTests() {
   std::lock_guard lock(s.mutex);
   s.folder.clear();
   s.values.clear();
+  s.persisted.reset();
 }
 
 }  // namespace Engine

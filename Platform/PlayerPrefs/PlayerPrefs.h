@@ -2,7 +2,8 @@
 //
 // Invariants:
 //  - Values live in memory; Save writes them all to "<folder>/playerprefs.dat" through a temporary file
-//    that is flushed and renamed, so the old file stays whole until the new one is complete.
+//    that is flushed and renamed, so the old file stays whole until the new one is complete. A save
+//    that would write what the file already holds (as loaded or last saved) writes nothing.
 //  - Each key holds one kind of value; a getter of another kind answers its default.
 //  - The folder is set once at start (the persistent data folder); SetFolder loads what is there.
 //    A file that does not read back whole is logged, renamed aside to "playerprefs.dat.bad" and the

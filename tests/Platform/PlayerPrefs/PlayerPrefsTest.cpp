@@ -1,5 +1,6 @@
 // PlayerPrefs: values across a restart, kinds, damaged files and failed saves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <thread>
@@ -122,4 +123,26 @@ TEST_F(PlayerPrefsTest, ConcurrentWritersAndSaves) {
   ASSERT_TRUE(PlayerPrefs::Save());
   Restart();
   for (int t = 0; t < 6; ++t) EXPECT_EQ(PlayerPrefs::GetInt("k" + std::to_string(t) + ".49", -1), 49);
+}
+
+TEST_F(PlayerPrefsTest, ASaveOfUnchangedValuesLeavesTheFileAlone) {
+  PlayerPrefs::SetFolder(dir.Str());
+  PlayerPrefs::SetInt("Runs", 1);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  struct stat first {};
+  ASSERT_EQ(::stat(File().c_str(), &first), 0);
+  PlayerPrefs::SetInt("Runs", 1);  // same bytes: nothing to write
+  ASSERT_TRUE(PlayerPrefs::Save());
+  Restart();  // loaded values count as written
+  ASSERT_TRUE(PlayerPrefs::Save());
+  struct stat same {};
+  ASSERT_EQ(::stat(File().c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, first.st_ino);
+  PlayerPrefs::SetInt("Runs", 2);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  struct stat changed {};
+  ASSERT_EQ(::stat(File().c_str(), &changed), 0);
+  EXPECT_NE(changed.st_ino, first.st_ino);  // written through a new file
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("Runs"), 2);
 }
