@@ -150,9 +150,33 @@ bool LKJsonMap::Remove(std::string_view key) {
 
 // ---- LKJsonObject -------------------------------------------------------------------------------
 
+LKJsonObject::Payload::Payload(const Payload& o) {
+  switch (o.kind_) {
+    case LKJsonKind::String: new (&u_.s) std::string(o.u_.s); break;
+    case LKJsonKind::List: new (&u_.l) LKJsonList(o.u_.l); break;
+    case LKJsonKind::Map: new (&u_.m) LKJsonMap(o.u_.m); break;
+    case LKJsonKind::Other: new (&u_.o) Other(o.u_.o); break;
+    case LKJsonKind::Bool: u_.b = o.u_.b; break;
+    case LKJsonKind::Integer: u_.i = o.u_.i; break;
+    case LKJsonKind::Float: u_.d = o.u_.d; break;
+    default: break;
+  }
+  kind_ = o.kind_;
+}
+
+void LKJsonObject::Payload::Destroy() noexcept {
+  switch (kind_) {
+    case LKJsonKind::String: u_.s.~basic_string(); break;
+    case LKJsonKind::List: u_.l.~vector(); break;
+    case LKJsonKind::Map: u_.m.~LKJsonMap(); break;
+    case LKJsonKind::Other: u_.o.~Other(); break;
+    default: break;
+  }
+}
+
 LKJsonObject LKJsonObject::FromValue(const Value& v, LKJsonOptionsPtr options) {
   LKJsonObject o;
-  o.options_ = std::move(options);
+  o.options_ = OptionsSlot(std::move(options));
   if (v.IsNull()) return o;
   Type t = v.GetType();
   if (t == TypeOf<LKJsonObject>()) {
@@ -174,12 +198,12 @@ LKJsonObject LKJsonObject::FromValue(const Value& v, LKJsonOptionsPtr options) {
 
 Value LKJsonObject::Raw() const {
   switch (Kind()) {
-    case LKJsonKind::Bool: return Value::From(std::get<bool>(v_));
-    case LKJsonKind::Integer: return Value::From(std::get<std::int64_t>(v_));
-    case LKJsonKind::Float: return Value::From(std::get<double>(v_));
-    case LKJsonKind::String: return Value::From(std::get<std::string>(v_));
-    case LKJsonKind::List: return Value::From(std::get<LKJsonList>(v_));
-    case LKJsonKind::Map: return Value::From(std::get<LKJsonMap>(v_));
+    case LKJsonKind::Bool: return Value::From(v_.get<bool>());
+    case LKJsonKind::Integer: return Value::From(v_.get<std::int64_t>());
+    case LKJsonKind::Float: return Value::From(v_.get<double>());
+    case LKJsonKind::String: return Value::From(v_.get<std::string>());
+    case LKJsonKind::List: return Value::From(v_.get<LKJsonList>());
+    case LKJsonKind::Map: return Value::From(v_.get<LKJsonMap>());
     case LKJsonKind::Other: return OtherValue();
     default: return Value();
   }
@@ -240,9 +264,9 @@ std::optional<std::string> LKJsonObject::AsString() const {
   switch (Kind()) {
     case LKJsonKind::Absent:
     case LKJsonKind::Null: return std::nullopt;
-    case LKJsonKind::String: return std::get<std::string>(v_);
-    case LKJsonKind::Bool: return std::string(std::get<bool>(v_) ? "True" : "False");
-    case LKJsonKind::Integer: return std::to_string(std::get<std::int64_t>(v_));
+    case LKJsonKind::String: return v_.get<std::string>();
+    case LKJsonKind::Bool: return std::string(v_.get<bool>() ? "True" : "False");
+    case LKJsonKind::Integer: return std::to_string(v_.get<std::int64_t>());
     case LKJsonKind::Other:
       if (OtherValue().IsNull()) return std::nullopt;
       if (OtherValue().IsNumeric() || OtherValue().GetType().GetBuiltin() == Engine::Reflection::Builtin::String)
@@ -253,15 +277,15 @@ std::optional<std::string> LKJsonObject::AsString() const {
 }
 
 std::optional<std::int64_t> LKJsonObject::IntegerValue() const {
-  if (auto* p = std::get_if<std::int64_t>(&v_)) return *p;
+  if (auto* p = v_.get_if<std::int64_t>()) return *p;
   return std::nullopt;
 }
 std::optional<double> LKJsonObject::FloatValue() const {
-  if (auto* p = std::get_if<double>(&v_)) return *p;
+  if (auto* p = v_.get_if<double>()) return *p;
   return std::nullopt;
 }
 std::optional<bool> LKJsonObject::BoolValue() const {
-  if (auto* p = std::get_if<bool>(&v_)) return *p;
+  if (auto* p = v_.get_if<bool>()) return *p;
   return std::nullopt;
 }
 
@@ -269,10 +293,10 @@ Value LKJsonObject::To(Type target) const { return LKJsonConvert::To(*this, targ
 
 std::size_t LKJsonObject::Hash() const {
   switch (Kind()) {
-    case LKJsonKind::Bool: return std::hash<bool>()(std::get<bool>(v_));
-    case LKJsonKind::Integer: return std::hash<std::int64_t>()(std::get<std::int64_t>(v_));
-    case LKJsonKind::Float: return std::hash<double>()(std::get<double>(v_));
-    case LKJsonKind::String: return std::hash<std::string>()(std::get<std::string>(v_));
+    case LKJsonKind::Bool: return std::hash<bool>()(v_.get<bool>());
+    case LKJsonKind::Integer: return std::hash<std::int64_t>()(v_.get<std::int64_t>());
+    case LKJsonKind::Float: return std::hash<double>()(v_.get<double>());
+    case LKJsonKind::String: return std::hash<std::string>()(v_.get<std::string>());
     case LKJsonKind::List: return std::hash<const void*>()(AsList());
     case LKJsonKind::Map: return std::hash<const void*>()(AsDictionary());
     default: return 0;

@@ -9,12 +9,14 @@
 //  - Reading a tree from several threads at once is safe; changing it is the caller's to guard.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonOptions.h"
@@ -90,11 +92,11 @@ class LKJsonObject {
     return o;
   }
 
-  LKJsonKind Kind() const { return static_cast<LKJsonKind>(v_.index()); }
+  LKJsonKind Kind() const { return v_.index(); }
   bool IsAbsent() const { return Kind() == LKJsonKind::Absent; }
   bool IsNull() const { return Kind() <= LKJsonKind::Null || (Kind() == LKJsonKind::Other && OtherValue().IsNull()); }
-  const LKJsonOptionsPtr& Options() const { return options_; }
-  void SetOptions(LKJsonOptionsPtr o) { options_ = std::move(o); }
+  const LKJsonOptionsPtr& Options() const { return options_.Get(); }
+  void SetOptions(LKJsonOptionsPtr o) { options_ = OptionsSlot(std::move(o)); }
 
   // The raw value boxed: null, bool, int64, double, string, LKJsonList, LKJsonMap or the held value.
   Engine::Reflection::Value Raw() const;
@@ -103,12 +105,12 @@ class LKJsonObject {
   bool IsDictionary() const { return Kind() == LKJsonKind::Map; }
   bool IsString() const { return Kind() == LKJsonKind::String; }
 
-  LKJsonList* AsList() { return std::get_if<LKJsonList>(&v_); }
-  const LKJsonList* AsList() const { return std::get_if<LKJsonList>(&v_); }
+  LKJsonList* AsList() { return v_.get_if<LKJsonList>(); }
+  const LKJsonList* AsList() const { return v_.get_if<LKJsonList>(); }
   std::optional<LKJsonList> AsArray() const;
   std::optional<std::vector<Engine::Reflection::Value>> AsArray(Engine::Reflection::Type elementType) const;
-  LKJsonMap* AsDictionary() { return std::get_if<LKJsonMap>(&v_); }
-  const LKJsonMap* AsDictionary() const { return std::get_if<LKJsonMap>(&v_); }
+  LKJsonMap* AsDictionary() { return v_.get_if<LKJsonMap>(); }
+  const LKJsonMap* AsDictionary() const { return v_.get_if<LKJsonMap>(); }
   // Member lookup on a map; null for a missing key or a non-map.
   const LKJsonObject* Find(std::string_view key) const;
 
@@ -122,7 +124,7 @@ class LKJsonObject {
   // Null for null; booleans as True/False; integers in decimal; floats by their JSON text.
   std::optional<std::string> AsString() const;
   // Raw scalar access without conversion.
-  const std::string* StringPtr() const { return std::get_if<std::string>(&v_); }
+  const std::string* StringPtr() const { return v_.get_if<std::string>(); }
   std::optional<std::int64_t> IntegerValue() const;
   std::optional<double> FloatValue() const;
   std::optional<bool> BoolValue() const;
@@ -144,12 +146,107 @@ class LKJsonObject {
   friend class LKJsonParser;
   friend class LKJsonSerializer;
   struct AbsentTag {};
-  const Engine::Reflection::Value& OtherValue() const { return *std::get<std::shared_ptr<Engine::Reflection::Value>>(v_); }
+  // The options a node holds, in one pointer: a reference-counted box that every node of a read tree
+  // shares, so a node stays small and copying it costs what copying the options pointer did.
+  class OptionsSlot {
+   public:
+    OptionsSlot() noexcept = default;
+    explicit OptionsSlot(LKJsonOptionsPtr p) : box_(p ? new Box{{1}, std::move(p)} : nullptr) {}
+    OptionsSlot(const OptionsSlot& o) noexcept : box_(o.box_) {
+      if (box_) box_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    OptionsSlot(OptionsSlot&& o) noexcept : box_(o.box_) { o.box_ = nullptr; }
+    OptionsSlot& operator=(OptionsSlot o) noexcept {
+      std::swap(box_, o.box_);
+      return *this;
+    }
+    ~OptionsSlot() {
+      if (box_ && box_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete box_;
+    }
+    const LKJsonOptionsPtr& Get() const { return box_ ? box_->ptr : None(); }
+    explicit operator bool() const { return box_ != nullptr; }
 
-  std::variant<AbsentTag, std::monostate, bool, std::int64_t, double, std::string, LKJsonList, LKJsonMap,
-               std::shared_ptr<Engine::Reflection::Value>>
-      v_{std::monostate{}};
-  LKJsonOptionsPtr options_;
+   private:
+    struct Box {
+      std::atomic<std::uint32_t> refs;
+      LKJsonOptionsPtr ptr;
+    };
+    static const LKJsonOptionsPtr& None() {
+      static const LKJsonOptionsPtr none;
+      return none;
+    }
+    Box* box_ = nullptr;
+  };
+  const Engine::Reflection::Value& OtherValue() const { return *v_.get<std::shared_ptr<Engine::Reflection::Value>>(); }
+
+  // The value itself: a tagged union, so that scalars and moved-from values are left without a call and
+  // destroying a node tests one byte. Kinds follow LKJsonKind.
+  class Payload {
+   public:
+    using Other = std::shared_ptr<Engine::Reflection::Value>;
+    Payload() noexcept {}
+    Payload(AbsentTag) noexcept : kind_(LKJsonKind::Absent) {}
+    Payload(bool v) noexcept : kind_(LKJsonKind::Bool) { u_.b = v; }
+    Payload(std::int64_t v) noexcept : kind_(LKJsonKind::Integer) { u_.i = v; }
+    Payload(double v) noexcept : kind_(LKJsonKind::Float) { u_.d = v; }
+    Payload(std::string v) noexcept : kind_(LKJsonKind::String) { new (&u_.s) std::string(std::move(v)); }
+    Payload(LKJsonList v) noexcept : kind_(LKJsonKind::List) { new (&u_.l) LKJsonList(std::move(v)); }
+    Payload(LKJsonMap v) noexcept;
+    Payload(Other v) noexcept : kind_(LKJsonKind::Other) { new (&u_.o) Other(std::move(v)); }
+    Payload(const Payload& o);
+    Payload(Payload&& o) noexcept;
+    // Both assignments take the value first: the source may live inside this one.
+    Payload& operator=(const Payload& o) { return *this = Payload(o); }
+    Payload& operator=(Payload&& o) noexcept;
+    ~Payload() {
+      if (kind_ >= LKJsonKind::String) Destroy();
+    }
+
+    LKJsonKind index() const { return kind_; }
+    template <class T, class... A> T& emplace(A&&... a) {
+      if (kind_ >= LKJsonKind::String) Destroy();
+      kind_ = LKJsonKind::Null;
+      T* p = new (static_cast<void*>(&u_)) T(std::forward<A>(a)...);
+      kind_ = KindOf<T>();
+      return *p;
+    }
+    template <class T> T* get_if() { return kind_ == KindOf<T>() ? std::launder(reinterpret_cast<T*>(&u_)) : nullptr; }
+    template <class T> const T* get_if() const {
+      return kind_ == KindOf<T>() ? std::launder(reinterpret_cast<const T*>(&u_)) : nullptr;
+    }
+    template <class T> const T& get() const { return *get_if<T>(); }
+
+   private:
+    template <class T> static constexpr LKJsonKind KindOf() {
+      if constexpr (std::is_same_v<T, bool>) return LKJsonKind::Bool;
+      else if constexpr (std::is_same_v<T, std::int64_t>) return LKJsonKind::Integer;
+      else if constexpr (std::is_same_v<T, double>) return LKJsonKind::Float;
+      else if constexpr (std::is_same_v<T, std::string>) return LKJsonKind::String;
+      else if constexpr (std::is_same_v<T, LKJsonList>) return LKJsonKind::List;
+      else if constexpr (std::is_same_v<T, LKJsonMap>) return LKJsonKind::Map;
+      else {
+        static_assert(std::is_same_v<T, Other>);
+        return LKJsonKind::Other;
+      }
+    }
+    void Destroy() noexcept;
+    // Takes o's value into this one, which holds none.
+    void Take(Payload&& o) noexcept;
+    union Storage {
+      Storage() noexcept {}
+      ~Storage() {}
+      bool b;
+      std::int64_t i;
+      double d;
+      std::string s;
+      LKJsonList l;
+      LKJsonMap m;
+      Other o;
+    } u_;
+    LKJsonKind kind_ = LKJsonKind::Null;
+  };
+  Payload v_;
+  OptionsSlot options_;
 };
 LUMEKO_REFLECTABLE(LKJsonObject);
 
@@ -169,6 +266,31 @@ inline std::vector<LKJsonMap::Entry>::iterator LKJsonMap::end() { return entries
 inline std::vector<LKJsonMap::Entry>::const_iterator LKJsonMap::begin() const { return entries_.begin(); }
 inline std::vector<LKJsonMap::Entry>::const_iterator LKJsonMap::end() const { return entries_.end(); }
 inline const LKJsonMap::Entry& LKJsonMap::at(std::size_t i) const { return entries_.at(i); }
+
+inline LKJsonObject::Payload::Payload(LKJsonMap v) noexcept : kind_(LKJsonKind::Map) { new (&u_.m) LKJsonMap(std::move(v)); }
+inline LKJsonObject::Payload::Payload(Payload&& o) noexcept { Take(std::move(o)); }
+inline LKJsonObject::Payload& LKJsonObject::Payload::operator=(Payload&& o) noexcept {
+  if (this != &o) {
+    Payload held(std::move(o));
+    if (kind_ >= LKJsonKind::String) Destroy();
+    Take(std::move(held));
+  }
+  return *this;
+}
+// A moved-from value keeps its kind, empty, as the standard containers leave theirs.
+inline void LKJsonObject::Payload::Take(Payload&& o) noexcept {
+  switch (o.kind_) {
+    case LKJsonKind::Bool: u_.b = o.u_.b; break;
+    case LKJsonKind::Integer: u_.i = o.u_.i; break;
+    case LKJsonKind::Float: u_.d = o.u_.d; break;
+    case LKJsonKind::String: new (&u_.s) std::string(std::move(o.u_.s)); break;
+    case LKJsonKind::List: new (&u_.l) LKJsonList(std::move(o.u_.l)); break;
+    case LKJsonKind::Map: new (&u_.m) LKJsonMap(std::move(o.u_.m)); break;
+    case LKJsonKind::Other: new (&u_.o) Other(std::move(o.u_.o)); break;
+    default: break;
+  }
+  kind_ = o.kind_;
+}
 
 namespace LKJsonDetail {
 void LogFailure(std::exception_ptr e);

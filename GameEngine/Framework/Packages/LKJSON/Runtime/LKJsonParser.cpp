@@ -94,7 +94,6 @@ inline void LKJsonParser::EatWhitespace() {
 void LKJsonParser::EatWhitespaceSlow() {
   const char* p = p_;
   const char* const end = end_;
-  if (static_cast<unsigned char>(*p) < 0x80 && !kBreaks.space[static_cast<unsigned char>(*p)]) return;
   // One space between a colon and its value.
   if (*p == ' ' && end - p > 1 && static_cast<unsigned char>(p[1]) > ' ' && static_cast<unsigned char>(p[1]) < 0x80) {
     p_ = p + 1;
@@ -102,37 +101,42 @@ void LKJsonParser::EatWhitespaceSlow() {
   }
   while (true) {
 #ifdef __SSE2__
-    // Indented text: skip ASCII white space 32 bytes (one line's indent) at a time, then sixteen.
-    auto spaces = [](const char* at) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+    // ASCII white space (space and U+0009..U+000D) classed 32 bytes (one line's indent) at a time: the
+    // run ends at the first other byte, which is a token unless it is a byte from 0x80 up (the sign
+    // bits tell without reading it again); only those go to the decoding step below.
+    auto spaces = [](__m128i v) {
+      __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(0x09));
+      __m128i ws = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
       return static_cast<unsigned>(_mm_movemask_epi8(ws));
     };
     while (end - p >= 32) {
-      unsigned other = ~(spaces(p) | (spaces(p + 16) << 16));
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      unsigned other = ~(spaces(a) | (spaces(b) << 16));
       if (other) {
-        p += __builtin_ctz(other);
-        goto run_end;
+        const unsigned at = static_cast<unsigned>(__builtin_ctz(other));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(a)) | (static_cast<unsigned>(_mm_movemask_epi8(b)) << 16);
+        p += at;
+        if (!((high >> at) & 1u)) {
+          p_ = p;
+          return;
+        }
+        goto decode;
       }
       p += 32;
     }
-    while (end - p >= 16) {
-      unsigned other = ~spaces(p) & 0xFFFFu;
-      if (other) {
-        p += __builtin_ctz(other);
-        break;
-      }
-      p += 16;
-    }
-  run_end:
-    if (p >= end) break;
 #endif
-    auto c = static_cast<unsigned char>(*p);
-    std::size_t n = c < 0x80 ? kBreaks.space[c] : JsonText::SpaceLength(p, end);
-    if (!n) break;
-    p += n;
-    if (p >= end) break;
+    // The last bytes, and the text's end.
+    while (p < end && static_cast<unsigned char>(*p) < 0x80 && kBreaks.space[static_cast<unsigned char>(*p)]) ++p;
+    if (p >= end || static_cast<unsigned char>(*p) < 0x80) break;
+#ifdef __SSE2__
+  decode:
+#endif
+    {
+      const std::size_t n = JsonText::SpaceLength(p, end);
+      if (!n) break;
+      p += n;
+    }
   }
   p_ = p;
 }
@@ -192,12 +196,12 @@ void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
     case TOKEN::NUMBER: {
       std::int64_t i;
       double d;
-      if (ReadNumber(i, d)) out.v_ = d;
-      else out.v_ = i;
+      if (ReadNumber(i, d)) out.v_.emplace<double>(d);
+      else out.v_.emplace<std::int64_t>(i);
       break;
     }
-    case TOKEN::TRUE: out.v_ = true; break;
-    case TOKEN::FALSE: out.v_ = false; break;
+    case TOKEN::TRUE: out.v_.emplace<bool>(true); break;
+    case TOKEN::FALSE: out.v_.emplace<bool>(false); break;
     case TOKEN::NULL_: break;
     default: return SetAbsent(out);
   }

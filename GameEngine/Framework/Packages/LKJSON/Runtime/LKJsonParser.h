@@ -62,7 +62,7 @@ class LKJsonParser {
   const char* p_;
   const char* end_;
   bool noWrapper_;
-  LKJsonOptionsPtr options_;
+  LKJsonObject::OptionsSlot options_;
   int depth_ = 0;
   std::vector<LKJsonMap::Entry> entries_;
   std::vector<LKJsonObject> values_;

@@ -60,18 +60,18 @@ void LKJsonSerializer::SerializeNode(const LKJsonObject& node) {
     case LKJsonKind::Absent:
     case LKJsonKind::Null: builder_.append("null", 4); return;
     case LKJsonKind::Bool:
-      if (std::get<bool>(node.v_)) builder_.append("true", 4);
+      if (node.v_.get<bool>()) builder_.append("true", 4);
       else builder_.append("false", 5);
       return;
-    case LKJsonKind::Integer: JsonText::AppendInt(builder_, std::get<std::int64_t>(node.v_)); return;
-    case LKJsonKind::Float: JsonText::AppendDouble(builder_, std::get<double>(node.v_)); return;
-    case LKJsonKind::String: SerializeString(std::get<std::string>(node.v_)); return;
+    case LKJsonKind::Integer: JsonText::AppendInt(builder_, node.v_.get<std::int64_t>()); return;
+    case LKJsonKind::Float: JsonText::AppendDouble(builder_, node.v_.get<double>()); return;
+    case LKJsonKind::String: SerializeString(node.v_.get<std::string>()); return;
     case LKJsonKind::List: {
       Enter();
       DepthScope scope{depth_};
       builder_ += '[';
       bool first = true;
-      for (const LKJsonObject& e : std::get<LKJsonList>(node.v_)) {
+      for (const LKJsonObject& e : node.v_.get<LKJsonList>()) {
         if (!first) builder_ += ',';
         first = false;
         SerializeNode(e);
@@ -84,7 +84,7 @@ void LKJsonSerializer::SerializeNode(const LKJsonObject& node) {
       DepthScope scope{depth_};
       builder_ += '{';
       bool first = true;
-      for (const auto& e : std::get<LKJsonMap>(node.v_)) {
+      for (const auto& e : node.v_.get<LKJsonMap>()) {
         if (!first) builder_ += ',';
         first = false;
         SerializeString(e.key);
