@@ -2,7 +2,6 @@
 
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModulesCtrl.h"
-#include "GameEngine/Framework/Scripts/Launch/LowerLayerView.h"
 
 namespace Lumeko::Framework::Launch {
 
@@ -10,7 +9,6 @@ void BasicLaunchProcedure::BuildStartup() {
   Build();
   ::Lumeko::App::BuildInModulesCtrl::Initialize();
   ::Lumeko::App::CacheModulesCtrl::Initialize();
-  LowerLayerView::Publish();
 }
 
 }  // namespace Lumeko::Framework::Launch

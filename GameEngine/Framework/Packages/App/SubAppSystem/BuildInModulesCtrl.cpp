@@ -65,5 +65,6 @@ bool BuildInModulesCtrl::GetIsSupportBundle() {
 
 const std::vector<std::shared_ptr<BuildInModule>>& BuildInModulesCtrl::Modules() { return Registry(); }
 void BuildInModulesCtrl::ResetForTests() { Registry().clear(); }
+void BuildInModulesCtrl::AddForTests(std::shared_ptr<BuildInModule> module) { Registry().push_back(std::move(module)); }
 
 }  // namespace Lumeko::App

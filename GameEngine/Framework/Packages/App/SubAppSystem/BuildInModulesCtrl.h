@@ -19,6 +19,7 @@ class BuildInModulesCtrl {
   static bool GetIsSupportBundle();
   static const std::vector<std::shared_ptr<BuildInModule>>& Modules();
   static void ResetForTests();
+  static void AddForTests(std::shared_ptr<BuildInModule> module);
 };
 
 }  // namespace Lumeko::App

@@ -8,9 +8,7 @@
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModulesCtrl.h"
-#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/BuildInModulesCtrl.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
-#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppSystem.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 #include "GameEngine/Framework/Scripts/App/BeginingScene.h"
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
@@ -61,8 +59,6 @@ void ResetStatics() {
   Modules::Addressable::AddressablesManager::ResetForTests();
   Engine::Addressables::Addressables::Reset();
   SubAppSys::SubAppInfo::CurrentModuleKey.reset();
-  SubAppSys::SubAppSystem::SetManager(nullptr);
-  SubAppSys::BuildInModulesCtrl::Clear();
   App::SubAppSystem::ResetForTests();
   App::BuildInModulesCtrl::ResetForTests();
   App::CacheModulesCtrl::ResetForTests();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
 #include "GameEngine/Framework/Scripts/Base/Security/XxteaCryptograph.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaLoaders/AddressableLoader.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaLoaders/CacheLoader.h"
@@ -14,6 +15,7 @@
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/LuaLoaders/SubAppFileLoader.h"
 #include "Platform/Assets/TextAsset.h"
 #include "tests/GameEngine/Framework/Scripts/XLua/LuaRuntimeFixture.h"
+#include "tests/Support/SubApp/FakeSubAppManager.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -100,7 +102,7 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
     fs::remove_all(dir_);
     Modules::Addressable::AysncLoaderManger::Release();
     LuaScriptPathManager::Instance().RemoveLuaPath("Probe");
-    SubAppSys::SubAppSystem::SetManager(nullptr);
+    App::SubAppSystem::ResetForTests();
     SubAppSys::Global::isBundle = c.bundle;
     App::Info::IsDebug = c.debug;
     XLuaConfig::isXxtea = c.xxtea;
@@ -134,14 +136,10 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
       host_->Reply("base/getGamePatchPath", std::nullopt);
     }
     if (c.subApp) {
-      struct Store : SubAppSys::ISubAppManager {
-        fs::path root;
-        std::string GetSubAppResourceRoot(const std::string&) override { return root.string(); }
-      };
-      auto store = std::make_shared<Store>();
-      store->root = dir_ / "store";
-      Write(store->root / "GameEngine/T/Probe.lua", Probe("subapp"));
-      SubAppSys::SubAppSystem::SetManager(store);
+      auto store = std::make_shared<TestSupport::FakeSubAppManager>();
+      store->root = (dir_ / "store").string();
+      Write(dir_ / "store" / "Game1" / "GameEngine/T/Probe.lua", Probe("subapp"));
+      App::SubAppSystem::Configure([&](App::SubAppSystem::IOCShell& s) { s.subAppManager = store; });
     }
     auto* m = XLuaManager::Instance();
     m->InitLuaEnv();
@@ -243,20 +241,22 @@ TEST_F(LuaLoadersTest, TheSubAppFileLoaderUsesBuiltInRootsThenTheStore) {
   Modules::SubAppSys::SubAppFileLoader loader("Assets/", ".lua");
   std::string name = "X.Y";
   EXPECT_EQ(loader.Load(name), std::nullopt);  // no module store yet
-  struct Store : SubAppSys::ISubAppManager {
-    fs::path root;
-    std::string GetSubAppResourceRoot(const std::string& id) override { return (root / id).string(); }
-  };
-  auto store = std::make_shared<Store>();
-  store->root = dir_ / "store";
-  SubAppSys::SubAppSystem::SetManager(store);
+  auto store = std::make_shared<TestSupport::FakeSubAppManager>();
+  store->root = (dir_ / "store").string();
+  App::SubAppSystem::Configure([&](App::SubAppSystem::IOCShell& s) { s.subAppManager = store; });
   Write(dir_ / "store/Game1/X/Y.lua", "store");
   EXPECT_EQ(Text(loader.Load(name)), "store");
-  SubAppSys::BuildInModulesCtrl::AddBuildInModule(
-      std::make_shared<SubAppSys::BuildInModule>("Framework", false, (dir_ / "fw").string()));
+  auto framework = std::make_shared<App::BuildInModule>();
+  framework->SubappID = "Framework";
+  framework->FolderName = "fw";
+  framework->UseStreamingAssetsPath = false;
+  const std::string persistent = SubAppSys::SubAppManageUtil::PersistantDataPath;
+  SubAppSys::SubAppManageUtil::PersistantDataPath = dir_.string();
+  App::BuildInModulesCtrl::AddForTests(framework);
   Write(dir_ / "fw/X/Y.lua", "\xEF\xBB\xBF" "built in");
   EXPECT_EQ(Text(loader.Load(name)), "built in");
   EXPECT_EQ(name, "X.Y");
+  SubAppSys::SubAppManageUtil::PersistantDataPath = persistent;
 }
 
 TEST_F(LuaLoadersTest, TheDecodableLoaderDeciphersOrPassesNothingOn) {

@@ -11,10 +11,10 @@
 
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Framework/Scripts/Base/Tools/CoroutineTool.h"
-#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/BuildInModulesCtrl.h"
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/Global.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
-#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppSystem.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/GameObjectExtension.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/LuaScriptPathManager.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
@@ -67,8 +67,8 @@ class LuaRuntimeFixture : public EngineFixture {
     Modules::Addressable::AysncLoaderManger::Release();
     SubAppSys::Global::isBundle = false;
     SubAppSys::SubAppInfo::CurrentModuleKey.reset();
-    SubAppSys::SubAppSystem::SetManager(nullptr);
-    SubAppSys::BuildInModulesCtrl::Clear();
+    App::SubAppSystem::ResetForTests();
+    App::BuildInModulesCtrl::ResetForTests();
     App::Info::ResetForTests();
     Engine::Screen::Reset();
   }

@@ -3,20 +3,20 @@
 
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Files/SubAppManageFiles.h"
-#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/BuildInModulesCtrl.h"
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
-#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppSystem.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/LuaLoaders/LuaHotFixFileLoader.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/LuaLoaders/SubAppFileLoader.h"
 
 namespace Lumeko::Modules::SubAppSys {
 
 using Framework::XLuas::Bytes;
-using Lumeko::SubAppSys::BuildInModulesCtrl;
+using Lumeko::App::BuildInModulesCtrl;
 using Lumeko::SubAppSys::FileSearch;
 using Lumeko::SubAppSys::SubAppInfo;
 using Lumeko::SubAppSys::SubAppManageFiles;
-using Lumeko::SubAppSys::SubAppSystem;
+using Lumeko::App::SubAppSystem;
 
 namespace {
 
@@ -63,21 +63,21 @@ SubAppFileLoader::SubAppFileLoader(std::string prefix, std::string suffix)
       modules_{"Framework", "Common", SubAppInfo::CurrentModuleKey.value_or("")} {}
 
 std::optional<Bytes> SubAppFileLoader::OnLoad(std::string& name) {
-  auto* manager = SubAppSystem::Manager();
+  auto manager = SubAppSystem::Manager();
   if (!manager) return std::nullopt;
   const std::string full = GetFullname(name);
   const std::string current = SubAppInfo::CurrentModuleKey.value_or("");
   for (const auto& m : modules_) {
-    std::string root;
+    std::optional<std::string> root;
     bool archive = false;
     if (auto module = BuildInModulesCtrl::GetBuildInModule(m)) {
       root = module->ResourceRoot();
-      archive = module->useStreamingAssets;
-      if (root.empty()) root = manager->GetSubAppResourceRoot(current);
+      archive = module->UseStreamingAssetsPath;
     } else {
-      root = manager->GetSubAppResourceRoot(current);
+      root = manager->GetSubAppResourceRoot(current);  // none for an id that is not one folder name
     }
-    std::string candidate = ReplaceAll(full, prefix_, root + kSeparator);
+    if (!root) continue;
+    std::string candidate = ReplaceAll(full, prefix_, *root + kSeparator);
     if (SubAppManageFiles::FileExists(candidate, archive))
       return WithoutBom(SubAppManageFiles::ReadAllText(candidate, archive));
   }

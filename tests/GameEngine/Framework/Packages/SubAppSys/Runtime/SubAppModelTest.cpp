@@ -5,6 +5,7 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
+#include "tests/Support/SubApp/FakeSubAppManager.h"
 
 using namespace Lumeko::App;
 using Engine::Async::Task;
@@ -41,20 +42,7 @@ struct FakePreloader : ISubAppResPreloader {
   }
 };
 
-struct FakeManager : ISubAppManager {
-  std::string ProjectCode() const override { return "p"; }
-  std::string ResourceRoot() const override { return "/r"; }
-  bool IsTestMode() const override { return false; }
-  void SetIsTestMode(bool) override {}
-  std::optional<std::string> GetSubAppResourceRoot(const std::string& id) override { return "/r/" + id; }
-  void Delete(const std::string&) override {}
-  void DeleteTemp(const std::string&) override {}
-  bool IsInstalled(const std::string&) override { return true; }
-  Task<bool> NeedsUpdate(const std::string&) override { return Task<bool>::FromResult(true); }
-  bool CheckMD5(const std::string&, bool) override { return false; }
-  bool IsBuildInModule(const std::string&) override { return false; }
-  std::shared_ptr<ISubAppDownloadDetail> Download(const std::string&) override { return nullptr; }
-  std::string LoadVsersion(const std::string&) override { return ""; }
+struct FakeManager : TestSupport::FakeSubAppManager {
   std::int32_t GetModuleSizeByte(const std::string& id) override { return std::stoi(id); }
 };
 
