@@ -1,6 +1,7 @@
 // LKJsonObject's containers, typed views and plain copies.
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -64,15 +65,24 @@ LKJsonMap& LKJsonMap::operator=(const LKJsonMap& o) {
 }
 LKJsonMap::~LKJsonMap() = default;
 
+std::uint32_t* LKJsonMap::ClearIndex(std::size_t cap) {
+  if (index_ && index_[0] == cap) {
+    std::fill(index_.get() + 1, index_.get() + 1 + cap, 0u);
+  } else {
+    index_ = std::make_unique<std::uint32_t[]>(cap + 1);
+    index_[0] = static_cast<std::uint32_t>(cap);
+  }
+  return index_.get() + 1;
+}
+
 void LKJsonMap::Reindex() {
   std::size_t cap = 16;
   while (cap < entries_.size() * 2) cap *= 2;
-  if (!index_) index_ = std::make_unique<std::vector<std::uint32_t>>();
-  index_->assign(cap, 0);
+  std::uint32_t* slots = ClearIndex(cap);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     std::size_t h = KeyHash(entries_[i].key) & (cap - 1);
-    while ((*index_)[h]) h = (h + 1) & (cap - 1);
-    (*index_)[h] = static_cast<std::uint32_t>(i + 1);
+    while (slots[h]) h = (h + 1) & (cap - 1);
+    slots[h] = static_cast<std::uint32_t>(i + 1);
   }
 }
 
@@ -86,13 +96,12 @@ bool LKJsonMap::IndexUnique() {
   }
   std::size_t cap = 16;
   while (cap < n * 2) cap *= 2;
-  if (!index_) index_ = std::make_unique<std::vector<std::uint32_t>>();
-  index_->assign(cap, 0);
+  std::uint32_t* slots = ClearIndex(cap);
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t h = KeyHash(entries_[i].key) & (cap - 1);
-    for (std::uint32_t slot; (slot = (*index_)[h]) != 0; h = (h + 1) & (cap - 1))
+    for (std::uint32_t slot; (slot = slots[h]) != 0; h = (h + 1) & (cap - 1))
       if (entries_[slot - 1].key == entries_[i].key) return false;
-    (*index_)[h] = static_cast<std::uint32_t>(i + 1);
+    slots[h] = static_cast<std::uint32_t>(i + 1);
   }
   return true;
 }
@@ -103,9 +112,10 @@ std::ptrdiff_t LKJsonMap::IndexOf(std::string_view key) const {
       if (entries_[i].key == key) return static_cast<std::ptrdiff_t>(i);
     return -1;
   }
-  std::size_t mask = index_->size() - 1;
+  const std::uint32_t* slots = index_.get() + 1;
+  std::size_t mask = index_[0] - 1;
   for (std::size_t h = KeyHash(key) & mask;; h = (h + 1) & mask) {
-    std::uint32_t slot = (*index_)[h];
+    std::uint32_t slot = slots[h];
     if (!slot) return -1;
     if (entries_[slot - 1].key == key) return slot - 1;
   }
@@ -124,11 +134,12 @@ LKJsonObject& LKJsonMap::Set(std::string key, LKJsonObject value) {
   std::ptrdiff_t i = IndexOf(key);
   if (i >= 0) return entries_[static_cast<std::size_t>(i)].value = std::move(value);
   entries_.push_back(Entry{std::move(key), std::move(value)});
-  if (index_ && entries_.size() * 2 <= index_->size()) {
-    std::size_t mask = index_->size() - 1;
+  if (index_ && entries_.size() * 2 <= index_[0]) {
+    std::uint32_t* slots = index_.get() + 1;
+    std::size_t mask = index_[0] - 1;
     std::size_t h = KeyHash(entries_.back().key) & mask;
-    while ((*index_)[h]) h = (h + 1) & mask;
-    (*index_)[h] = static_cast<std::uint32_t>(entries_.size());
+    while (slots[h]) h = (h + 1) & mask;
+    slots[h] = static_cast<std::uint32_t>(entries_.size());
   } else if (entries_.size() >= kIndexFrom) {
     Reindex();
   }

@@ -63,7 +63,11 @@ class LKJsonMap {
   bool IndexUnique();
 
   std::vector<Entry> entries_;
-  std::unique_ptr<std::vector<std::uint32_t>> index_;  // open addressing: entry index + 1, 0 empty
+  // Prepares an empty index of `cap` slots (a power of two) and gives its slots.
+  std::uint32_t* ClearIndex(std::size_t cap);
+
+  // Open addressing in one allocation: [0] holds the slot count, then the slots (entry index + 1, 0 empty).
+  std::unique_ptr<std::uint32_t[]> index_;
 };
 
 enum class LKJsonKind : std::uint8_t { Absent, Null, Bool, Integer, Float, String, List, Map, Other };

@@ -225,10 +225,10 @@ template <class Slot> void LKJsonParser::ReadContainer(TOKEN t, Slot slot) {
 // indexed once; a repeated key (rare) takes the general path that keeps the first place.
 bool LKJsonParser::ReadObject(LKJsonMap& out) {
   Enter();
-  const auto base = static_cast<std::ptrdiff_t>(entries_.size());
+  const std::size_t base = entries_.size();
   auto drop = [&] {
     --depth_;
-    entries_.erase(entries_.begin() + base, entries_.end());
+    entries_.Drop(base);
     return false;
   };
   ++p_;  // the opening brace
@@ -269,8 +269,7 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     else ReadValue(t, entries_[at].value);
   }
   --depth_;
-  out.entries_.assign(std::make_move_iterator(entries_.begin() + base), std::make_move_iterator(entries_.end()));
-  entries_.erase(entries_.begin() + base, entries_.end());
+  entries_.MoveOut(base, out.entries_);
   if (!out.IndexUnique()) {
     std::vector<LKJsonMap::Entry> read = std::move(out.entries_);
     out = LKJsonMap();
@@ -282,7 +281,7 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
 
 bool LKJsonParser::ReadArray(LKJsonList& out) {
   Enter();
-  const auto base = static_cast<std::ptrdiff_t>(values_.size());
+  const std::size_t base = values_.size();
   ++p_;  // the opening bracket
   while (true) {
     EatWhitespace();
@@ -311,12 +310,11 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
       case TOKEN::NONE:
       case TOKEN::COLON:  // a colon is never consumed here: end as absent
         --depth_;
-        values_.erase(values_.begin() + base, values_.end());
+        values_.Drop(base);
         return false;
       case TOKEN::SQUARED_CLOSE:
         --depth_;
-        out.assign(std::make_move_iterator(values_.begin() + base), std::make_move_iterator(values_.end()));
-        values_.erase(values_.begin() + base, values_.end());
+        values_.MoveOut(base, out);
         return true;
       case TOKEN::CURLY_OPEN:
       case TOKEN::SQUARED_OPEN: {

@@ -7,6 +7,8 @@
 // array element is expected ends that array as absent, so no input makes the reader loop.
 #pragma once
 
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,56 @@
 namespace Lumeko {
 
 class LKJsonParser {
+  // The parser's value stack: its elements move out into a container of the exact size and are ended in
+  // the same pass, which a vector's erase would walk a second time.
+  template <class T> class Stack {
+   public:
+    Stack() = default;
+    Stack(const Stack&) = delete;
+    Stack& operator=(const Stack&) = delete;
+    ~Stack() {
+      Drop(0);
+      if (data_) std::allocator<T>().deallocate(data_, cap_);
+    }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    void reserve(std::size_t n) {
+      if (n <= cap_) return;
+      T* to = std::allocator<T>().allocate(n);
+      for (std::size_t i = 0; i < size_; ++i) {
+        new (to + i) T(std::move(data_[i]));
+        data_[i].~T();
+      }
+      if (data_) std::allocator<T>().deallocate(data_, cap_);
+      data_ = to;
+      cap_ = n;
+    }
+    template <class... A> T& emplace_back(A&&... a) {
+      if (size_ == cap_) reserve(cap_ ? cap_ * 2 : 16);
+      T* p = new (data_ + size_) T(std::forward<A>(a)...);
+      ++size_;
+      return *p;
+    }
+    // Ends the elements from `base` on.
+    void Drop(std::size_t base) {
+      while (size_ > base) data_[--size_].~T();
+    }
+    // Moves the elements from `base` on into `out` (empty) and ends them.
+    template <class V> void MoveOut(std::size_t base, V& out) {
+      out.reserve(size_ - base);
+      for (std::size_t i = base; i < size_; ++i) {
+        out.emplace_back(std::move(data_[i]));
+        data_[i].~T();
+      }
+      size_ = base;
+    }
+
+   private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+  };
+
  public:
   enum class TOKEN { NONE = 0, CURLY_OPEN, CURLY_CLOSE, SQUARED_OPEN, SQUARED_CLOSE, COLON, COMMA, STRING, NUMBER, TRUE, FALSE, NULL_ };
   static constexpr int kMaxDepth = 512;
@@ -45,8 +97,7 @@ class LKJsonParser {
 #if defined(__cpp_aggregate_paren_init)
     return entries_.emplace_back(std::move(key), std::forward<V>(value)).value;
 #else
-    entries_.push_back(LKJsonMap::Entry{std::move(key), LKJsonObject(std::forward<V>(value))});
-    return entries_.back().value;
+    return entries_.emplace_back(LKJsonMap::Entry{std::move(key), LKJsonObject(std::forward<V>(value))}).value;
 #endif
   }
   TOKEN NextToken();
@@ -64,8 +115,8 @@ class LKJsonParser {
   bool noWrapper_;
   LKJsonObject::OptionsSlot options_;
   int depth_ = 0;
-  std::vector<LKJsonMap::Entry> entries_;
-  std::vector<LKJsonObject> values_;
+  Stack<LKJsonMap::Entry> entries_;
+  Stack<LKJsonObject> values_;
 };
 
 }  // namespace Lumeko
