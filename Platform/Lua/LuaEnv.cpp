@@ -332,6 +332,14 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
   lua_rawseti(L, -2, 5);
   lua_pop(L, 2);
 
+  // The main chunk is the cell maker: it is called with the value and returns a closure over a new local.
+  if (luaL_loadstring(L, "local e = ... return function() return e end") != LUA_OK) std::abort();
+  freshUpvalueRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  if (luaL_loadstring(L, "return") != LUA_OK) std::abort();
+  lua_pushnil(L);
+  lua_setupvalue(L, -2, 1);
+  blankUpvalueRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+
   detail::InstallHostTypes(L, *core_);
   core_->L.store(L);
   AddBuiltin("cjson", &luaopen_cjson);
@@ -414,6 +422,90 @@ std::vector<LuaValue> LuaEnv::DoString(std::string_view chunk, const std::string
   return results;
 }
 
+// Compiled chunks kept beyond this many bytes of text are dropped (all but the running ones).
+constexpr std::size_t kMaxCachedChunkBytes = 8u << 20;
+
+std::shared_ptr<LuaEnv::CachedChunk> LuaEnv::CachedChunkFor(lua_State* L, std::string_view chunk,
+                                                            const std::string& chunkName) {
+  const std::size_t hash = std::hash<std::string_view>{}(chunk) * 31 + std::hash<std::string>{}(chunkName);
+  auto [first, last] = chunks_.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (it->second->text == chunk && it->second->name == chunkName) return it->second;
+  if (luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName.c_str(), "t") != LUA_OK) return nullptr;
+  if (cachedBytes_ + chunk.size() > kMaxCachedChunkBytes) DropCachedChunks(L);
+  auto cached = std::make_shared<CachedChunk>();
+  cached->text.assign(chunk);
+  cached->name = chunkName;
+  cached->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  cachedBytes_ += chunk.size();
+  chunks_.emplace(hash, cached);
+  return cached;
+}
+
+void LuaEnv::DropCachedChunks(lua_State* L) {
+  for (auto it = chunks_.begin(); it != chunks_.end();) {
+    if (it->second->running) {
+      ++it;
+      continue;
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, it->second->ref);
+    cachedBytes_ -= it->second->text.size();
+    it = chunks_.erase(it);
+  }
+}
+
+std::vector<LuaValue> LuaEnv::DoCachedString(std::string_view chunk, const std::string& chunkName,
+                                             const LuaTable& env) {
+  lua_State* L = State();
+  if (!L) {
+    Debug::LogError("DoCachedString: the Lua environment has been disposed");
+    return {};
+  }
+  detail::CallFrame frame = detail::CallBase(L);
+  const int base = frame.base;
+  std::shared_ptr<CachedChunk> cached = CachedChunkFor(L, chunk, chunkName);
+  if (!cached) {
+    std::string msg = lua_tostring(L, -1);
+    lua_settop(L, frame.restore);
+    throw LuaException(msg);
+  }
+  if (cached->running) {  // the function's _ENV cell belongs to the run below this one
+    lua_settop(L, frame.restore);
+    return DoString(chunk, chunkName, env);
+  }
+
+  // A new cell for _ENV, joined in place of the last run's: closures that run made keep their own.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cached->ref);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, freshUpvalueRef_);
+  if (env.IsNil()) lua_pushglobaltable(L);
+  else env.Push(L);
+  detail::ProtectedCall(L, detail::CallFrame{base + 1, frame.handler, frame.restore}, 1, 1);
+  lua_upvaluejoin(L, base, 1, base + 1, 1);
+  lua_settop(L, base);
+
+  // Afterwards the cell is parked on a blank one, so the cached function pins no environment.
+  struct Park {
+    const std::shared_ptr<EnvCore>& core;
+    CachedChunk& chunk;
+    int blank;
+    ~Park() {
+      chunk.running = false;
+      lua_State* s = core->L.load();
+      if (!s) return;
+      lua_rawgeti(s, LUA_REGISTRYINDEX, chunk.ref);
+      lua_rawgeti(s, LUA_REGISTRYINDEX, blank);
+      lua_upvaluejoin(s, -2, 1, -1, 1);
+      lua_pop(s, 2);
+    }
+  } park{core_, *cached, blankUpvalueRef_};
+  cached->running = true;
+  detail::ProtectedCall(L, frame, 0, LUA_MULTRET);
+  std::vector<LuaValue> results;
+  for (int i = base, top = lua_gettop(L); i <= top; ++i) results.push_back(LuaValue::FromStack(L, i));
+  lua_settop(L, frame.restore);
+  return results;
+}
+
 LuaTable LuaEnv::Global() const {
   lua_State* L = State();
   if (!L) return {};
@@ -459,6 +551,8 @@ void LuaEnv::Close() {
   if (!L) return;
   core_->callables.clear();
   lua_close(L);
+  chunks_.clear();
+  cachedBytes_ = 0;
   std::lock_guard lock(core_->pendingMutex);
   core_->pendingUnrefs.clear();
 }

@@ -9,6 +9,9 @@
 //    functions are alive, and the state stays open. Without it, Dispose closes the state: surviving
 //    handles report use after close, surviving callables log a warning and do nothing.
 //  - Lua allocation failure aborts the process, so the glue's pushes never raise a Lua error.
+//  - A cached chunk runs exactly as a fresh load of the same text and name would: each run gets an
+//    _ENV upvalue of its own (closures of earlier runs keep theirs); a run started while the same chunk
+//    is still running compiles afresh. The cache dies with the state.
 //  - Main thread only, except that handles may be released anywhere (collected at the next Tick).
 #pragma once
 
@@ -17,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Lua/Bytes.h"
@@ -51,6 +55,11 @@ class LuaEnv {
   std::vector<LuaValue> DoString(std::string_view chunk, const std::string& chunkName = "chunk",
                                  const LuaTable& env = LuaTable());
 
+  // DoString for chunks run many times (scripted components): the text is compiled once per chunk
+  // name, later runs reuse the compiled function. Compile errors are not cached.
+  std::vector<LuaValue> DoCachedString(std::string_view chunk, const std::string& chunkName,
+                                       const LuaTable& env = LuaTable());
+
   LuaTable Global() const;
   LuaTable NewTable();
 
@@ -69,9 +78,25 @@ class LuaEnv {
   const std::shared_ptr<EnvCore>& Core() const { return core_; }
 
  private:
+  struct CachedChunk {
+    std::string text;
+    std::string name;
+    int ref = -2;          // the compiled main function
+    bool running = false;  // its _ENV upvalue belongs to the run on the stack
+  };
+
   static int Searcher(lua_State* L);
   int Search(lua_State* L);
   void Close();
+  // The cached chunk for (text, name), compiling it when absent; null with the error message pushed when
+  // it does not compile.
+  std::shared_ptr<CachedChunk> CachedChunkFor(lua_State* L, std::string_view chunk, const std::string& chunkName);
+  void DropCachedChunks(lua_State* L);
+
+  std::unordered_multimap<std::size_t, std::shared_ptr<CachedChunk>> chunks_;
+  std::size_t cachedBytes_ = 0;
+  int freshUpvalueRef_ = -2;  // function(e) -> a closure whose one upvalue is a new cell holding e
+  int blankUpvalueRef_ = -2;  // a closure whose upvalue holds nil: parks the cached functions' _ENV
 
   std::shared_ptr<EnvCore> core_;
   std::vector<Loader> loaders_;
