@@ -38,8 +38,39 @@ std::string Stem(std::string_view path) {
   return std::string(path);
 }
 
+// Stores into a component's environment. With no __newindex on its metatable (the script may have set
+// one) a store is a plain store: it cannot raise, so it needs no protected call.
+class EnvWriter {
+ public:
+  EnvWriter(lua_State* L, Engine::Lua::LuaTable& env) : L_(L), env_(env) {
+    env_.Push(L_);
+    if (lua_getmetatable(L_, -1)) {
+      lua_pushliteral(L_, "__newindex");
+      plain_ = lua_rawget(L_, -2) == LUA_TNIL;  // raw, as Lua itself looks metamethods up
+      lua_pop(L_, 2);
+    } else {
+      plain_ = lua_type(L_, -1) == LUA_TTABLE;
+    }
+    lua_pop(L_, 1);
+  }
+  template <class V>
+  void Set(std::string_view key, const V& value) {
+    if (!plain_) return env_.Set(key, value);
+    env_.Push(L_);
+    lua_pushlstring(L_, key.data(), key.size());
+    Engine::Lua::PushValue(L_, value);
+    lua_rawset(L_, -3);
+    lua_pop(L_, 1);
+  }
+
+ private:
+  lua_State* L_;
+  Engine::Lua::LuaTable& env_;
+  bool plain_ = false;
+};
+
 // A single value as the binding layer passes host values; typed kinds go straight from their text.
-void SetSingle(Engine::Lua::LuaTable& env, std::string_view key, const Variable& v) {
+void SetSingle(EnvWriter& env, std::string_view key, const Variable& v) {
   switch (v.variableType) {
     case VariableType::Boolean: env.Set(key, DataConverter::ToBoolean(v.dataValue)); break;
     case VariableType::Integer: env.Set(key, DataConverter::ToInt32(v.dataValue)); break;
@@ -54,7 +85,7 @@ void SetSingle(Engine::Lua::LuaTable& env, std::string_view key, const Variable&
 }
 
 // A list value as a host array of its kind's element type.
-void SetList(Engine::Lua::LuaTable& env, const std::string& key, const LKVariables& list) {
+void SetList(EnvWriter& env, std::string_view key, const LKVariables& list) {
   Engine::Reflection::Value v = list.GetValue();
   auto put = [&]<class T>(std::type_identity<T>) { env.Set(key, v.Get<std::vector<T>>()); };
   switch (list.variableType) {
@@ -72,6 +103,42 @@ void SetList(Engine::Lua::LuaTable& env, const std::string& key, const LKVariabl
     default: break;  // GetValue has refused the kind already
   }
 }
+
+int GetFieldsHelper(lua_State* L) {
+  const int n = lua_gettop(L);
+  for (int i = 2; i <= n; ++i) {
+    lua_pushvalue(L, i);
+    lua_gettable(L, 1);
+  }
+  return n - 1;
+}
+
+// cls[name] for each name, left on the stack from `first` on, as LuaTable::Get reads them. A class table
+// without a metatable is read raw (nothing can raise); one with a metatable in one protected call.
+template <std::size_t N>
+void PushFields(lua_State* L, const Engine::Lua::LuaTable& cls, const char* const (&names)[N]) {
+  cls.Push(L);
+  if (lua_type(L, -1) == LUA_TTABLE && !lua_getmetatable(L, -1)) {
+    const int t = lua_gettop(L);
+    for (const char* name : names) lua_getfield(L, t, name);
+    lua_remove(L, t);
+    return;
+  }
+  lua_settop(L, -2);
+  Engine::Lua::detail::CallFrame frame = Engine::Lua::detail::CallBase(L);
+  lua_pushcfunction(L, &GetFieldsHelper);
+  cls.Push(L);
+  for (const char* name : names) lua_pushstring(L, name);
+  Engine::Lua::detail::ProtectedCall(L, frame, static_cast<int>(N), static_cast<int>(N));
+  if (frame.handler != 1) lua_remove(L, frame.handler);  // a handler of its own sits below the results
+}
+
+// Restores the stack top on every way out.
+struct StackTop {
+  lua_State* L;
+  int top;
+  ~StackTop() { lua_settop(L, top); }
+};
 
 }  // namespace
 
@@ -103,40 +170,55 @@ void LuaBehaviour::Initialize() {
     lua_settop(L, top);
   }
 
-  std::string chunk;
+  std::vector<Engine::Lua::LuaValue> results;
   if (script->Type() == ScriptReferenceType::Filename) {
     // Lua 5.4's require also returns the loader's data; only the module counts.
-    chunk = "return (require(" + LuaQuoted(script->Filename()) + "))";
+    results = env->DoCachedString("return (require(" + LuaQuoted(script->Filename()) + "))", script->Path(), scriptEnv);
   } else {
-    chunk = script->Text() ? script->Text()->text() : std::string();
+    std::string_view text = script->Text() ? std::string_view(script->Text()->text()) : std::string_view();
+    results = env->DoCachedString(text, script->Path(), scriptEnv);
   }
-  auto results = env->DoString(chunk, script->Path(), scriptEnv);
   if (results.size() != 1 || results[0].Type() != LUA_TTABLE) throw std::runtime_error("error" + script->Filename());
   metatable = results[0].As<Engine::Lua::LuaTable>();
 
+  lua_State* L = env->State();
+  if (!L) throw std::logic_error("There is no Lua environment to initialise " + script->Filename());
+  EnvWriter writer(L, scriptEnv);
   if (variables && variables->variables) {
     for (const auto& v : *variables->variables) {
       std::string_view key = Trim(v.name);
-      if (!key.empty()) SetSingle(scriptEnv, key, v);
+      if (!key.empty()) SetSingle(writer, key, v);
     }
   }
   if (lkVariableses && lkVariableses->lKVariableses) {
     for (const auto& v : *lkVariableses->lKVariableses) {
       std::string_view key = Trim(v.name);
-      if (!key.empty()) SetList(scriptEnv, std::string(key), v);
+      if (!key.empty()) SetList(writer, key, v);
     }
   }
 
-  auto newWith = metatable.Get<Engine::Lua::LuaFunction>("newWith");
-  if (newWith.IsNil()) throw std::runtime_error("Object reference not set to an instance of an object. (newWith)");
-  newWith.Call<void>(metatable, scriptEnv);
+  using Engine::Lua::LuaFunction;
+  using Engine::Lua::detail::Convert;
+  {
+    StackTop restore{L, lua_gettop(L)};
+    static const char* const kNew[] = {"newWith"};
+    PushFields(L, metatable, kNew);
+    auto newWith = Convert<LuaFunction>(L, -1);
+    if (newWith.IsNil()) throw std::runtime_error("Object reference not set to an instance of an object. (newWith)");
+    lua_settop(L, restore.top);
+    newWith.Call<void>(metatable, scriptEnv);
+  }
 
   hander = scriptEnv;
-  onAwake = metatable.Get<Engine::Lua::LuaFunction>("awake");
-  onEnable = metatable.Get<Engine::Lua::LuaFunction>("onEnable");
-  onDisable = metatable.Get<Engine::Lua::LuaFunction>("onDisable");
-  onStart = metatable.Get<Engine::Lua::LuaFunction>("start");
-  onDestroy = metatable.Get<Engine::Lua::LuaFunction>("onDestroy");
+  StackTop restore{L, lua_gettop(L)};
+  static const char* const kSteps[] = {"awake", "onEnable", "onDisable", "start", "onDestroy"};
+  PushFields(L, metatable, kSteps);
+  const int first = restore.top + 1;
+  onAwake = Convert<LuaFunction>(L, first);
+  onEnable = Convert<LuaFunction>(L, first + 1);
+  onDisable = Convert<LuaFunction>(L, first + 2);
+  onStart = Convert<LuaFunction>(L, first + 3);
+  onDestroy = Convert<LuaFunction>(L, first + 4);
 }
 
 void LuaBehaviour::ReSetLua(const std::string& path) {
