@@ -118,18 +118,18 @@ int GetFieldsHelper(lua_State* L) {
 template <std::size_t N>
 void PushFields(lua_State* L, const Engine::Lua::LuaTable& cls, const char* const (&names)[N]) {
   cls.Push(L);
-  if (lua_type(L, -1) == LUA_TTABLE && !lua_getmetatable(L, -1)) {
-    const int t = lua_gettop(L);
+  const int t = lua_gettop(L);
+  if (lua_type(L, t) == LUA_TTABLE && !lua_getmetatable(L, t)) {
     for (const char* name : names) lua_getfield(L, t, name);
     lua_remove(L, t);
     return;
   }
-  lua_settop(L, -2);
+  lua_settop(L, t - 1);
   Engine::Lua::detail::CallFrame frame = Engine::Lua::detail::CallBase(L);
   lua_pushcfunction(L, &GetFieldsHelper);
   cls.Push(L);
   for (const char* name : names) lua_pushstring(L, name);
-  Engine::Lua::detail::ProtectedCall(L, frame, static_cast<int>(N), static_cast<int>(N));
+  Engine::Lua::detail::ProtectedCall(L, frame, static_cast<int>(N) + 1, static_cast<int>(N));
   if (frame.handler != 1) lua_remove(L, frame.handler);  // a handler of its own sits below the results
 }
 

@@ -187,6 +187,104 @@ TEST_F(LuaBehaviourTest, AFailingInitialisationReachesTheEngineLogAndLeavesTheCo
   }
 }
 
+TEST_F(LuaBehaviourTest, ATextChunkCompiledOnceRunsAsIfLoadedAfresh) {
+  // Functions made by one component's run keep reading that component's environment, whatever ran later.
+  auto text = std::make_shared<Engine::Assets::TextAsset>(
+      "Who", "local C = {} function C.newWith() end function C.who() return who end return C");
+  std::vector<LuaBehaviour*> made;
+  for (const char* who : {"a", "b", "c"}) {
+    auto& go = Engine::GameObject::Create(who);
+    go.SetActive(false);
+    auto& c = go.AddComponent<LuaBehaviour>();
+    c.script = std::make_shared<ScriptReference>(text, "@Who");
+    Variable v;
+    v.name = "who";
+    v.variableType = VariableType::String;
+    v.dataValue = DataConverter::GetString(std::string(who));
+    c.variables = Framework::XLuas::VariableArray(std::vector<Variable>{v});
+    go.SetActive(true);
+    made.push_back(&c);
+  }
+  EXPECT_NE(made[0]->metatable.Pointer(), made[1]->metatable.Pointer());
+  for (std::size_t i = 0; i < made.size(); ++i)
+    EXPECT_EQ(made[i]->metatable.Get<Engine::Lua::LuaFunction>("who").Call<std::string>(), std::string(1, "abc"[i]));
+
+  // Straight on the environment: a run nested in a run of the same chunk, failures, compile errors.
+  auto& env = Env();
+  const std::string chunk =
+      "local r = {before = who} if who == 'outer' then spawn() end "
+      "if who == 'bad' then error('boom') end "
+      "r.after = who r.get = function() return who end return r";
+  auto globals = env.NewTable();
+  globals.Set("__index", env.Global());
+  auto envWith = [&](const char* who) {
+    auto t = env.NewTable();
+    t.SetMetaTable(globals);
+    t.Set("who", who);
+    return t;
+  };
+  Engine::Lua::LuaTable inner;
+  env.Global().Set("spawn", std::function<void()>([&] {
+    inner = env.DoCachedString(chunk, "@Cell", envWith("inner")).at(0).As<Engine::Lua::LuaTable>();
+  }));
+  auto outer = env.DoCachedString(chunk, "@Cell", envWith("outer")).at(0).As<Engine::Lua::LuaTable>();
+  EXPECT_EQ(outer.Get<std::string>("after"), "outer");
+  EXPECT_EQ(inner.Get<std::string>("before"), "inner");
+  try {
+    env.DoCachedString(chunk, "@Cell", envWith("bad"));
+    ADD_FAILURE() << "the run should fail";
+  } catch (const Engine::Lua::LuaException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Cell:1: boom"));
+    EXPECT_THAT(e.StackTrace(), ::testing::HasSubstr("in main chunk"));
+  }
+  auto later = env.DoCachedString(chunk, "@Cell", envWith("later")).at(0).As<Engine::Lua::LuaTable>();
+  EXPECT_EQ(later.Get<Engine::Lua::LuaFunction>("get").Call<std::string>(), "later");
+  EXPECT_EQ(outer.Get<Engine::Lua::LuaFunction>("get").Call<std::string>(), "outer");
+  EXPECT_EQ(inner.Get<Engine::Lua::LuaFunction>("get").Call<std::string>(), "inner");
+  // Without an environment the chunk runs on the globals.
+  EXPECT_EQ(env.DoCachedString("cachedRuns = (cachedRuns or 0) + 1 return cachedRuns", "@Count").at(0).As<int>(), 1);
+  EXPECT_EQ(env.DoCachedString("cachedRuns = (cachedRuns or 0) + 1 return cachedRuns", "@Count").at(0).As<int>(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_THROW(env.DoCachedString("return +", "@Broken"), Engine::Lua::LuaException);
+}
+
+TEST_F(LuaBehaviourTest, InspectorValuesAndLifecycleFunctionsGoThroughTheScriptsMetamethods) {
+  // The chunk gives its environment a __newindex and its class table an __index base; one class raises.
+  auto text = std::make_shared<Engine::Assets::TextAsset>(
+      "Meta",
+      "setmetatable(_ENV, {__index = _G, __newindex = function(t, k, v) "
+      "  if k == 'bad' then error('no bad') end rawset(t, k, v) rawset(t, 'stored_' .. k, true) end}) "
+      "local Base = {start = function(env) env.started = true end} "
+      "return setmetatable({newWith = function() end}, {__index = Base})");
+  struct Case {
+    const char* name;
+    bool fails;
+  };
+  for (const Case& k : {Case{"speed", false}, Case{"bad", true}}) {
+    SCOPED_TRACE(k.name);
+    ClearLog();
+    auto& go = Engine::GameObject::Create("meta");
+    go.SetActive(false);
+    auto& c = go.AddComponent<LuaBehaviour>();
+    c.script = std::make_shared<ScriptReference>(text, "@Meta");
+    Variable v;
+    v.name = k.name;
+    v.variableType = VariableType::Integer;
+    v.dataValue = DataConverter::GetString(std::int32_t{4});
+    c.variables = Framework::XLuas::VariableArray(std::vector<Variable>{v});
+    go.SetActive(true);
+    Frames(1);
+    if (k.fails) {
+      EXPECT_EQ(CountLog(Engine::LogType::Exception, "no bad"), 1u);
+      EXPECT_FALSE(c.isAwake);
+      continue;
+    }
+    auto env = c.GetLuaTable();
+    EXPECT_EQ(env.Get<int>("speed"), 4);
+    EXPECT_TRUE(env.Get<bool>("stored_speed"));
+    EXPECT_TRUE(env.Get<bool>("started"));  // found through the class table's __index
+  }
+}
+
 TEST_F(LuaBehaviourTest, LookupsFindEnvironmentsByFileNameOrModuleName) {
   auto& root = Engine::GameObject::Create("root");
   auto& child = Engine::GameObject::Create("child");
