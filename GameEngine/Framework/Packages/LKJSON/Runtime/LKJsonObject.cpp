@@ -175,9 +175,8 @@ LKJsonObject::Payload::Payload(const Payload& o) {
   kind_ = o.kind_;
 }
 
-void LKJsonObject::Payload::Destroy() noexcept {
+void LKJsonObject::Payload::DestroyOther() noexcept {
   switch (kind_) {
-    case LKJsonKind::String: u_.s.~basic_string(); break;
     case LKJsonKind::List: u_.l.~vector(); break;
     case LKJsonKind::Map: u_.m.~LKJsonMap(); break;
     case LKJsonKind::Other: u_.o.~Other(); break;

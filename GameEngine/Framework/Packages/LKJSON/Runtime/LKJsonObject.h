@@ -233,7 +233,12 @@ class LKJsonObject {
         return LKJsonKind::Other;
       }
     }
-    void Destroy() noexcept;
+    // Ends the value: texts (most of them short) here, containers out of line.
+    void Destroy() noexcept {
+      if (kind_ == LKJsonKind::String) u_.s.~basic_string();
+      else DestroyOther();
+    }
+    void DestroyOther() noexcept;
     // Takes o's value into this one, which holds none.
     void Take(Payload&& o) noexcept;
     union Storage {

@@ -192,7 +192,9 @@ void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
   switch (t) {
     case TOKEN::CURLY_OPEN:
     case TOKEN::SQUARED_OPEN: return ReadContainer(t, [&]() -> LKJsonObject& { return out; });
-    case TOKEN::STRING: out.v_.emplace<std::string>(ReadString()); break;
+    case TOKEN::STRING:
+      ReadString([&](const char* b, const char* e) -> std::string& { return out.v_.emplace<std::string>(b, e); });
+      break;
     case TOKEN::NUMBER: {
       std::int64_t i;
       double d;
@@ -238,7 +240,15 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     if (t == TOKEN::COMMA) continue;
     if (t == TOKEN::NONE) return drop();
     if (t == TOKEN::CURLY_CLOSE) break;
-    std::string key = ReadString();
+    // The member is built on the stack where it stays: its key read in place, its value set once read.
+    const std::size_t at = entries_.size();
+    ReadString([&](const char* b, const char* e) -> std::string& {
+#if defined(__cpp_aggregate_paren_init)
+      return entries_.emplace_back(std::string(b, e), LKJsonObject()).key;
+#else
+      return entries_.emplace_back(LKJsonMap::Entry{std::string(b, e), {}}).key;
+#endif
+    });
     EatWhitespace();
     if (p_ >= end_ || *p_ != ':') {
       (void)TokenHere();  // whatever stands there is consumed like any token
@@ -249,21 +259,21 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     // Texts and numbers first, without the token step.
     if (p_ < end_) {
       const char c = *p_;
+      LKJsonObject& value = entries_[at].value;
       if (c == '"') {
-        std::string text = ReadString();
-        Wrap(AddMember(std::move(key), std::move(text)));
+        ReadString([&](const char* b, const char* e) -> std::string& { return value.v_.emplace<std::string>(b, e); });
+        Wrap(value);
         continue;
       }
       if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
         std::int64_t i;
         double d;
-        if (ReadNumber(i, d)) Wrap(AddMember(std::move(key), d));
-        else Wrap(AddMember(std::move(key), i));
+        if (ReadNumber(i, d)) value.v_.emplace<double>(d);
+        else value.v_.emplace<std::int64_t>(i);
+        Wrap(value);
         continue;
       }
     }
-    const std::size_t at = entries_.size();
-    AddMember(std::move(key), nullptr);
     t = TokenHere();
     if (t == TOKEN::CURLY_OPEN || t == TOKEN::SQUARED_OPEN) ReadContainer(t, [&]() -> LKJsonObject& { return entries_[at].value; });
     else ReadValue(t, entries_[at].value);
@@ -289,7 +299,9 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
     if (p_ < end_) {
       const char c = *p_;
       if (c == '"') {
-        Wrap(values_.emplace_back(ReadString()));
+        LKJsonObject& value = values_.emplace_back();
+        ReadString([&](const char* b, const char* e) -> std::string& { return value.v_.emplace<std::string>(b, e); });
+        Wrap(value);
         continue;
       }
       if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
@@ -330,7 +342,7 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
 
 // Runs of plain characters (valid UTF-8 included) are taken whole; an escape or an invalid byte hands
 // the rest of the string to the general reader.
-std::string LKJsonParser::ReadString() {
+template <class Make> void LKJsonParser::ReadString(Make make) {
   if (p_ >= end_) FailEnd();
   ++p_;  // the opening quote, whatever character stands there
   if (p_ < end_ && static_cast<unsigned char>(p_[-1]) >= 0x80) {
@@ -362,11 +374,13 @@ std::string LKJsonParser::ReadString() {
 #endif
     if (p >= end) {
       p_ = end;
-      return std::string(start, end);
+      make(start, end);
+      return;
     }
     if (*p == '"') {
       p_ = p + 1;
-      return std::string(start, p);
+      make(start, p);
+      return;
     }
     if (*p != '\\') {
       // A run of non-ASCII text (most often whole words) before going back to the wide scan.
@@ -377,10 +391,10 @@ std::string LKJsonParser::ReadString() {
       }
       if (n) continue;
     }
-    std::string out(start, p);
+    std::string& out = make(start, p);
     p_ = p;
     JsonText::ReadStringBody(p_, end_, out);
-    return out;
+    return;
   }
 }
 

@@ -89,17 +89,10 @@ class LKJsonParser {
   // Reads a container; false when it ended as absent (nothing is left on the stacks then).
   bool ReadObject(LKJsonMap& out);
   bool ReadArray(LKJsonList& out);
-  std::string ReadString();
+  // Reads a text: make(begin, end) builds it from its plain start and gives it for the rest.
+  template <class Make> void ReadString(Make make);
   // Reads a number word: true for a float (in d), false for an integer (in i).
   bool ReadNumber(std::int64_t& i, double& d);
-  // Appends a member to the stack, constructed in place where the compiler can.
-  template <class V> LKJsonObject& AddMember(std::string&& key, V&& value) {
-#if defined(__cpp_aggregate_paren_init)
-    return entries_.emplace_back(std::move(key), std::forward<V>(value)).value;
-#else
-    return entries_.emplace_back(LKJsonMap::Entry{std::move(key), LKJsonObject(std::forward<V>(value))}).value;
-#endif
-  }
   TOKEN NextToken();
   // The token at the reading position, white space already skipped.
   TOKEN TokenHere();
