@@ -15,7 +15,9 @@
 #include "GameEngine/Framework/Scripts/Launch/SpecialProjectCodes.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AysncLoaderManger.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/CatalogKit.h"
+#include "GameEngine/Modules/Internal/Debug/PackageManager/DebugConsoleOptions.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
+#include "GameEngine/Modules/Internal/Others/Runtime/AirTest/AirTest.h"
 #include "Platform/Core/Application.h"
 #include "Platform/Core/Object.h"
 #include "Platform/Tween/TweenEngine.h"
@@ -64,8 +66,10 @@ void InitializationLoader::LoadGame() {
 Engine::Async::Task<> InitializationLoader::Launch() {
   if (!Union::QMR::QuillmereLoader::IsInitialized()) Union::QMR::QuillmereLoader::Initialize();
   const bool debug = Lumeko::App::Info::IsDebug;
+  if (debug) Modules::Debug::DebugConsoleOptions::OnStartup();
   Log::LogManager::Default().SetLevel(
       static_cast<Log::Level>(Lumeko::App::AppConfig::App()->GetInt("logLevel", debug ? 0 : 2)));
+  Modules::AirTest::Startup();
 
   std::shared_ptr<Lumeko::App::ILaunchProcedure> procedure;
   if (Global::isBundle) procedure = std::make_shared<Launch::BundleLaunchProcedure>();
