@@ -51,9 +51,8 @@ inline std::size_t ValidUtf8Length(const char* p, const char* end) {
 
 LKJsonParser::LKJsonParser(std::string_view json, bool noWrapper, LKJsonOptionsPtr options)
     : p_(json.data()), end_(json.data() + json.size()), noWrapper_(noWrapper), options_(noWrapper ? nullptr : std::move(options)) {
-  // Room for common nesting without regrowing the stacks (regrowing moves every element on them).
+  // Room for common nesting without regrowing the stack (regrowing moves every element on it).
   if (json.size() > 4096) {
-    entries_.reserve(128);
     values_.reserve(256);
   }
 }
@@ -186,8 +185,9 @@ inline LKJsonParser::TOKEN LKJsonParser::TokenHere() {
   return TOKEN::NONE;
 }
 
-// Values are read straight into their slot on the parser's stacks. A container is read into a local
-// first and its slot fetched afterwards: reading it grows the stacks, which may move the slot.
+// Values are read straight into their slot (a member in its map or an element on the parser's stack).
+// A container is read into a local first and its slot fetched afterwards: reading it grows the stack,
+// which may move the slot.
 void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
   switch (t) {
     case TOKEN::CURLY_OPEN:
@@ -223,14 +223,18 @@ template <class Slot> void LKJsonParser::ReadContainer(TOKEN t, Slot slot) {
   Wrap(slot());
 }
 
-// Members collect on the parser's stack and move into a map of the exact size at the closing brace,
-// indexed once; a repeated key (rare) takes the general path that keeps the first place.
+// Members are read straight into the map, sized from the last object read at the same place (the
+// same depth and member position: objects in a list mostly share one shape) and trimmed when that
+// was far too big; the map is indexed once at the closing brace, and a repeated key (rare) takes the
+// general path that keeps the first place.
 bool LKJsonParser::ReadObject(LKJsonMap& out) {
   Enter();
-  const std::size_t base = entries_.size();
+  std::vector<LKJsonMap::Entry>& entries = out.entries_;
+  std::uint32_t* const shape =
+      depth_ < kShapeDepths && place_ < kShapePlaces ? &shapes_[depth_][place_] : nullptr;
+  if (shape && *shape) entries.reserve(*shape);
   auto drop = [&] {
     --depth_;
-    entries_.Drop(base);
     return false;
   };
   ++p_;  // the opening brace
@@ -240,13 +244,13 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     if (t == TOKEN::COMMA) continue;
     if (t == TOKEN::NONE) return drop();
     if (t == TOKEN::CURLY_CLOSE) break;
-    // The member is built on the stack where it stays: its key read in place, its value set once read.
-    const std::size_t at = entries_.size();
+    // The member is built where it stays: its key read in place, its value set once read.
+    const std::size_t at = entries.size();
     ReadString([&](const char* b, const char* e) -> std::string& {
 #if defined(__cpp_aggregate_paren_init)
-      return entries_.emplace_back(std::string(b, e), LKJsonObject()).key;
+      return entries.emplace_back(std::string(b, e), LKJsonObject()).key;
 #else
-      return entries_.emplace_back(LKJsonMap::Entry{std::string(b, e), {}}).key;
+      return entries.emplace_back(LKJsonMap::Entry{std::string(b, e), {}}).key;
 #endif
     });
     EatWhitespace();
@@ -259,7 +263,7 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     // Texts and numbers first, without the token step.
     if (p_ < end_) {
       const char c = *p_;
-      LKJsonObject& value = entries_[at].value;
+      LKJsonObject& value = entries[at].value;
       if (c == '"') {
         ReadString([&](const char* b, const char* e) -> std::string& { return value.v_.emplace<std::string>(b, e); });
         Wrap(value);
@@ -275,11 +279,17 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
       }
     }
     t = TokenHere();
-    if (t == TOKEN::CURLY_OPEN || t == TOKEN::SQUARED_OPEN) ReadContainer(t, [&]() -> LKJsonObject& { return entries_[at].value; });
-    else ReadValue(t, entries_[at].value);
+    if (t == TOKEN::CURLY_OPEN || t == TOKEN::SQUARED_OPEN) {
+      place_ = static_cast<std::uint32_t>(at);
+      ReadContainer(t, [&]() -> LKJsonObject& { return entries[at].value; });
+    } else {
+      ReadValue(t, entries[at].value);
+    }
   }
   --depth_;
-  entries_.MoveOut(base, out.entries_);
+  const std::size_t n = entries.size();
+  if (shape) *shape = static_cast<std::uint32_t>(n);
+  if (entries.capacity() - n > n / 4 + 1) entries.shrink_to_fit();
   if (!out.IndexUnique()) {
     std::vector<LKJsonMap::Entry> read = std::move(out.entries_);
     out = LKJsonMap();
@@ -332,6 +342,7 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
       case TOKEN::SQUARED_OPEN: {
         const std::size_t at = values_.size();
         values_.emplace_back(nullptr);
+        place_ = 0;
         ReadContainer(t, [&]() -> LKJsonObject& { return values_[at]; });
         break;
       }

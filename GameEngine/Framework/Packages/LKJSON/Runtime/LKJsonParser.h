@@ -18,7 +18,7 @@
 namespace Lumeko {
 
 class LKJsonParser {
-  // The parser's value stack: its elements move out into a container of the exact size and are ended in
+  // The parser's element stack: its elements move out into a list of the exact size and are ended in
   // the same pass, which a vector's erase would walk a second time.
   template <class T> class Stack {
    public:
@@ -86,7 +86,7 @@ class LKJsonParser {
   void Wrap(LKJsonObject& out) const {
     if (options_) out.options_ = options_;
   }
-  // Reads a container; false when it ended as absent (nothing is left on the stacks then).
+  // Reads a container; false when it ended as absent (nothing is left on the stack then).
   bool ReadObject(LKJsonMap& out);
   bool ReadArray(LKJsonList& out);
   // Reads a text: make(begin, end) builds it from its plain start and gives it for the rest.
@@ -108,7 +108,11 @@ class LKJsonParser {
   bool noWrapper_;
   LKJsonObject::OptionsSlot options_;
   int depth_ = 0;
-  Stack<LKJsonMap::Entry> entries_;
+  // Member counts of the last objects read, by depth and by the member position they stood at.
+  static constexpr int kShapeDepths = 16;
+  static constexpr std::uint32_t kShapePlaces = 64;
+  std::uint32_t place_ = 0;  // the position of the container about to be read
+  std::uint32_t shapes_[kShapeDepths][kShapePlaces] = {};
   Stack<LKJsonObject> values_;
 };
 

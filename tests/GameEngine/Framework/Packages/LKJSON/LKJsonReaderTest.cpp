@@ -74,6 +74,10 @@ TEST(LKJsonReader, LenientRules) {
       // A missing member value keeps the member as absent and reads on.
       {"{\"a\":,\"b\":2}", "{a:~,b:2}"},
       {"{\"a\":1,\"a\":2,\"b\":3}", "{a:2,b:3}"},
+      // Objects of differing sizes at one place, growing, shrinking, empty, repeating a key or ending absent.
+      {"[{\"a\":1,\"b\":2,\"c\":3},{\"a\":1},{\"a\":{\"x\":1,\"y\":2},\"b\":[{\"p\":1},{\"p\":1,\"q\":2,\"r\":3}]},{},"
+       "{\"a\":1,\"a\":2},{\"a\" x},{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5}]",
+       "[{a:1,b:2,c:3},{a:1},{a:{x:1,y:2},b:[{p:1},{p:1,q:2,r:3}]},{},{a:2},~,~,{a:1,b:2,c:3,d:4,e:5}]"},
       // A member without its colon ends the object as absent and consumes the token standing there.
       {"[{\"a\" x},1]", "[~,~,1]"},
       {"[{\"a\" ]},2]", "[~,~,2]"},
