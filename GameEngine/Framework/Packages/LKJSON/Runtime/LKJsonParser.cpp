@@ -81,37 +81,67 @@ void LKJsonParser::SetAbsent(LKJsonObject& out) const {
   if (!noWrapper_) out.v_ = LKJsonObject::AbsentTag{};
 }
 
-// Most tokens follow no white space or start right after it: only those pay for the loop.
+#ifdef __SSE2__
+namespace {
+// Bits of the bytes that are ASCII white space (space and U+0009..U+000D).
+inline unsigned SpaceBits(__m128i v) {
+  __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(0x09));
+  __m128i ws = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
+  return static_cast<unsigned>(_mm_movemask_epi8(ws));
+}
+// Skips the ASCII white space of the 32 bytes at p: true, with p at the token, when the run ends there
+// at a byte below 0x80 (a byte from 0x80 up is told by its sign bit, without reading it again).
+inline bool SkipSpaces32(const char*& p) {
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  unsigned other = ~(SpaceBits(a) | (SpaceBits(b) << 16));
+  if (!other) return false;
+  const unsigned at = static_cast<unsigned>(__builtin_ctz(other));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(a)) | (static_cast<unsigned>(_mm_movemask_epi8(b)) << 16);
+  if ((high >> at) & 1u) return false;
+  p += at;
+  return true;
+}
+}  // namespace
+#endif
+
+// Most tokens follow no white space or start right after it: only those pay for the skip, and a run
+// shorter than 32 bytes (one line's indent) is skipped here without a call.
 inline void LKJsonParser::EatWhitespace() {
   if (p_ >= end_) FailEnd();
   auto c = static_cast<unsigned char>(*p_);
   if (c > ' ' && c < 0x80) return;
+  // One space between a colon and its value.
+  if (c == ' ' && end_ - p_ > 1) {
+    auto d = static_cast<unsigned char>(p_[1]);
+    if (d > ' ' && d < 0x80) {
+      ++p_;
+      return;
+    }
+  }
+#ifdef __SSE2__
+  if (end_ - p_ >= 32) {
+    const char* p = p_;
+    if (SkipSpaces32(p)) {
+      p_ = p;
+      return;
+    }
+  }
+#endif
   EatWhitespaceSlow();
 }
 
-// Works on a local pointer: a char read may alias the member, which would reload it each step.
+// Long runs, Unicode white space and the text's end. Works on a local pointer: a char read may alias
+// the member, which would reload it each step.
 void LKJsonParser::EatWhitespaceSlow() {
   const char* p = p_;
   const char* const end = end_;
-  // One space between a colon and its value.
-  if (*p == ' ' && end - p > 1 && static_cast<unsigned char>(p[1]) > ' ' && static_cast<unsigned char>(p[1]) < 0x80) {
-    p_ = p + 1;
-    return;
-  }
   while (true) {
 #ifdef __SSE2__
-    // ASCII white space (space and U+0009..U+000D) classed 32 bytes (one line's indent) at a time: the
-    // run ends at the first other byte, which is a token unless it is a byte from 0x80 up (the sign
-    // bits tell without reading it again); only those go to the decoding step below.
-    auto spaces = [](__m128i v) {
-      __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(0x09));
-      __m128i ws = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t));
-      return static_cast<unsigned>(_mm_movemask_epi8(ws));
-    };
     while (end - p >= 32) {
       __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-      unsigned other = ~(spaces(a) | (spaces(b) << 16));
+      unsigned other = ~(SpaceBits(a) | (SpaceBits(b) << 16));
       if (other) {
         const unsigned at = static_cast<unsigned>(__builtin_ctz(other));
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(a)) | (static_cast<unsigned>(_mm_movemask_epi8(b)) << 16);
