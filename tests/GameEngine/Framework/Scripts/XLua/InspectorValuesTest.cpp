@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/DataConverter.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/LKVariables.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/VariableArray.h"
 #include "Platform/Core/Color.h"
+#include "Platform/Crypto/Base64.h"
 #include "Platform/Core/Vector2.h"
 #include "Platform/Core/Vector3.h"
 #include "Platform/Core/Vector4.h"
@@ -82,8 +85,45 @@ TEST(InspectorValuesTest, StoredTextsReadAsTheirKind) {
       {VariableType::Color, "AACAPw==", one + "," + one + "," + one + "," + one},
       {VariableType::Vector2, "AACAPwAAAAA=", one + "," + zero},
       {VariableType::Vector3, "AACAPwAAgD8=", zero + "," + zero + "," + zero},  // eight bytes for twelve
+      {VariableType::Integer, " AQAA\r\n\tAA== ", "1"},  // blanks skipped
+      {VariableType::Integer, "AQAAAA==AQAAAA==", "0"},  // padding before the end
+      {VariableType::Integer, "AQAAAAIAAA!", "0"},       // a bad character past the bytes read
+      {VariableType::Boolean, "AQ=A", "false"},
+      {VariableType::Boolean, "A===", "false"},
+      {VariableType::String, "aGk", ""},  // not whole quads
   };
   for (const auto& c : cases) EXPECT_EQ(Render(c.kind, c.text), c.expected) << c.text;
+}
+
+TEST(InspectorValuesTest, ReadersAcceptExactlyWhatTheBase64DecoderAccepts) {
+  // Every text of up to six characters over letters, padding, a blank and a stray character.
+  const std::string alphabet = "AQ/=! ";
+  std::vector<std::string> texts = {""};
+  for (std::size_t begin = 0, length = 0; length < 6; ++length) {
+    const std::size_t end = texts.size();
+    for (std::size_t i = begin; i < end; ++i)
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    begin = end;
+  }
+  for (const auto& text : texts) {
+    std::string expected;
+    bool valid = true;
+    try {
+      auto bytes = Engine::Crypto::Base64::Decode(text);
+      expected.assign(bytes.begin(), bytes.end());
+    } catch (const std::exception&) {
+      valid = false;
+    }
+    ASSERT_EQ(DataConverter::ToString(text), expected) << '"' << text << '"';
+    ASSERT_EQ(DataConverter::ToBoolean(text), valid && !expected.empty() && expected[0] != 0) << '"' << text << '"';
+    if (valid && expected.size() >= 4) {
+      std::int32_t word;
+      std::memcpy(&word, expected.data(), 4);
+      ASSERT_EQ(DataConverter::ToInt32(text), word) << '"' << text << '"';
+    } else {
+      ASSERT_EQ(DataConverter::ToInt32(text), 0) << '"' << text << '"';
+    }
+  }
 }
 
 TEST(InspectorValuesTest, WritersRoundTripThroughTheReaders) {
