@@ -234,11 +234,17 @@ void ReadStringBody(const char*& pos, const char* end, std::string& out) {
       return;
     }
     if (c != '\\') {
+      // A run of valid non-ASCII characters is copied whole; an invalid byte becomes U+FFFD.
+      const char* wide = p;
       std::uint32_t cp;
-      std::size_t n = DecodeUtf8(p, end, cp);
-      if (cp == 0xFFFD && n == 1) out.append("\xEF\xBF\xBD", 3);
-      else out.append(p, n);
-      p += n;
+      std::size_t n;
+      while (p < end && static_cast<unsigned char>(*p) >= 0x80 && ((n = DecodeUtf8(p, end, cp)) > 1 || cp != 0xFFFD)) p += n;
+      if (p > wide) {
+        out.append(wide, static_cast<std::size_t>(p - wide));
+      } else {
+        out.append("\xEF\xBF\xBD", 3);
+        ++p;
+      }
       continue;
     }
     ++p;

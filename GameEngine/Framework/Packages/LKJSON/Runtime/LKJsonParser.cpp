@@ -1,7 +1,9 @@
 // The lenient JSON reader over UTF-8 text.
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonParser.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -449,6 +451,21 @@ bool LKJsonParser::ReadNumber(std::int64_t& i, double& d) {
   if (negative) ++q;
   const char* const digits = q;
   std::uint64_t u = 0;
+  // Eight digits at a time where eight bytes are left, then one at a time (wrapping past 19 digits is
+  // harmless: longer words are converted from the text).
+  while (end - q >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    if ((w & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull ||
+        ((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) != 0x3030303030303030ull)
+      break;
+    if constexpr (std::endian::native != std::endian::little) break;
+    w = ((w & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    w = ((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    u = u * 100000000 + w;
+    q += 8;
+  }
   while (q < end && static_cast<unsigned char>(*q - '0') < 10) u = u * 10 + static_cast<unsigned>(*q++ - '0');
   const auto nd = q - digits;
   if (nd > 0 && nd <= 18 && WordEnds(q, end)) {
