@@ -45,6 +45,7 @@ TEST_F(AirTestStartupTest, WithoutTheMarkerNoAgentIsCreated) {
 
 TEST_F(AirTestStartupTest, WithTheMarkerOneAgentSurvivesSceneLoads) {
   Open({{"airtest.json", "{}"}, {"Kv2App/Main/entries.json", "[]"}});
+  // Runs once the package reader indexes the marker beside its whitelisted folders.
   if (!Union::QMR::QuillmereLoader::FileExists("airtest.json"))
     GTEST_SKIP() << "the package reader does not index \"assets/airtest.json\"";
   AirTest::Startup();
