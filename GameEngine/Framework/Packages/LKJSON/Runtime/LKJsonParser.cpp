@@ -208,8 +208,27 @@ inline LKJsonParser::TOKEN LKJsonParser::TokenHere() {
     case ']': ++p_; return TOKEN::SQUARED_CLOSE;
     case '{': return TOKEN::CURLY_OPEN;
     case '}': ++p_; return TOKEN::CURLY_CLOSE;
+    case 't':
+      if (end_ - p_ >= 4 && std::memcmp(p_, "true", 4) == 0 && WordEnds(p_ + 4, end_)) {
+        p_ += 4;
+        return TOKEN::TRUE;
+      }
+      break;
+    case 'f':
+      if (end_ - p_ >= 5 && std::memcmp(p_, "false", 5) == 0 && WordEnds(p_ + 5, end_)) {
+        p_ += 5;
+        return TOKEN::FALSE;
+      }
+      break;
+    case 'n':
+      if (end_ - p_ >= 4 && std::memcmp(p_, "null", 4) == 0 && WordEnds(p_ + 4, end_)) {
+        p_ += 4;
+        return TOKEN::NULL_;
+      }
+      break;
     default: break;
   }
+  // Any other word (and the three above when a Unicode space or more letters follow) is read whole.
   std::string_view w = NextWord();
   if (w == "false") return TOKEN::FALSE;
   if (w == "true") return TOKEN::TRUE;
