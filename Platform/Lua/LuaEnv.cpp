@@ -147,6 +147,12 @@ LuaTable LuaTable::FromStack(lua_State* L, int index) {
   return t;
 }
 
+LuaTable LuaTable::Take(LuaValue&& value) {
+  LuaTable t;
+  if (value.Type() == LUA_TTABLE) static_cast<LuaValue&>(t) = std::move(value);
+  return t;
+}
+
 std::size_t LuaTable::Length() const {
   lua_State* L = StateFor("LuaTable.Length");
   if (!L) return 0;
@@ -485,7 +491,7 @@ std::vector<LuaValue> LuaEnv::DoCachedString(std::string_view chunk, const std::
 
   // Afterwards the cell is parked on a blank one, so the cached function pins no environment.
   struct Park {
-    const std::shared_ptr<EnvCore>& core;
+    std::shared_ptr<EnvCore> core;
     CachedChunk& chunk;
     int blank;
     ~Park() {

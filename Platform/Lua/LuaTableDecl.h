@@ -13,6 +13,8 @@ class LuaTable : public LuaValue {
   LuaTable() = default;
   // The table at `index` (an empty handle when the value there is not a table).
   static LuaTable FromStack(lua_State* L, int index);
+  // The table `value` refers to, taking over its reference (an empty handle when it is not a table).
+  static LuaTable Take(LuaValue&& value);
 
   // t[key] with metamethods; a missing key reads as T's empty value (nil converts to null/0/""/none).
   // A value that does not convert to T throws LuaException; so does an error in a metamethod.
