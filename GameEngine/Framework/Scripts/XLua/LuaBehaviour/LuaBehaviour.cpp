@@ -145,12 +145,12 @@ struct StackTop {
 void LuaBehaviour::Initialize() {
   if (!script) return;
   Engine::Lua::LuaEnv* env = XLuaManager::Instance()->LuaEnvInstance();
-  if (!env) throw std::logic_error("There is no Lua environment to initialise " + script->Filename());
+  lua_State* L = env ? env->State() : nullptr;
+  if (!L) throw std::logic_error("There is no Lua environment to initialise " + script->Filename());
 
   {
     // Built on the stack: no script has seen the new table yet and its metatable has only __index,
     // so these stores cannot raise a Lua error.
-    lua_State* L = env->State();
     const int top = lua_gettop(L);
     lua_createtable(L, 0, 8);
     lua_createtable(L, 0, 1);
@@ -179,10 +179,8 @@ void LuaBehaviour::Initialize() {
     results = env->DoCachedString(text, script->Path(), scriptEnv);
   }
   if (results.size() != 1 || results[0].Type() != LUA_TTABLE) throw std::runtime_error("error" + script->Filename());
-  metatable = results[0].As<Engine::Lua::LuaTable>();
+  metatable = Engine::Lua::LuaTable::Take(std::move(results[0]));
 
-  lua_State* L = env->State();
-  if (!L) throw std::logic_error("There is no Lua environment to initialise " + script->Filename());
   EnvWriter writer(L, scriptEnv);
   if (variables && variables->variables) {
     for (const auto& v : *variables->variables) {
