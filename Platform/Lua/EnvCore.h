@@ -21,9 +21,16 @@ struct lua_State;
 
 namespace Engine::Lua {
 
+// A per-thread address: telling threads apart by it takes no call into the thread library.
+inline const void* ThreadTag() {
+  static thread_local const char tag = 0;
+  return &tag;
+}
+
 struct EnvCore : std::enable_shared_from_this<EnvCore> {
   std::atomic<lua_State*> L{nullptr};
   std::thread::id owner;
+  const void* ownerTag = ThreadTag();  // the core is made on its owner thread
   std::atomic<int> liveFunctions{0};
   int objectCacheRef = -1;  // registry index of the weak identity cache
 
@@ -34,7 +41,7 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   std::map<std::pair<const void*, const void*>, std::weak_ptr<void>> callables;
 
   bool IsOpen() const { return L.load(std::memory_order_acquire) != nullptr; }
-  bool OnOwnerThread() const { return std::this_thread::get_id() == owner; }
+  bool OnOwnerThread() const { return ThreadTag() == ownerTag; }
   // Releases a registry reference now on the owner thread, or at the next Tick elsewhere.
   void Unref(int ref);
   // The core of the environment that runs `L` (stored in the state's extra space).

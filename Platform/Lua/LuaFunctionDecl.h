@@ -23,7 +23,7 @@ class LuaFunction : public LuaValue {
   // The same for callers that have checked that the environment is open and that this is its owner
   // thread; L is the environment's state.
   template <class R = void, class... A>
-  R CallOn(lua_State* L, const A&... args) const;
+  [[gnu::always_inline]] inline R CallOn(lua_State* L, const A&... args) const;
 
   // The host callable of signature Sig made from this function; the same function always gives the
   // same callable (equal, so handlers can be removed). See Delegate.h for how it behaves.

@@ -99,7 +99,10 @@ using Held = std::conditional_t<std::is_lvalue_reference_v<A> && kIsObjectClass<
                                 std::reference_wrapper<std::remove_reference_t<A>>, std::decay_t<A>>;
 
 template <class R, class... A>
-R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
+R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args);
+// The closed-environment and other-thread cases of CallBridge, out of its hot path.
+template <class R, class... A>
+[[gnu::noinline]] R CallBridgeAside(const std::shared_ptr<FunctionBridge>& b, A... args) {
   const auto& core = b->fn.Core();
   if (!core || !core->IsOpen()) {
     LogClosedCallable();
@@ -116,6 +119,15 @@ R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
     }
   }
   return b->fn.template CallOn<R>(core->L.load(std::memory_order_relaxed), args...);
+}
+
+template <class R, class... A>
+R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
+  const LuaFunction& fn = b->fn;
+  EnvCore* core = fn.Core().get();
+  lua_State* L = core ? core->L.load(std::memory_order_acquire) : nullptr;
+  if (L && core->OnOwnerThread()) [[likely]] return fn.template CallOn<R>(L, args...);
+  return CallBridgeAside<R, A...>(b, args...);
 }
 
 template <class Sig>
@@ -292,37 +304,62 @@ R LuaFunction::Call(const A&... args) const {
 }
 
 template <class R, class... A>
-R LuaFunction::CallOn(lua_State* L, const A&... args) const {
-  detail::CallFrame frame = detail::InlineCallBase(L);
-  [[maybe_unused]] int base = frame.base;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-  (PushValue(L, args), ...);
-  detail::InlineProtectedCall(L, frame, static_cast<int>(sizeof...(A)), detail::Results<R>::kCount);
-  if constexpr (std::is_void_v<R>) {
-    lua_settop(L, frame.restore);
-    return;
-  } else if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
-    // Numbers straight off the stack; anything else takes the general conversion and its errors.
-    int isNumber = 0;
-    lua_Number n = 0;
-    lua_Integer k = 0;
-    int t = lua_type(L, base);
-    if (t == LUA_TNUMBER) {
-      if constexpr (std::is_floating_point_v<R>) n = lua_tonumberx(L, base, &isNumber);
-      else k = lua_tointegerx(L, base, &isNumber);
+inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
+  constexpr int kArgs = static_cast<int>(sizeof...(A));
+  constexpr int kResults = detail::Results<R>::kCount;
+  if constexpr (kResults == LUA_MULTRET) {
+    detail::CallFrame frame = detail::InlineCallBase(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    (PushValue(L, args), ...);
+    detail::InlineProtectedCall(L, frame, kArgs, kResults);
+    struct Restore {
+      lua_State* L;
+      int top;
+      ~Restore() { lua_settop(L, top); }
+    } restore{L, frame.restore};
+    return detail::Results<R>::Read(L, frame.base);
+  } else {
+    // Fixed result counts address the stack from its top, so the call needs no lua_gettop. Top-level
+    // calls use the resident handler at 1; calls made inside a C function push one below the function.
+    const int own = lua_tocfunction(L, 1) == &detail::Traceback ? 0 : 1;
+    if (own) lua_pushcfunction(L, &detail::Traceback);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+    (PushValue(L, args), ...);
+    if (lua_pcall(L, kArgs, kResults, own ? -(kArgs + 2) : 1) != LUA_OK) {
+      int restore = lua_gettop(L) - 1 - own;  // the error value sits above the handler
+      detail::ThrowCallError(L, {restore + 1 + own, own ? restore + 1 : 1, restore});
     }
-    if (isNumber || t == LUA_TNIL) {
-      lua_settop(L, frame.restore);
-      if constexpr (std::is_floating_point_v<R>) return static_cast<R>(n);
-      else return static_cast<R>(k);
+    constexpr int kDrop = -kResults - 1;  // lua_settop index dropping the results
+    if constexpr (std::is_void_v<R>) {
+      if (own) lua_settop(L, -2);
+      return;
+    } else if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
+      // Numbers straight off the stack; anything else takes the general conversion and its errors.
+      int t = lua_type(L, -1);
+      if (t == LUA_TNUMBER || t == LUA_TNIL) {
+        int isNumber = 0;
+        R r{};
+        if constexpr (std::is_floating_point_v<R>) {
+          lua_Number n = lua_tonumberx(L, -1, &isNumber);
+          r = static_cast<R>(n);
+        } else {
+          lua_Integer k = lua_tointegerx(L, -1, &isNumber);
+          r = static_cast<R>(k);
+        }
+        if (isNumber || t == LUA_TNIL) {
+          lua_settop(L, kDrop - own);
+          return r;
+        }
+      }
     }
+    int base = lua_gettop(L) - kResults + 1;
+    struct Restore {
+      lua_State* L;
+      int top;
+      ~Restore() { lua_settop(L, top); }
+    } restore{L, base - 1 - own};
+    return detail::Results<R>::Read(L, base);
   }
-  struct Restore {
-    lua_State* L;
-    int top;
-    ~Restore() { lua_settop(L, top); }
-  } restore{L, frame.restore};
-  return detail::Results<R>::Read(L, base);
 }
 
 template <class Sig>

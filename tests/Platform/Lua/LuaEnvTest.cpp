@@ -176,6 +176,50 @@ TEST(LuaEnv, FunctionCallsWithTypedResults) {
   EXPECT_EQ(lua_gettop(L), 1);  // only the resident traceback handler
 }
 
+// Calls made while a host function runs (its arguments sit where top-level calls keep their handler),
+// directly and from inside a coroutine: results, errors and tracebacks as at top level, and the
+// caller's stack left as it was.
+TEST(LuaEnv, CallsFromInsideHostFunctionsKeepTheStack) {
+  LuaEnv env;
+  env.DoString(R"lua(
+    function f(x) return x + 1, 'text', nil end
+    function text() return '5' end
+    function broken() error('inner failure') end
+  )lua");
+  lua_State* L = env.State();
+  std::vector<std::string> failures;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) failures.push_back(what);
+  };
+  auto probe = [&](LuaFunction fn, LuaFunction txt, LuaFunction bad) {
+    int before = lua_gettop(L);
+    check(fn.Call<int>(20) == 21, "int result");
+    check(fn.Call<double>(0.5) == 1.5, "double result");
+    fn.Call(1);
+    auto [n, s] = fn.Call<std::tuple<int, std::string>>(1);
+    check(n == 2 && s == "text", "tuple results");
+    check(fn.Call<std::vector<Engine::Lua::LuaValue>>(1).size() == 3, "all results");
+    try {
+      txt.Call<double>();
+      check(false, "text taken as a number");
+    } catch (const LuaException&) {
+    }
+    try {
+      bad.Call<int>();
+      check(false, "no error");
+    } catch (const LuaException& e) {
+      check(std::string(e.what()).find("inner failure") != std::string::npos, e.what());
+      check(e.StackTrace().find("broken") != std::string::npos, e.StackTrace());
+    }
+    check(lua_gettop(L) == before, "stack moved by " + std::to_string(lua_gettop(L) - before));
+  };
+  env.Global().Set("probe", Engine::Lua::Delegate<void(LuaFunction, LuaFunction, LuaFunction)>(probe));
+  env.DoString("probe(f, text, broken)");
+  env.DoString("coroutine.wrap(function() probe(f, text, broken) end)()");
+  EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(lua_gettop(L), 1);  // only the resident traceback handler
+}
+
 TEST(LuaEnv, CallablesKeepIdentityAndHonourThreads) {
   Engine::Async::MainLoop::Instance().Reset();
   Engine::Async::MainLoop::Instance().BindToCurrentThread();
