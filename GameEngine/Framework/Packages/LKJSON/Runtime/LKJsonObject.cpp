@@ -57,9 +57,10 @@ LKJsonMap::LKJsonMap(const LKJsonMap& o) : entries_(o.entries_) {
 }
 LKJsonMap& LKJsonMap::operator=(const LKJsonMap& o) {
   if (this != &o) {
-    entries_ = o.entries_;
-    index_.reset();
-    if (entries_.size() >= kIndexFrom) Reindex();
+    LKJsonMap held;  // a copy first: o may be a part of this map
+    held.entries_ = o.entries_;
+    if (held.entries_.size() >= kIndexFrom) held.Reindex();
+    *this = std::move(held);
   }
   return *this;
 }

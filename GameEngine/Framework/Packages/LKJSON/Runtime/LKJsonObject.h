@@ -85,6 +85,18 @@ class LKJsonObject {
   LKJsonObject(std::string_view s) : v_(std::string(s)) {}  // NOLINT
   LKJsonObject(LKJsonList l) : v_(std::move(l)) {}       // NOLINT
   LKJsonObject(LKJsonMap m) : v_(std::move(m)) {}        // NOLINT
+  LKJsonObject(const LKJsonObject&) = default;
+  LKJsonObject(LKJsonObject&&) noexcept = default;
+  // Both take the source whole before this value ends: it may be a part of it (cur = *cur.Find("a")).
+  LKJsonObject& operator=(const LKJsonObject& o) { return *this = LKJsonObject(o); }
+  LKJsonObject& operator=(LKJsonObject&& o) noexcept {
+    if (this != &o) {
+      LKJsonObject held(std::move(o));
+      v_ = std::move(held.v_);
+      options_ = std::move(held.options_);
+    }
+    return *this;
+  }
   // A wrapper over `inner`'s raw value (one level), holding these options.
   LKJsonObject(const LKJsonObject& inner, LKJsonOptionsPtr options) : v_(inner.v_), options_(std::move(options)) {}
   // A wrapper over any value the writer can write; a boxed LKJsonObject gives its raw value.
@@ -183,8 +195,8 @@ class LKJsonObject {
   };
   const Engine::Reflection::Value& OtherValue() const { return *v_.get<std::shared_ptr<Engine::Reflection::Value>>(); }
 
-  // The value itself: a tagged union, so that scalars and moved-from values are left without a call and
-  // destroying a node tests one byte. Kinds follow LKJsonKind.
+  // The value itself, a tagged union: ending a node tests one byte, and a scalar or a text ends without
+  // a call. Kinds follow LKJsonKind.
   class Payload {
    public:
     using Other = std::shared_ptr<Engine::Reflection::Value>;
@@ -266,7 +278,15 @@ struct LKJsonMap::Entry {
 
 // Defined here, where Entry is complete.
 inline LKJsonMap::LKJsonMap(LKJsonMap&&) noexcept = default;
-inline LKJsonMap& LKJsonMap::operator=(LKJsonMap&&) noexcept = default;
+// Takes the source whole before this map ends: it may be a part of it.
+inline LKJsonMap& LKJsonMap::operator=(LKJsonMap&& o) noexcept {
+  if (this != &o) {
+    LKJsonMap held(std::move(o));
+    entries_ = std::move(held.entries_);
+    index_ = std::move(held.index_);
+  }
+  return *this;
+}
 inline std::size_t LKJsonMap::size() const { return entries_.size(); }
 inline bool LKJsonMap::empty() const { return entries_.empty(); }
 inline void LKJsonMap::reserve(std::size_t n) { entries_.reserve(n); }

@@ -149,6 +149,30 @@ TEST(LKJsonReader, BlankTextAndPlainMode) {
   EXPECT_EQ(t->Find("a")->AsList()->at(0).Options(), opts);
 }
 
+// Walking down a tree by assigning a part of it to the object that holds it: the part is taken first.
+TEST(LKJsonReader, APartAssignedToItsHolder) {
+  auto opts = std::make_shared<LKJsonOptions>();
+  auto t = LKJson::Deserialize("{\"a\":{\"b\":[\"a long enough text\",{\"c\":2}]},\"d\":3}", opts);
+  ASSERT_NE(t, nullptr);
+  LKJsonObject cur = *t;
+  cur = *cur.Find("a");
+  EXPECT_EQ(Shape(cur), "{b:[\"a long enough text\",{c:2}]}");
+  EXPECT_EQ(cur.Options(), opts);
+  cur = std::move((*cur.AsDictionary())["b"]);
+  EXPECT_EQ(Shape(cur), "[\"a long enough text\",{c:2}]");
+  EXPECT_EQ(cur.Options(), opts);
+  cur = cur.AsList()->at(1);
+  EXPECT_EQ(Shape(cur), "{c:2}");
+  // The same for maps.
+  LKJsonMap m = *t->AsDictionary();
+  m = *m.Find("a")->AsDictionary();
+  EXPECT_EQ(Shape(LKJsonObject(m)), "{b:[\"a long enough text\",{c:2}]}");
+  m = std::move(*m["b"].AsList()->at(1).AsDictionary());
+  EXPECT_EQ(Shape(LKJsonObject(m)), "{c:2}");
+  // The tree it came from is untouched.
+  EXPECT_EQ(Shape(*t), "{a:{b:[\"a long enough text\",{c:2}]},d:3}");
+}
+
 TEST(LKJsonReader, FailuresCarryTheMessageAndCause) {
   const char* failing[] = {
       "[1,2",             // a token sought right at the end of the text
