@@ -275,8 +275,8 @@ template <class Slot> void LKJsonParser::ReadContainer(TOKEN t, Slot slot) {
 }
 
 // Members are read straight into the map, sized from the last object read at the same place (the
-// same depth and member position: objects in a list mostly share one shape) and trimmed when that
-// was far too big; the map is indexed once at the closing brace, and a repeated key (rare) takes the
+// same depth and member position, the list's for an element: objects in a list mostly share one
+// shape) and trimmed when that was far too big; the map is indexed once at the closing brace, and a repeated key (rare) takes the
 // general path that keeps the first place.
 bool LKJsonParser::ReadObject(LKJsonMap& out) {
   Enter();
@@ -353,6 +353,7 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
 bool LKJsonParser::ReadArray(LKJsonList& out) {
   Enter();
   const std::size_t base = values_.size();
+  const std::uint32_t place = place_;  // elements take the list's place: lists at other places differ
   ++p_;  // the opening bracket
   while (true) {
     EatWhitespace();
@@ -393,7 +394,7 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
       case TOKEN::SQUARED_OPEN: {
         const std::size_t at = values_.size();
         values_.emplace_back(nullptr);
-        place_ = 0;
+        place_ = place;
         ReadContainer(t, [&]() -> LKJsonObject& { return values_[at]; });
         break;
       }
