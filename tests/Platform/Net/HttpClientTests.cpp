@@ -12,6 +12,7 @@
 
 using namespace Engine::Net;
 using Lumeko::Tests::HttpPeer;
+using Lumeko::Tests::RefusingPort;
 using namespace std::chrono_literals;
 
 namespace {
@@ -85,10 +86,11 @@ TEST_F(HttpClientTest, PostBodiesAndTheirMediaTypes) {
 TEST_F(HttpClientTest, FailuresAreTyped) {
   struct Case { const char* label; HttpRequest req; NetError error; long status; };
   std::vector<Case> cases;
+  const RefusingPort refusing;
   cases.push_back({"404 is an answer", HttpRequest(HttpMethod::Get, peer_->Url("/status/404")), NetError::None, 404});
   cases.push_back({"500 is an answer", HttpRequest(HttpMethod::Get, peer_->Url("/status/500")), NetError::None, 500});
   cases.push_back({"closed port",
-                   HttpRequest(HttpMethod::Get, "http://127.0.0.1:" + std::to_string(HttpPeer::ClosedPort()) + "/"),
+                   HttpRequest(HttpMethod::Get, refusing.Url()),
                    NetError::ConnectFailed, 0});
   cases.push_back({"file scheme", HttpRequest(HttpMethod::Get, "file:///etc/hostname"), NetError::InvalidUrl, 0});
   cases.push_back({"relative", HttpRequest(HttpMethod::Get, "/echo"), NetError::InvalidUrl, 0});

@@ -10,6 +10,7 @@
 
 using namespace Engine::Net;
 using Lumeko::Tests::HttpPeer;
+using Lumeko::Tests::RefusingPort;
 using namespace std::chrono_literals;
 
 namespace {
@@ -80,8 +81,9 @@ TEST_F(HttpStreamTest, ACutBodyIsReportedIncomplete) {
 
 TEST_F(HttpStreamTest, FailuresBeforeTheHeaders) {
   struct Case { const char* label; std::string url; NetError error; };
+  const RefusingPort refusing;
   const Case cases[] = {
-      {"closed port", "http://127.0.0.1:" + std::to_string(HttpPeer::ClosedPort()) + "/", NetError::ConnectFailed},
+      {"closed port", refusing.Url(), NetError::ConnectFailed},
       {"file scheme", "file:///etc/hostname", NetError::InvalidUrl},
       {"redirect to file", peer_->Url("/redirect?to=file:///etc/hostname"), NetError::InvalidUrl},
   };

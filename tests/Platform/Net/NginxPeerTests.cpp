@@ -31,7 +31,7 @@ class NginxPeerTest : public ::testing::Test {
     std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
                       (*certDir_ / "key.pem") + " -out " + (*certDir_ / "cert.pem") + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << "openssl could not make a certificate";
-    tlsPort_ = HttpPeer::ClosedPort();
+    tlsPort_ = HttpPeer::FreePort();
     std::string tls = "server { listen 127.0.0.1:" + std::to_string(tlsPort_) + " ssl; ssl_certificate " +
                       (*certDir_ / "cert.pem") + "; ssl_certificate_key " + (*certDir_ / "key.pem") +
                       "; location / { return 200 \"secret\"; } }";

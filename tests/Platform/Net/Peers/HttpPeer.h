@@ -19,11 +19,29 @@ class HttpPeer {
   // "http://127.0.0.1:<port>" + path
   std::string Url(const std::string& path) const;
 
-  // A loopback port with nothing listening on it.
-  static int ClosedPort();
+  // A loopback port free a moment ago, for a server the test starts there.
+  static int FreePort();
 
  private:
   pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A loopback port bound but never listened on: connections to it are refused, and while this lives no
+// other test's server can take it (tests run in parallel).
+class RefusingPort {
+ public:
+  RefusingPort();  // throws std::runtime_error when no port can be bound
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:<port>" + path
+  std::string Url(const std::string& path = "/") const;
+
+ private:
+  int fd_ = -1;
   int port_ = 0;
 };
 

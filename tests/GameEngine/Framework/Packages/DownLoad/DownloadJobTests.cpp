@@ -2,9 +2,6 @@
 // and python3's http.server (no ranges, no tag, broken bodies).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +19,7 @@
 #include "Platform/Async/OperationCanceledException.h"
 #include "Platform/Log/Debug.h"
 #include "tests/GameEngine/Framework/Packages/DownLoad/DownloadTestSupport.h"
+#include "tests/Platform/Net/Peers/HttpPeer.h"
 #include "tests/Support/Nginx/NginxServer.h"
 
 using namespace Lumeko::DownLoad;
@@ -159,24 +157,8 @@ TEST_F(DownloadHttp, EveryErrorKindFromARealCause) {
     int httpCode;
     float requestTimeout;
   };
-  // A port bound but never listened on refuses connections, and stays ours while the cases run (tests
-  // run in parallel: a port merely closed could be taken by another test's server meanwhile).
-  struct BoundPort {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int port = 0;
-    BoundPort() {
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t len = sizeof a;
-      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-          getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    }
-    ~BoundPort() { close(fd); }
-  } closed;
-  ASSERT_NE(closed.port, 0);
-  const int closedPort = closed.port;
+  const RefusingPort closed;
+  const int closedPort = closed.Port();
   const Case cases[] = {
       {"404", Nginx("/missing"), dir / "a", Opts(1), "HttpError: 无法从服务器获取到正确的资源", 404, 30},
       {"closed port", "http://127.0.0.1:" + std::to_string(closedPort) + "/x", dir / "b", Opts(1), "NetworkError", 0, 30},

@@ -18,6 +18,7 @@
 using namespace Lumeko::Net;
 namespace Json = Lumeko::Modules::Native::HostJson;
 using Lumeko::Tests::HttpPeer;
+using Lumeko::Tests::RefusingPort;
 
 namespace {
 
@@ -54,7 +55,8 @@ HttpPeer* HttpTest::peer_ = nullptr;
 
 TEST_F(HttpTest, CodeTableAgainstRealFailures) {
   struct Case { const char* label; std::function<HttpResponsePtr()> send; int code; std::string result, message; };
-  const int closed = HttpPeer::ClosedPort();
+  const RefusingPort refusing;
+  const int closed = refusing.Port();
   const std::vector<Case> cases = {
       {"success", [] { return Request::HttpGet(Url("/status/200")); }, 200, "status 200 body", ""},
       {"created", [] { return Request::HttpGet(Url("/status/201")); }, 201, "status 201 body", ""},
@@ -100,9 +102,10 @@ TEST_F(HttpTest, BodiesThatCannotBeBuiltGive999WithoutSending) {
       {"text as form", std::make_shared<RequestBody>(BodyType::FormUrlEncode, std::string("a=1"))},
       {"unknown type", std::make_shared<RequestBody>(static_cast<BodyType>(7), std::string("x"))},
   };
+  const RefusingPort refusing;
   for (const auto& c : cases) {
     // An address nothing listens on: were anything sent, the code would be 998.
-    auto closed = "http://127.0.0.1:" + std::to_string(HttpPeer::ClosedPort()) + "/";
+    auto closed = refusing.Url();
     auto r = Request::HttpPost(closed, std::nullopt, c.body);
     ASSERT_TRUE(r->IsDone()) << c.label;
     EXPECT_EQ(r->Code(), 999) << c.label;
