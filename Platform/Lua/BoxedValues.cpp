@@ -27,7 +27,7 @@ void PushObjectRaw(lua_State* L, const TypeBinding* type, void* ptr, std::shared
   BoxKind kind = id ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
   Box* box = NewBox(L, type, kind, sizeof(std::shared_ptr<void>));
   box->ptr = ptr;
-  box->id = id;
+  SetBoxId(box, id);
   if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
   CacheTop(L, ptr, id);
 }

@@ -216,6 +216,7 @@ ClassBinder<T> Bind(const std::string& fullName) {
   if constexpr (std::is_enum_v<T>) {
     t.kind = TypeKind::Enum;
   } else if constexpr (IsValueType<T>::value) {
+    static_assert(alignof(T) <= 8, "value types need at most 8-byte alignment");
     t.kind = TypeKind::Value;
     t.valueSize = sizeof(T);
     t.copyValue = [](void* dst, const void* src) { new (dst) T(*static_cast<const T*>(src)); };

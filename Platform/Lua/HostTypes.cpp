@@ -408,7 +408,6 @@ Box* NewBox(lua_State* L, const TypeBinding* type, BoxKind kind, std::size_t ext
   b->type = type;
   b->cached = false;
   b->ptr = nullptr;
-  b->id = 0;
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, type) != LUA_TTABLE) {
     lua_pop(L, 1);
     BuildMetatable(L, type);
@@ -443,7 +442,7 @@ void CacheBox(lua_State* L, int idx, Box* b) {
     return;
   }
   lua_pushvalue(L, idx);
-  CacheTop(L, b->ptr, b->id);
+  CacheTop(L, b->ptr, BoxId(b));
   lua_pop(L, 1);
 }
 

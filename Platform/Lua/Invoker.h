@@ -91,8 +91,11 @@ struct Arg {
 
   static int Match(lua_State* L, int i) {
     if constexpr (kRef) {
+      // Stack<U*>::Match on a live object, without looking the userdata up again.
       Box* b = ToBox(L, i);
-      return b && BoxAlive(b) ? Stack<U*, void>::Match(L, i) : 0;
+      if (!b || !BoxAlive(b)) return 0;
+      if (b->type->key == TypeKey<U>()) return 3;
+      return BoxAs(b, TypeKey<U>()) ? 2 : 0;
     } else {
       return Stack<U, void>::Match(L, i);
     }

@@ -37,12 +37,21 @@ struct Box {
   bool cached;  // in the identity cache (objects made by script constructors join it when they escape)
   const TypeBinding* type;
   void* ptr;
-  std::uint64_t id;  // engine objects
 };
-constexpr std::size_t kBoxHeader = 32;
+// Kept small: script-made objects are mostly this header and their owner, and the garbage collector
+// paces itself by the bytes userdata take.
+constexpr std::size_t kBoxHeader = 24;
 static_assert(sizeof(Box) <= kBoxHeader);
 
 inline void* BoxStorage(Box* b) { return reinterpret_cast<char*>(b) + kBoxHeader; }
+// Engine objects keep their instance id where shared objects keep their owner.
+inline std::uint64_t BoxId(const Box* b) {
+  return b->kind == BoxKind::Engine ? *reinterpret_cast<const std::uint64_t*>(reinterpret_cast<const char*>(b) + kBoxHeader)
+                                    : 0;
+}
+inline void SetBoxId(Box* b, std::uint64_t id) {
+  if (b->kind == BoxKind::Engine) *static_cast<std::uint64_t*>(BoxStorage(b)) = id;
+}
 
 // The Box at `idx`, or null for anything else.
 inline Box* ToBox(lua_State* L, int idx) {
@@ -53,7 +62,7 @@ inline Box* ToBox(lua_State* L, int idx) {
 }
 
 inline bool BoxAlive(const Box* b) {
-  return b->kind != BoxKind::Engine || Object::FindObjectFromInstanceID(b->id) != nullptr;
+  return b->kind != BoxKind::Engine || Object::FindObjectFromInstanceID(BoxId(b)) != nullptr;
 }
 
 // The object as the type `key` (itself or a registered base); null when not assignable or destroyed.
@@ -155,7 +164,7 @@ void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
   BoxKind kind = kIsEngineObject<U> ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
   Box* box = detail::NewBox(L, b, kind, sizeof(std::shared_ptr<void>));
   box->ptr = ptr;
-  box->id = id;
+  SetBoxId(box, id);
   if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
   detail::CacheTop(L, identity, id);
 }

@@ -337,16 +337,13 @@ inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
       // Numbers straight off the stack; anything else takes the general conversion and its errors.
       int t = lua_type(L, -1);
       if (t == LUA_TNUMBER || t == LUA_TNIL) {
-        int isNumber = 0;
+        int isNumber = 1;
         R r{};
-        if constexpr (std::is_floating_point_v<R>) {
-          lua_Number n = lua_tonumberx(L, -1, &isNumber);
-          r = static_cast<R>(n);
-        } else {
-          lua_Integer k = lua_tointegerx(L, -1, &isNumber);
-          r = static_cast<R>(k);
+        if (t == LUA_TNUMBER) {
+          if constexpr (std::is_floating_point_v<R>) r = static_cast<R>(lua_tonumberx(L, -1, nullptr));
+          else r = static_cast<R>(lua_tointegerx(L, -1, &isNumber));  // 2.5 is no integer
         }
-        if (isNumber || t == LUA_TNIL) {
+        if (isNumber) {
           lua_settop(L, kDrop - own);
           return r;
         }
