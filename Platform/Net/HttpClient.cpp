@@ -44,31 +44,29 @@ struct HttpClient::Impl {
   std::vector<Pending> active;
   std::thread thread;
 
+  std::condition_variable wake;  // the service loop's wake-up without libcurl
+
   Impl() {
     if (api) multi = api->multi_init();
-    if (multi) thread = std::thread([this] { Run(); });
+    thread = std::thread([this] { multi ? Run() : RunWithoutTransport(); });
   }
 
   ~Impl() {
-    if (!multi) return;
     {
       std::lock_guard lock(mutex);
       stopping = true;
     }
-    api->multi_wakeup(multi);
+    Wake();
     thread.join();
-    api->multi_cleanup(multi);
+    if (multi) api->multi_cleanup(multi);
+  }
+
+  void Wake() {
+    if (multi) api->multi_wakeup(multi);
+    else wake.notify_one();
   }
 
   void Submit(Pending p) {
-    if (!multi) {  // no libcurl: the transfer carries the reason
-      if (p.transfer->setupError == NetError::None) p.transfer->setupError = NetError::Transport;
-      p.transfer->FinishWith(p.transfer->setupError, p.transfer->setupErrorText.empty()
-                                                         ? "could not create the HTTP service"
-                                                         : p.transfer->setupErrorText);
-      Complete(p);
-      return;
-    }
     bool queued = false;
     {
       std::lock_guard lock(mutex);
@@ -82,7 +80,7 @@ struct HttpClient::Impl {
       Complete(p);
       return;
     }
-    api->multi_wakeup(multi);
+    Wake();
   }
 
   void End(std::size_t i, CURLcode code, bool cancelled) {
@@ -100,6 +98,30 @@ struct HttpClient::Impl {
     for (std::size_t i = 0; i < active.size(); ++i)
       if (active[i].transfer->Easy() == easy) return i;
     return active.size();
+  }
+
+  // Without libcurl every exchange ends with the reason its transfer carries, still on this thread.
+  void RunWithoutTransport() {
+    for (;;) {
+      std::vector<Pending> fresh;
+      bool stop;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping || !incoming.empty(); });
+        fresh.swap(incoming);
+        stop = stopping;
+      }
+      for (auto& p : fresh) {
+        auto& t = *p.transfer;
+        if (t.setupError == NetError::None) {
+          t.setupError = NetError::Transport;
+          t.setupErrorText = "could not create the HTTP service";
+        }
+        t.FinishWith(t.setupError, t.setupErrorText);
+        Complete(p);
+      }
+      if (stop) return;
+    }
   }
 
   void Run() {
