@@ -29,7 +29,6 @@ inline const void* ThreadTag() {
 
 struct EnvCore : std::enable_shared_from_this<EnvCore> {
   std::atomic<lua_State*> L{nullptr};
-  std::thread::id owner;
   const void* ownerTag = ThreadTag();  // the core is made on its owner thread
   std::atomic<int> liveFunctions{0};
   int objectCacheRef = -1;  // registry index of the weak identity cache

@@ -321,7 +321,6 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
   lua_atpanic(L, &Panic);
   detail::InstallTraceback(L);
   *static_cast<EnvCore**>(lua_getextraspace(L)) = core_.get();
-  core_->owner = std::this_thread::get_id();
   luaL_openlibs(L);
 
   // Searchers: preload, the custom loaders, then the Lua path searcher; no native modules.

@@ -46,6 +46,13 @@ class Task;
 
 namespace Engine::Lua {
 
+// Sets the stack top back to `top` on every way out of a scope.
+struct StackTopGuard {
+  lua_State* L;
+  int top;
+  ~StackTopGuard() { lua_settop(L, top); }
+};
+
 template <class T, class Enable = void>
 struct Stack;
 

@@ -261,11 +261,7 @@ T LuaTable::Get(const K& key) const {
   Push(L);
   PushValue(L, key);
   detail::ProtectedCall(L, frame, 2, 1);
-  struct Restore {
-    lua_State* L;
-    int top;
-    ~Restore() { lua_settop(L, top); }
-  } restore{L, frame.restore};
+  StackTopGuard restore{L, frame.restore};
   return detail::Convert<T>(L, -1);
 }
 
@@ -312,11 +308,7 @@ inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
     (PushValue(L, args), ...);
     detail::InlineProtectedCall(L, frame, kArgs, kResults);
-    struct Restore {
-      lua_State* L;
-      int top;
-      ~Restore() { lua_settop(L, top); }
-    } restore{L, frame.restore};
+    StackTopGuard restore{L, frame.restore};
     return detail::Results<R>::Read(L, frame.base);
   } else {
     // Fixed result counts address the stack from its top, so the call needs no lua_gettop. Top-level
@@ -350,11 +342,7 @@ inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
       }
     }
     int base = lua_gettop(L) - kResults + 1;
-    struct Restore {
-      lua_State* L;
-      int top;
-      ~Restore() { lua_settop(L, top); }
-    } restore{L, base - 1 - own};
+    StackTopGuard restore{L, base - 1 - own};
     return detail::Results<R>::Read(L, base);
   }
 }

@@ -133,13 +133,6 @@ void PushFields(lua_State* L, const Engine::Lua::LuaTable& cls, const char* cons
   if (frame.handler != 1) lua_remove(L, frame.handler);  // a handler of its own sits below the results
 }
 
-// Restores the stack top on every way out.
-struct StackTop {
-  lua_State* L;
-  int top;
-  ~StackTop() { lua_settop(L, top); }
-};
-
 }  // namespace
 
 void LuaBehaviour::Initialize() {
@@ -198,7 +191,7 @@ void LuaBehaviour::Initialize() {
   using Engine::Lua::LuaFunction;
   using Engine::Lua::detail::Convert;
   {
-    StackTop restore{L, lua_gettop(L)};
+    Engine::Lua::StackTopGuard restore{L, lua_gettop(L)};
     static const char* const kNew[] = {"newWith"};
     PushFields(L, metatable, kNew);
     auto newWith = Convert<LuaFunction>(L, -1);
@@ -208,7 +201,7 @@ void LuaBehaviour::Initialize() {
   }
 
   hander = scriptEnv;
-  StackTop restore{L, lua_gettop(L)};
+  Engine::Lua::StackTopGuard restore{L, lua_gettop(L)};
   static const char* const kSteps[] = {"awake", "onEnable", "onDisable", "start", "onDestroy"};
   PushFields(L, metatable, kSteps);
   const int first = restore.top + 1;
