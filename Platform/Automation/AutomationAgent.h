@@ -24,7 +24,8 @@ class AutomationAgent : public Behaviour {
   bool HasCommandListeners() const;
 
   // Raises the command event: at once on the main thread, else posted to the main loop. Returns false,
-  // raising nothing, when no listener is registered.
+  // raising nothing, when no listener is registered. A driver thread calls it only while the agent lives
+  // (its server stops before the agent goes); the posted delivery looks the agent up again.
   bool RaiseCommand(std::string groupName, std::string buttonName, std::optional<std::string> arg);
 
  private:

@@ -5,6 +5,7 @@
 namespace Lumeko::Modules::Debug {
 
 void DebugConsoleOptions::OnStartup() {
+  if (Current) return;  // one container per process
   Current = std::make_shared<DebugConsoleOptions>();
   Engine::DebugConsole::OptionsRegistry::Instance().AddOptionContainer(Current);
 }
