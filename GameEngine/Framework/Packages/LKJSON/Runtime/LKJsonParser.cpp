@@ -239,6 +239,18 @@ inline LKJsonParser::TOKEN LKJsonParser::TokenHere() {
 // Values are read straight into their slot (a member in its map or an element on the parser's stack).
 // A container is read into a local first and its slot fetched afterwards: reading it grows the stack,
 // which may move the slot.
+void LKJsonParser::ReadTextOrNumber(LKJsonObject& value) {
+  if (*p_ == '"') {
+    ReadString([&](const char* b, const char* e) -> std::string& { return value.v_.emplace<std::string>(b, e); });
+  } else {
+    std::int64_t i;
+    double d;
+    if (ReadNumber(i, d)) value.v_.emplace<double>(d);
+    else value.v_.emplace<std::int64_t>(i);
+  }
+  Wrap(value);
+}
+
 void LKJsonParser::ReadValue(TOKEN t, LKJsonObject& out) {
   switch (t) {
     case TOKEN::CURLY_OPEN:
@@ -313,19 +325,8 @@ bool LKJsonParser::ReadObject(LKJsonMap& out) {
     EatWhitespace();
     // Texts and numbers first, without the token step.
     if (p_ < end_) {
-      const char c = *p_;
-      LKJsonObject& value = entries[at].value;
-      if (c == '"') {
-        ReadString([&](const char* b, const char* e) -> std::string& { return value.v_.emplace<std::string>(b, e); });
-        Wrap(value);
-        continue;
-      }
-      if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
-        std::int64_t i;
-        double d;
-        if (ReadNumber(i, d)) value.v_.emplace<double>(d);
-        else value.v_.emplace<std::int64_t>(i);
-        Wrap(value);
+      if (StartsTextOrNumber(*p_)) {
+        ReadTextOrNumber(entries[at].value);
         continue;
       }
     }
@@ -360,17 +361,8 @@ bool LKJsonParser::ReadArray(LKJsonList& out) {
     // Texts and numbers first, without the token step.
     if (p_ < end_) {
       const char c = *p_;
-      if (c == '"') {
-        LKJsonObject& value = values_.emplace_back();
-        ReadString([&](const char* b, const char* e) -> std::string& { return value.v_.emplace<std::string>(b, e); });
-        Wrap(value);
-        continue;
-      }
-      if (c == '-' || static_cast<unsigned char>(c - '0') < 10) {
-        std::int64_t i;
-        double d;
-        if (ReadNumber(i, d)) Wrap(values_.emplace_back(d));
-        else Wrap(values_.emplace_back(i));
+      if (StartsTextOrNumber(c)) {
+        ReadTextOrNumber(values_.emplace_back());
         continue;
       }
       if (c == ',') {

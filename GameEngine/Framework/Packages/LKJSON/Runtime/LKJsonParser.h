@@ -93,6 +93,9 @@ class LKJsonParser {
   template <class Make> void ReadString(Make make);
   // Reads a number word: true for a float (in d), false for an integer (in i).
   bool ReadNumber(std::int64_t& i, double& d);
+  // The fast path of the containers: a text or a number read straight into `value`, no token step.
+  static bool StartsTextOrNumber(char c) { return c == '"' || c == '-' || static_cast<unsigned char>(c - '0') < 10; }
+  void ReadTextOrNumber(LKJsonObject& value);
   TOKEN NextToken();
   // The token at the reading position, white space already skipped.
   TOKEN TokenHere();
