@@ -1,10 +1,10 @@
-// A read-only ZIP archive over libzip, shareable between threads.
+// A read-only ZIP archive (stored and deflated entries, ZIP64), shareable between threads.
 //
 // Invariants:
 //  - A ZipArchive is a handle: copies share one open archive, which closes when the last handle and the
 //    last stream over it are gone.
-//  - libzip's archive object is not thread-safe, so every call into it, each stream read included,
-//    holds the archive's one lock. Streams of one archive may be read from several threads at once.
+//  - The directory is read once at Open and never changes; streams read the one shared file descriptor
+//    with positioned reads, so streams of one archive may be read from several threads at once, unlocked.
 //  - Entry data is checked against its CRC when a stream reaches its end; a mismatch throws ZipError.
 #pragma once
 
@@ -24,7 +24,7 @@ class ZipEntryStream;
 
 class ZipArchive {
  public:
-  // Throws ZipError naming the path and libzip's reason (missing file, not a ZIP, inconsistent archive).
+  // Throws ZipError naming the path and the reason (missing file, not a ZIP, inconsistent archive).
   static ZipArchive Open(const std::string& path);
 
   const std::string& Path() const;
