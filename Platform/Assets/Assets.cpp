@@ -1,9 +1,10 @@
-// Asset kinds, the PNG and WAV decoders, and building documents into scene objects.
+// Asset kinds, the PNG, OGG, MP3 and WAV decoders, and building documents into scene objects.
 #include <mpg123.h>
 #include <png.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "Platform/Assets/AssetFormatError.h"
@@ -12,10 +13,59 @@
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Log/Debug.h"
-
-#include <map>
+#include "Platform/SharedLibrary/SharedLibrary.h"
 
 namespace Engine::Assets {
+
+// The decoders' libraries are opened by the first file that needs them: a start that shows no PNG and
+// plays no OGG or MP3 never loads them.
+namespace {
+
+#define LUMEKO_PNG_FUNCTIONS(X) X(png_image_begin_read_from_memory) X(png_image_finish_read) X(png_image_free)
+struct PngApi {
+  LUMEKO_PNG_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
+};
+
+#define LUMEKO_VORBISFILE_FUNCTIONS(X) X(ov_open_callbacks) X(ov_info) X(ov_read_float) X(ov_clear)
+struct VorbisFileApi {
+  LUMEKO_VORBISFILE_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
+};
+
+#define LUMEKO_MPG123_FUNCTIONS(X)                                                                      \
+  X(mpg123_init) X(mpg123_new) X(mpg123_delete) X(mpg123_param) X(mpg123_format_none) X(mpg123_format) \
+  X(mpg123_open_feed) X(mpg123_decode) X(mpg123_getformat) X(mpg123_plain_strerror)
+struct Mpg123Api {
+  LUMEKO_MPG123_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
+};
+
+// A library that cannot be loaded fails the decode the way a damaged file does, saying why.
+template <class Api, class Fail>
+const Api& Require(LazyLibrary<Api>& lib, Fail&& fail) {
+  if (const Api* api = lib.Get()) return *api;
+  throw fail(lib.Error());
+}
+
+LazyLibrary<PngApi>& Png() {
+  static LazyLibrary<PngApi> lib("libpng16.so.16", [](SharedLibrary& l, PngApi& a) { LUMEKO_PNG_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
+  return lib;
+}
+
+LazyLibrary<VorbisFileApi>& VorbisFile() {
+  static LazyLibrary<VorbisFileApi> lib("libvorbisfile.so.3", [](SharedLibrary& l, VorbisFileApi& a) {
+    LUMEKO_VORBISFILE_FUNCTIONS(LUMEKO_LIBRARY_BIND)
+  });
+  return lib;
+}
+
+LazyLibrary<Mpg123Api>& Mpg123() {
+  static LazyLibrary<Mpg123Api> lib("libmpg123.so.0", [](SharedLibrary& l, Mpg123Api& a) {
+    LUMEKO_MPG123_FUNCTIONS(LUMEKO_LIBRARY_BIND)
+    if (l.Ok() && a.mpg123_init() != MPG123_OK) l.Fail("did not initialise");
+  });
+  return lib;
+}
+
+}  // namespace
 
 namespace {
 constexpr const char* kKindNames[] = {"Object", "Text", "Texture", "Sprite", "AudioClip", "VideoClip", "Prefab", "Scene"};
@@ -38,25 +88,26 @@ bool TryParseAssetKind(const std::string& name, AssetKind& kind) {
 // ---- PNG -------------------------------------------------------------------------------------------
 
 std::shared_ptr<Texture2D> Texture2D::FromPng(std::string name, std::string_view bytes) {
+  const PngApi& png = Require(Png(), [&](const std::string& why) { return AssetFormatError("Texture " + name + ": " + why); });
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+  if (!png.png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
     throw AssetFormatError("Texture " + name + ": not a PNG image (" + image.message + ")");
   image.format = PNG_FORMAT_RGBA;
   // Refuse absurd sizes before allocating: a damaged header must not ask for gigabytes.
   if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
-    png_image_free(&image);
+    png.png_image_free(&image);
     throw AssetFormatError("Texture " + name + ": unsupported size");
   }
   std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+  if (!png.png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
     std::string why = image.message;
-    png_image_free(&image);
+    png.png_image_free(&image);
     throw AssetFormatError("Texture " + name + ": damaged PNG (" + why + ")");
   }
   int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-  png_image_free(&image);
+  png.png_image_free(&image);
   return std::make_shared<Texture2D>(std::move(name), w, h, std::move(rgba));
 }
 
@@ -97,32 +148,29 @@ int MemSeek(void* src, ogg_int64_t offset, int whence) {
 long MemTell(void* src) { return static_cast<long>(static_cast<MemoryFile*>(src)->pos); }
 }  // namespace
 
-std::once_flag& Mpg123Ready() {
-  static std::once_flag once;
-  return once;
-}
-
 template <class Fail>
 void AudioClip::DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail) {
+  const VorbisFileApi& ov = Require(VorbisFile(), fail);
   MemoryFile file{bytes};
   OggVorbis_File vf;
   ov_callbacks cb{MemRead, MemSeek, nullptr, MemTell};
-  if (ov_open_callbacks(&file, &vf, nullptr, 0, cb) != 0) throw fail("not a Vorbis stream");
+  if (ov.ov_open_callbacks(&file, &vf, nullptr, 0, cb) != 0) throw fail("not a Vorbis stream");
   struct Closer {
+    const VorbisFileApi& ov;
     OggVorbis_File* f;
-    ~Closer() { ov_clear(f); }
-  } closer{&vf};
-  vorbis_info* info = ov_info(&vf, -1);
+    ~Closer() { ov.ov_clear(f); }
+  } closer{ov, &vf};
+  vorbis_info* info = ov.ov_info(&vf, -1);
   if (!info || info->channels <= 0 || info->rate <= 0) throw fail("bad Vorbis header");
   clip.channels_ = info->channels;
   clip.frequency_ = static_cast<int>(info->rate);
   for (;;) {
     float** pcm = nullptr;
     int section = 0;
-    long frames = ov_read_float(&vf, &pcm, 4096, &section);
+    long frames = ov.ov_read_float(&vf, &pcm, 4096, &section);
     if (frames == 0) break;
     if (frames < 0) throw fail("damaged Vorbis data");
-    if (ov_info(&vf, -1)->channels != clip.channels_) throw fail("channel count changes mid-stream");
+    if (ov.ov_info(&vf, -1)->channels != clip.channels_) throw fail("channel count changes mid-stream");
     for (long i = 0; i < frames; ++i)
       for (int c = 0; c < clip.channels_; ++c) clip.samples_.push_back(pcm[c][i]);
   }
@@ -130,25 +178,25 @@ void AudioClip::DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail) {
 
 template <class Fail>
 void AudioClip::DecodeMp3(AudioClip& clip, std::string_view bytes, Fail& fail) {
-  std::call_once(Mpg123Ready(), [] { mpg123_init(); });
+  const Mpg123Api& mp = Require(Mpg123(), fail);
   int err = MPG123_OK;
-  std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> h(mpg123_new(nullptr, &err), &mpg123_delete);
+  std::unique_ptr<mpg123_handle, decltype(mp.mpg123_delete)> h(mp.mpg123_new(nullptr, &err), mp.mpg123_delete);
   if (!h) throw fail("cannot start the MP3 decoder");
-  mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-  mpg123_format_none(h.get());
+  mp.mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  mp.mpg123_format_none(h.get());
   for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-    mpg123_format(h.get(), rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open_feed(h.get()) != MPG123_OK) throw fail("cannot start the MP3 decoder");
+    mp.mpg123_format(h.get(), rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  if (mp.mpg123_open_feed(h.get()) != MPG123_OK) throw fail("cannot start the MP3 decoder");
   // The whole file is fed at once; the decoder copies what it needs, so no read goes past the end.
   std::vector<float> buf(8192);
   std::size_t got = 0;
-  int rc = mpg123_decode(h.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+  int rc = mp.mpg123_decode(h.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                          reinterpret_cast<unsigned char*>(buf.data()), buf.size() * sizeof(float), &got);
   for (;;) {
     if (rc == MPG123_NEW_FORMAT) {
       long rate = 0;
       int channels = 0, enc = 0;
-      mpg123_getformat(h.get(), &rate, &channels, &enc);
+      mp.mpg123_getformat(h.get(), &rate, &channels, &enc);
       if (clip.channels_ && clip.channels_ != channels) throw fail("channel count changes mid-stream");
       clip.channels_ = channels;
       clip.frequency_ = static_cast<int>(rate);
@@ -156,10 +204,10 @@ void AudioClip::DecodeMp3(AudioClip& clip, std::string_view bytes, Fail& fail) {
       clip.samples_.insert(clip.samples_.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got / sizeof(float)));
       break;
     } else if (rc != MPG123_OK) {
-      throw fail(std::string("damaged MP3 data: ") + mpg123_plain_strerror(rc));
+      throw fail(std::string("damaged MP3 data: ") + mp.mpg123_plain_strerror(rc));
     }
     clip.samples_.insert(clip.samples_.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got / sizeof(float)));
-    rc = mpg123_decode(h.get(), nullptr, 0, reinterpret_cast<unsigned char*>(buf.data()), buf.size() * sizeof(float), &got);
+    rc = mp.mpg123_decode(h.get(), nullptr, 0, reinterpret_cast<unsigned char*>(buf.data()), buf.size() * sizeof(float), &got);
   }
   if (clip.channels_ <= 0 || clip.frequency_ <= 0 || clip.samples_.empty()) throw fail("no MP3 frames");
 }

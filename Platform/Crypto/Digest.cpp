@@ -1,14 +1,14 @@
 #include "Platform/Crypto/Digest.h"
 
-#include <openssl/evp.h>
-
 #include "Platform/Crypto/CryptoError.h"
+#include "Platform/Crypto/Libcrypto.h"
 
 namespace Engine::Crypto {
 
-void Digest::CtxFree::operator()(evp_md_ctx_st* c) const { EVP_MD_CTX_free(c); }
+// Only a context the table made reaches here, so the table is loaded.
+void Digest::CtxFree::operator()(evp_md_ctx_st* c) const { Detail::Libcrypto().EVP_MD_CTX_free(c); }
 
-Digest::Digest(Algorithm algorithm) : algorithm_(algorithm), ctx_(EVP_MD_CTX_new()) {
+Digest::Digest(Algorithm algorithm) : algorithm_(algorithm), ctx_(Detail::Libcrypto().EVP_MD_CTX_new()) {
   if (!ctx_) throw CryptoError("digest: out of memory");
   Restart();
 }
@@ -18,12 +18,13 @@ Digest::Digest(Digest&&) noexcept = default;
 Digest& Digest::operator=(Digest&&) noexcept = default;
 
 void Digest::Restart() {
-  const EVP_MD* md = algorithm_ == Algorithm::Md5 ? EVP_md5() : EVP_sha1();
-  if (EVP_DigestInit_ex(ctx_.get(), md, nullptr) != 1) throw CryptoError("digest: init failed");
+  const Detail::LibcryptoApi& evp = Detail::Libcrypto();
+  const EVP_MD* md = algorithm_ == Algorithm::Md5 ? evp.EVP_md5() : evp.EVP_sha1();
+  if (evp.EVP_DigestInit_ex(ctx_.get(), md, nullptr) != 1) throw CryptoError("digest: init failed");
 }
 
 void Digest::Update(ByteView data) {
-  if (!data.empty() && EVP_DigestUpdate(ctx_.get(), data.data(), data.size()) != 1) {
+  if (!data.empty() && Detail::Libcrypto().EVP_DigestUpdate(ctx_.get(), data.data(), data.size()) != 1) {
     throw CryptoError("digest: update failed");
   }
 }
@@ -31,7 +32,7 @@ void Digest::Update(ByteView data) {
 Bytes Digest::Final() {
   Bytes out(EVP_MAX_MD_SIZE);
   unsigned int n = 0;
-  if (EVP_DigestFinal_ex(ctx_.get(), out.data(), &n) != 1) throw CryptoError("digest: final failed");
+  if (Detail::Libcrypto().EVP_DigestFinal_ex(ctx_.get(), out.data(), &n) != 1) throw CryptoError("digest: final failed");
   out.resize(n);
   Restart();
   return out;

@@ -55,8 +55,11 @@ void LogLibraryFailure(const std::string& error);
 }
 
 #define LUMEKO_LIBRARY_FIELD(fn) decltype(&::fn) fn = nullptr;
-// Inside a binder: the SharedLibrary is `l`, the table `a`.
-#define LUMEKO_LIBRARY_BIND(fn) l.Bind(a.fn, #fn);
+// Inside a binder: the SharedLibrary is `l`, the table `a`. The name is spelled after macro expansion, so a
+// function a header renames (pcre2_compile to pcre2_compile_8, mpg123_param to mpg123_param2) binds the
+// symbol the header's declaration names; calls through the table are renamed the same way.
+#define LUMEKO_LIBRARY_BIND(fn) l.Bind(a.fn, LUMEKO_LIBRARY_SPELL(fn));
+#define LUMEKO_LIBRARY_SPELL(fn) #fn
 
 template <class Api>
 class LazyLibrary {

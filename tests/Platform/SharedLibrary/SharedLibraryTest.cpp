@@ -29,6 +29,21 @@ TEST(SharedLibraryTest, BindsATableAndCallsThroughIt) {
   EXPECT_TRUE(z.Error().empty());
 }
 
+// A header may rename a function by macro (as PCRE2 and libmpg123 do); the table binds the renamed symbol.
+#define lumeko_checksum crc32
+#define RENAMED_FUNCTIONS(X) X(lumeko_checksum)
+struct RenamedApi {
+  RENAMED_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
+};
+
+TEST(SharedLibraryTest, BindsTheSymbolAMacroRenamesTo) {
+  LazyLibrary<RenamedApi> z("libz.so.1", [](SharedLibrary& l, RenamedApi& a) { RENAMED_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
+  const RenamedApi* api = z.Get();
+  ASSERT_NE(api, nullptr) << z.Error();
+  const unsigned char text[] = "123456789";
+  EXPECT_EQ(api->lumeko_checksum(0, text, 9), 0xCBF43926u);
+}
+
 TEST(SharedLibraryTest, FailuresLeaveNoTableAndSayWhy) {
   struct Case {
     const char* soname;

@@ -1,0 +1,15 @@
+#include "Platform/Crypto/Libcrypto.h"
+
+#include "Platform/Crypto/CryptoError.h"
+
+namespace Engine::Crypto::Detail {
+
+const LibcryptoApi& Libcrypto() {
+  static LazyLibrary<LibcryptoApi> lib("libcrypto.so.3", [](SharedLibrary& l, LibcryptoApi& a) {
+    LUMEKO_LIBCRYPTO_FUNCTIONS(LUMEKO_LIBRARY_BIND)
+  });
+  if (const LibcryptoApi* api = lib.Get()) return *api;
+  throw CryptoError(lib.Error());
+}
+
+}  // namespace Engine::Crypto::Detail
