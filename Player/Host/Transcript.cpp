@@ -8,7 +8,12 @@ namespace Player::Host {
 Transcript::Transcript(const std::string& dataFolder) {
   if (dataFolder.empty()) return;
   std::filesystem::create_directories(dataFolder);
-  file_.open(std::filesystem::path(dataFolder) / "transcript.txt", std::ios::out | std::ios::trunc);
+  // A new file rather than a truncated one: ext4 writes a truncated-and-rewritten file back at close,
+  // which every run of the player would wait for.
+  auto path = std::filesystem::path(dataFolder) / "transcript.txt";
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  file_.open(path, std::ios::out | std::ios::trunc);
 }
 
 void Transcript::Line(const std::string& text) {

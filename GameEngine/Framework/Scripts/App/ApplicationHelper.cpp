@@ -92,9 +92,20 @@ void ApplicationHelper::FileSink::Write(const std::string& message, const std::s
   Append("[" + Now() + " " + Engine::LogTypeName(type) + "] " + message + "\n" + stackTrace + "\n");
 }
 
+ApplicationHelper::FileSink::~FileSink() {
+  if (fd >= 0) ::close(fd);
+}
+
 void ApplicationHelper::FileSink::Append(const std::string& text) {
   std::lock_guard lock(mutex);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd >= 0 && openPath != path) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    openPath = path;
+  }
   bool ok = fd >= 0;
   std::size_t done = 0;
   while (ok && done < text.size()) {
@@ -104,7 +115,11 @@ void ApplicationHelper::FileSink::Append(const std::string& text) {
     if (ok) done += static_cast<std::size_t>(n);
   }
   int err = errno;
-  if (fd >= 0) ::close(fd);
+  if (!ok && fd >= 0) {
+    // A handle that failed (the file went away, the disk filled) is not trusted for the next entry.
+    ::close(fd);
+    fd = -1;
+  }
   if (!ok && !reportedFailure) {
     reportedFailure = true;
     std::fprintf(stderr, "app.log: cannot append to %s: %s (later failures are not reported)\n", path.c_str(),

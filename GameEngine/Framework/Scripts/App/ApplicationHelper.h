@@ -43,7 +43,12 @@ class ApplicationHelper : public Base::Singleton::MonoSingleton<ApplicationHelpe
   struct FileSink {
     std::mutex mutex;
     std::string path;
+    // Kept open between entries (one open per entry cost every start a system call pair per line);
+    // reopened when the path changes.
+    int fd = -1;
+    std::string openPath;
     bool reportedFailure = false;
+    ~FileSink();
     void Append(const std::string& text);
     void Write(const std::string& message, const std::string& stackTrace, Engine::LogType type);
   };
