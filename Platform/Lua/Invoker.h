@@ -83,6 +83,9 @@ struct Arg {
   static constexpr bool kValueRef = std::is_reference_v<P> && IsValueType<U>::value;
   static constexpr bool kState = std::is_same_v<U, lua_State*>;
   static constexpr bool kConsumes = !kOut && !kState;
+  // Numbers taken by value are checked while they are converted (one call into Lua instead of two).
+  static constexpr bool kNumber = kConsumes && !std::is_reference_v<P> && std::is_arithmetic_v<U> &&
+                                  !std::is_same_v<U, bool>;
 
   using Stored = std::conditional_t<
       kRef, U*,
@@ -176,10 +179,11 @@ struct Invoker<F, std::tuple<P...>, D...> {
   static constexpr int kMin = kMax - static_cast<int>(sizeof...(D));
   static_assert(kMin >= 0, "more default arguments than script parameters");
 
-  template <std::size_t I>
+  // Strict checks score every argument (overload matching); the call itself leaves numbers to Take.
+  template <std::size_t I, bool kStrict>
   static bool Check(lua_State* L, const Overload& o, int first, int top, int& score) {
     using A = Arg<std::tuple_element_t<I, std::tuple<P...>>>;
-    if constexpr (!A::kConsumes) {
+    if constexpr (!A::kConsumes || (A::kNumber && !kStrict)) {
       return true;
     } else {
       int idx = first + Lay::Before(I);
@@ -196,8 +200,9 @@ struct Invoker<F, std::tuple<P...>, D...> {
   }
 
   template <std::size_t I>
-  static typename Arg<std::tuple_element_t<I, std::tuple<P...>>>::Stored Take(lua_State* L, const C& c, int first,
-                                                                                 int top) {
+  static typename Arg<std::tuple_element_t<I, std::tuple<P...>>>::Stored Take(lua_State* L, const Overload& o,
+                                                                                 const C& c, int first, int top,
+                                                                                 bool& failed) {
     using A = Arg<std::tuple_element_t<I, std::tuple<P...>>>;
     if constexpr (A::kState) {
       return L;
@@ -209,7 +214,21 @@ struct Invoker<F, std::tuple<P...>, D...> {
       if constexpr (k >= kMin) {
         if (idx > top) return A::FromDefault(std::get<k - kMin>(c.defaults));
       }
-      return A::Get(L, idx);
+      if constexpr (A::kNumber) {
+        int ok = 0;
+        typename A::Stored v{};
+        if constexpr (std::is_floating_point_v<typename A::U>)
+          v = static_cast<typename A::Stored>(lua_tonumberx(L, idx, &ok));
+        else
+          v = static_cast<typename A::Stored>(lua_tointegerx(L, idx, &ok));  // 2.5 is no integer
+        if (!ok) [[unlikely]] {
+          if (!failed) SetArgError(L, o.name, idx, A::Name());
+          failed = true;
+        }
+        return v;
+      } else {
+        return A::Get(L, idx);
+      }
     }
   }
 
@@ -234,8 +253,10 @@ struct Invoker<F, std::tuple<P...>, D...> {
       return -1;
     }
     [[maybe_unused]] int score = 0;
-    if (!(Check<I>(L, o, first, top, score) && ...)) return -1;
-    std::tuple<typename Arg<P>::Stored...> args{Take<I>(L, c, first, top)...};
+    if (!(Check<I, false>(L, o, first, top, score) && ...)) return -1;
+    [[maybe_unused]] bool failed = false;
+    std::tuple<typename Arg<P>::Stored...> args{Take<I>(L, o, c, first, top, failed)...};
+    if (failed) return -1;
     int n = 0;
     if constexpr (std::is_void_v<R>) {
       std::invoke(c.fn, Arg<P>::Pass(std::get<I>(args))...);
@@ -264,7 +285,7 @@ struct Invoker<F, std::tuple<P...>, D...> {
     if (nargs < kMin || nargs > kMax) return -1;
     [[maybe_unused]] int score = 1;
     std::string saved = ErrorText();
-    bool ok = (Check<I>(L, o, first, top, score) && ...);
+    bool ok = (Check<I, true>(L, o, first, top, score) && ...);
     ErrorText() = std::move(saved);
     return ok ? score : -1;
   }

@@ -144,12 +144,14 @@ struct Stack<bool> {
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
+  // Integers fit best, then floats with an integer value, then numeric texts (Lua's own coercion).
   static int Match(lua_State* L, int i) {
     if (lua_isinteger(L, i)) return 3;
-    if (lua_type(L, i) != LUA_TNUMBER) return 0;
+    int t = lua_type(L, i);
+    if (t != LUA_TNUMBER && t != LUA_TSTRING) return 0;
     int ok = 0;
     lua_tointegerx(L, i, &ok);
-    return ok ? 2 : 0;
+    return ok ? (t == LUA_TNUMBER ? 2 : 1) : 0;
   }
   static T Get(lua_State* L, int i) { return static_cast<T>(lua_tointegerx(L, i, nullptr)); }
   static const char* Name() { return "integer"; }
@@ -158,7 +160,15 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
-  static int Match(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER ? 3 : 0; }
+  // Numeric texts fit last, so a text overload wins for a text.
+  static int Match(lua_State* L, int i) {
+    int t = lua_type(L, i);
+    if (t == LUA_TNUMBER) return 3;
+    if (t != LUA_TSTRING) return 0;
+    int ok = 0;
+    lua_tonumberx(L, i, &ok);
+    return ok ? 1 : 0;
+  }
   static T Get(lua_State* L, int i) { return static_cast<T>(lua_tonumberx(L, i, nullptr)); }
   static const char* Name() { return "number"; }
 };

@@ -326,19 +326,14 @@ inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
       if (own) lua_settop(L, -2);
       return;
     } else if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
-      // Numbers straight off the stack; anything else takes the general conversion and its errors.
-      int t = lua_type(L, -1);
-      if (t == LUA_TNUMBER || t == LUA_TNIL) {
-        int isNumber = 1;
-        R r{};
-        if (t == LUA_TNUMBER) {
-          if constexpr (std::is_floating_point_v<R>) r = static_cast<R>(lua_tonumberx(L, -1, nullptr));
-          else r = static_cast<R>(lua_tointegerx(L, -1, &isNumber));  // 2.5 is no integer
-        }
-        if (isNumber) {
-          lua_settop(L, kDrop - own);
-          return r;
-        }
+      // Numbers straight off the stack; anything else (nil included) takes the general conversion.
+      int isNumber = 0;
+      R r;
+      if constexpr (std::is_floating_point_v<R>) r = static_cast<R>(lua_tonumberx(L, -1, &isNumber));
+      else r = static_cast<R>(lua_tointegerx(L, -1, &isNumber));  // 2.5 is no integer
+      if (isNumber) {
+        lua_settop(L, kDrop - own);
+        return r;
       }
     }
     int base = lua_gettop(L) - kResults + 1;

@@ -73,6 +73,8 @@ TEST_F(HostTypes, ConversionsRoundTrip) {
       {"3.0", via(std::int64_t{}), "number:3"},
       {"-7", via(std::uint8_t{}), "number:249"},
       {"2.5", via(float{}), "number:2.5"},
+      {"'12'", via(int{}), "number:12"},  // numeric texts convert, as in Lua's own arithmetic
+      {"'2.5'", via(double{}), "number:2.5"},
       {"'a\\0b'", via(std::string{}), std::string("string:a\0b", 10)},
       {"CS.Lumeko.Test.Widget.Mode.Auto", via(LuaTestTypes::Mode{}), "number:7"},
       {"CS.Engine.Vector3(1, 2, 3)", via(Engine::Vector3{}), "userdata:(1.000000, 2.000000, 3.000000)"},
@@ -129,6 +131,7 @@ TEST_F(HostTypes, OverloadResolution) {
   };
   const Case cases[] = {
       {"'s'", "text"},
+      {"'5'", "text"},  // a numeric text still fits a text overload best
       {"w", "object"},  // a host object goes to the object overload
       {"5", "object"},
       {"{1, 2}", "array"},
@@ -165,6 +168,7 @@ TEST_F(HostTypes, MembersDefaultsOutParametersAndAccess) {
       {"return w.WriteOnly", "is write-only"},
       {"w.nothing = 1", "no writable member 'nothing'"},
       {"w:Add('x')", "bad argument #2 to 'Add' (integer expected, got string)"},
+      {"w:Add('2.5')", "bad argument #2 to 'Add' (integer expected, got string)"},
       {"w:Add()", "wrong number of arguments to 'Add'"},
       {"w.Add(nil, 1)", "bad argument #1 to 'Add'"},
       {"W.created = 'x'", "bad argument"},

@@ -171,7 +171,9 @@ TEST(LuaEnv, FunctionCallsWithTypedResults) {
   EXPECT_EQ(asInt(value("return 7")), 7);
   EXPECT_EQ(asInt(value("return 7.0")), 7);
   EXPECT_EQ(asInt(value("return nil")), 0);
-  EXPECT_THROW(asDouble(value("return '5'")), LuaException);  // text is not a number
+  EXPECT_DOUBLE_EQ(asDouble(value("return '5'")), 5.0);  // numeric texts convert, as in Lua's arithmetic
+  EXPECT_THROW(asDouble(value("return 'five'")), LuaException);
+  EXPECT_THROW(asInt(value("return '2.5'")), LuaException);
   EXPECT_THROW(asInt(value("return 2.5")), LuaException);
   EXPECT_EQ(lua_gettop(L), 1);  // only the resident traceback handler
 }
@@ -183,7 +185,7 @@ TEST(LuaEnv, CallsFromInsideHostFunctionsKeepTheStack) {
   LuaEnv env;
   env.DoString(R"lua(
     function f(x) return x + 1, 'text', nil end
-    function text() return '5' end
+    function text() return 'five' end
     function broken() error('inner failure') end
   )lua");
   lua_State* L = env.State();
