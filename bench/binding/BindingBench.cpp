@@ -2,6 +2,7 @@
 // plain Lua C API (full userdata, a per-type metatable with the same argument checks, __gc, properties
 // through __index/__newindex), running the same Lua loops in the same process. Median of 5 runs.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <chrono>
@@ -126,6 +127,9 @@ int main() {
   auto loop = [&](const std::string& type, const std::string& body) {
     std::string code = "local T = " + type + " local o = T() local N = " + std::to_string(kIterations) +
                        " for i = 1, N do " + body + " end";
+    // Each loop starts clean, so no side pays for the other's garbage: the first full cycle runs the
+    // finalizers of the last loop's userdata, the second frees them.
+    env.DoString("collectgarbage() collectgarbage()");
     return Seconds([&] { env.DoString(code); });
   };
   struct Figure {
@@ -142,10 +146,17 @@ int main() {
   for (const Figure& f : figures) {
     std::vector<double> ours, peer;
     for (int r = 0; r < kRuns; ++r) {
-      ours.push_back(loop("Ours", f.body));
-      peer.push_back(loop("Peer", f.body));
-      env.DoString("collectgarbage()");
+      // Alternating which side goes first, so neither always finds the heap the other left.
+      if (r % 2 == 0) {
+        ours.push_back(loop("Ours", f.body));
+        peer.push_back(loop("Peer", f.body));
+      } else {
+        peer.push_back(loop("Peer", f.body));
+        ours.push_back(loop("Ours", f.body));
+      }
     }
+    if (std::getenv("LUMEKO_BENCH_RAW"))
+      for (int r = 0; r < kRuns; ++r) std::printf("  %s run %d: ours %.0f ms  C API %.0f ms\n", f.name, r, ours[r] * 1e3, peer[r] * 1e3);
     double o = Median(ours), p = Median(peer);
     std::printf("%-22s ours %7.2f ns/op   C API %7.2f ns/op\n", f.name, o * 1e9 / kIterations, p * 1e9 / kIterations);
     ratios.emplace_back(f.name, o / p);
