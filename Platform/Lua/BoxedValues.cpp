@@ -51,7 +51,7 @@ Reflection::Value BoxedAt(lua_State* L, int idx, bool& ok) {
   if (Box* b = ToBox(L, idx)) {
     if (!BoxAlive(b)) return {};
     if (!b->cached) CacheBox(L, idx, b);
-    Reflection::Type t(Reflection::detail::FindPublished(b->type->cppType));
+    Reflection::Type t = RegistryTypeOf(*b->type);
     if (!t.IsNull()) {
       if (b->kind == BoxKind::Value) return Reflection::Value::Copy(t, b->ptr);
       std::shared_ptr<void> owner;

@@ -222,7 +222,9 @@ ClassBinder<T> Bind(const std::string& fullName) {
     t.copyValue = [](void* dst, const void* src) { new (dst) T(*static_cast<const T*>(src)); };
     t.destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
   }
-  if constexpr (!std::is_enum_v<T>) Reflection::TypeOf<T>();  // so bound objects also cross as `object`
+  // The type registry learns a bound type when something first needs it there (an object crossing as
+  // `object`, typeof): describing every bound type up front cost each start about a millisecond.
+  if constexpr (!std::is_enum_v<T>) t.describe = [] { Reflection::TypeOf<T>(); };
   if constexpr (kIsEngineObject<T>) {
     t.instanceId = [](void* p) -> std::uint64_t { return static_cast<T*>(p)->GetInstanceID(); };
   }

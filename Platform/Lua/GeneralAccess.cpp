@@ -40,7 +40,7 @@ bool IsFloat(R::Builtin b) { return b == R::Builtin::Single || b == R::Builtin::
 
 R::Type RegistryTypeAt(lua_State* L, int idx) {
   Box* b = ToBox(L, idx);
-  return b ? R::Type(R::detail::FindPublished(b->type->cppType)) : R::Type();
+  return b ? RegistryTypeOf(*b->type) : R::Type();
 }
 
 // How well the Lua value at idx fits a parameter of type pt (0: not at all).
@@ -362,6 +362,11 @@ const TypeBinding* BindingForCppType(std::type_index cppType, const void* key) {
   if (!b) b = BindingForType(R::Type(R::detail::FindPublished(cppType)));
   if (b && key && b->key != key && b->reflected && b->cppType == cppType) registry.Rekey(*b, key);
   return b;
+}
+
+R::Type RegistryTypeOf(const TypeBinding& binding) {
+  if (binding.describe) binding.describe();
+  return R::Type(R::detail::FindPublished(binding.cppType));
 }
 
 const TypeBinding* BindingForName(std::string_view fullName) {

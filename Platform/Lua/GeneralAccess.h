@@ -21,6 +21,8 @@ namespace Engine::Lua {
 const TypeBinding* BindingForType(Reflection::Type type);
 // The same by C++ type (when it is registered); `key` (TypeKey<T>()) ties the binding to that C++ type.
 const TypeBinding* BindingForCppType(std::type_index cppType, const void* key = nullptr);
+// The type registry's type of a binding's C++ type, published first when it is not there yet.
+Reflection::Type RegistryTypeOf(const TypeBinding& binding);
 // The same by full name (bound types first, then the type registry).
 const TypeBinding* BindingForName(std::string_view fullName);
 // True when a bound or registered type's full name starts with `prefix` + ".".

@@ -376,7 +376,7 @@ int TypeOfFunction(lua_State* L) {
     return RaiseError(L);
   }
   lua_settop(L, 0);
-  Reflection::Type rt(Reflection::detail::FindPublished(t->cppType));
+  Reflection::Type rt = RegistryTypeOf(*t);
   if (rt.IsNull()) rt = Reflection::Registry::Find(t->fullName);
   HostType ht{t, rt};
   PushValueType(L, ht);

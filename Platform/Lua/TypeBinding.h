@@ -81,6 +81,8 @@ struct TypeBinding {
   std::unique_ptr<Overload> toString;  // __tostring
   // Set on bindings made from the type registry (GeneralAccess.h): the registry type they show.
   Reflection::Type reflected;
+  // Publishes the bound C++ type in the type registry (see RegistryTypeOf).
+  void (*describe)() = nullptr;
 
   static MemberSet& Named(std::vector<std::unique_ptr<MemberSet>>& list, const std::string& name);
   static Accessor& Named(std::vector<std::unique_ptr<Accessor>>& list, const std::string& name);
