@@ -38,13 +38,7 @@ struct Mpg123Api {
   LUMEKO_MPG123_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
 };
 
-// A library that cannot be loaded fails the decode the way a damaged file does, saying why.
-template <class Api, class Fail>
-const Api& Require(LazyLibrary<Api>& lib, Fail&& fail) {
-  if (const Api* api = lib.Get()) return *api;
-  throw fail(lib.Error());
-}
-
+// A library that cannot be loaded fails a decode (Require) the way a damaged file does, saying why.
 LazyLibrary<PngApi>& Png() {
   static LazyLibrary<PngApi> lib("libpng16.so.16", [](SharedLibrary& l, PngApi& a) { LUMEKO_PNG_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
   return lib;
@@ -88,7 +82,7 @@ bool TryParseAssetKind(const std::string& name, AssetKind& kind) {
 // ---- PNG -------------------------------------------------------------------------------------------
 
 std::shared_ptr<Texture2D> Texture2D::FromPng(std::string name, std::string_view bytes) {
-  const PngApi& png = Require(Png(), [&](const std::string& why) { return AssetFormatError("Texture " + name + ": " + why); });
+  const PngApi& png = Png().Require([&](const std::string& why) { return AssetFormatError("Texture " + name + ": " + why); });
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -150,7 +144,7 @@ long MemTell(void* src) { return static_cast<long>(static_cast<MemoryFile*>(src)
 
 template <class Fail>
 void AudioClip::DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail) {
-  const VorbisFileApi& ov = Require(VorbisFile(), fail);
+  const VorbisFileApi& ov = VorbisFile().Require(fail);
   MemoryFile file{bytes};
   OggVorbis_File vf;
   ov_callbacks cb{MemRead, MemSeek, nullptr, MemTell};
@@ -178,7 +172,7 @@ void AudioClip::DecodeOgg(AudioClip& clip, std::string_view bytes, Fail& fail) {
 
 template <class Fail>
 void AudioClip::DecodeMp3(AudioClip& clip, std::string_view bytes, Fail& fail) {
-  const Mpg123Api& mp = Require(Mpg123(), fail);
+  const Mpg123Api& mp = Mpg123().Require(fail);
   int err = MPG123_OK;
   std::unique_ptr<mpg123_handle, decltype(mp.mpg123_delete)> h(mp.mpg123_new(nullptr, &err), mp.mpg123_delete);
   if (!h) throw fail("cannot start the MP3 decoder");

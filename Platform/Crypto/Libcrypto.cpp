@@ -8,8 +8,7 @@ const LibcryptoApi& Libcrypto() {
   static LazyLibrary<LibcryptoApi> lib("libcrypto.so.3", [](SharedLibrary& l, LibcryptoApi& a) {
     LUMEKO_LIBCRYPTO_FUNCTIONS(LUMEKO_LIBRARY_BIND)
   });
-  if (const LibcryptoApi* api = lib.Get()) return *api;
-  throw CryptoError(lib.Error());
+  return lib.Require([](const std::string& why) { return CryptoError(why); });
 }
 
 }  // namespace Engine::Crypto::Detail

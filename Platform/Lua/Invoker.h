@@ -72,6 +72,13 @@ struct FunctionTraits<R (C::*)(P...) noexcept> : FunctionTraits<R (C::*)(P...)> 
 template <class R, class C, class... P>
 struct FunctionTraits<R (C::*)(P...) const noexcept> : FunctionTraits<R (C::*)(P...) const> {};
 
+// The number at idx as T in one call into Lua; *ok is 0 when it is none (2.5 is no integer).
+template <class T>
+T NumberAt(lua_State* L, int idx, int* ok) {
+  if constexpr (std::is_floating_point_v<T>) return static_cast<T>(lua_tonumberx(L, idx, ok));
+  else return static_cast<T>(lua_tointegerx(L, idx, ok));
+}
+
 // Stored form and passing of one parameter.
 template <class P>
 struct Arg {
@@ -216,11 +223,7 @@ struct Invoker<F, std::tuple<P...>, D...> {
       }
       if constexpr (A::kNumber) {
         int ok = 0;
-        typename A::Stored v{};
-        if constexpr (std::is_floating_point_v<typename A::U>)
-          v = static_cast<typename A::Stored>(lua_tonumberx(L, idx, &ok));
-        else
-          v = static_cast<typename A::Stored>(lua_tointegerx(L, idx, &ok));  // 2.5 is no integer
+        auto v = NumberAt<typename A::Stored>(L, idx, &ok);
         if (!ok) [[unlikely]] {
           if (!failed) SetArgError(L, o.name, idx, A::Name());
           failed = true;

@@ -328,9 +328,7 @@ inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
     } else if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
       // Numbers straight off the stack; anything else (nil included) takes the general conversion.
       int isNumber = 0;
-      R r;
-      if constexpr (std::is_floating_point_v<R>) r = static_cast<R>(lua_tonumberx(L, -1, &isNumber));
-      else r = static_cast<R>(lua_tointegerx(L, -1, &isNumber));  // 2.5 is no integer
+      R r = detail::NumberAt<R>(L, -1, &isNumber);
       if (isNumber) {
         lua_settop(L, kDrop - own);
         return r;

@@ -75,6 +75,12 @@ class LazyLibrary {
     Load();
     return error_;
   }
+  // The table, or the caller's own error made from Error() by `makeError` and thrown.
+  template <class MakeError>
+  const Api& Require(MakeError&& makeError) {
+    if (const Api* api = Get()) return *api;
+    throw makeError(error_);
+  }
 
  private:
   void Load() {

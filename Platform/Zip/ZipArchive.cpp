@@ -147,7 +147,6 @@ struct ZipArchive::State {
 
 struct ZipEntryStream::File {
   std::string name;
-  int fd = -1;  // owned by the archive state the stream holds
   std::uint16_t method = kStored;
   std::uint32_t expectedCrc = 0;
   std::uint32_t crc = 0;
@@ -365,7 +364,6 @@ ZipEntryStream ZipArchive::OpenStream(std::int64_t index) const {
   std::uint64_t dataOffset = r.localOffset + kLocalSize + U16(local + 26) + U16(local + 28);
   if (!Fits(dataOffset, r.compressedSize, s.fileSize)) fail("data runs past the end of the file");
 
-  file->fd = s.file.Get();
   file->method = r.method;
   file->expectedCrc = r.crc;
   file->crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
@@ -416,6 +414,7 @@ ZipEntryStream::~ZipEntryStream() = default;
 std::size_t ZipEntryStream::Read(void* buffer, std::size_t count) {
   if (!file_) return 0;
   File& f = *file_;
+  const int fd = archive_->file.Get();
   auto fail = [&](const std::string& why) -> void {
     f.failure = "cannot read entry " + f.name + " of " + archive_->path + ": " + why;
     throw ZipError(f.failure);
@@ -425,7 +424,7 @@ std::size_t ZipEntryStream::Read(void* buffer, std::size_t count) {
   auto refill = [&] {
     if (f.dataLeft == 0) return false;
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(f.dataLeft, f.input.size()));
-    if (!ReadAt(f.fd, f.input.data(), n, f.dataOffset)) fail(ReadFailure());
+    if (!ReadAt(fd, f.input.data(), n, f.dataOffset)) fail(ReadFailure());
     f.dataOffset += n;
     f.dataLeft -= n;
     f.zs.next_in = f.input.data();
@@ -439,7 +438,7 @@ std::size_t ZipEntryStream::Read(void* buffer, std::size_t count) {
   std::size_t produced = 0;
 
   if (count > 0 && f.method == kStored) {
-    if (!ReadAt(f.fd, out, count, f.dataOffset)) fail(ReadFailure());
+    if (!ReadAt(fd, out, count, f.dataOffset)) fail(ReadFailure());
     f.dataOffset += count;
     f.dataLeft -= count;
     produced = count;

@@ -26,8 +26,8 @@ const Pcre2Api& Pcre2() {
   static Engine::LazyLibrary<Pcre2Api> lib("libpcre2-8.so.0", [](Engine::SharedLibrary& l, Pcre2Api& a) {
     LUMEKO_PCRE2_FUNCTIONS(LUMEKO_LIBRARY_BIND)
   });
-  if (const Pcre2Api* api = lib.Get()) return *api;
-  throw std::invalid_argument("regular expressions are unavailable: " + lib.Error());
+  return lib.Require(
+      [](const std::string& why) { return std::invalid_argument("regular expressions are unavailable: " + why); });
 }
 
 // Only code and match data the table made reach these, so the table is loaded.
