@@ -1,9 +1,10 @@
 #include "Player/DemoDoneWatcher.h"
 
-#include <lua.hpp>
-
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Lua/LuaException.h"
+#include "Platform/Lua/LuaFunction.h"
+#include "Platform/Lua/LuaTable.h"
 
 namespace Player {
 
@@ -12,14 +13,17 @@ using Lumeko::Framework::XLuas::XLuaManager;
 void DemoDoneWatcher::Update() {
   if (!XLuaManager::HasInstance()) return;
   Engine::Lua::LuaEnv* env = XLuaManager::Instance()->LuaEnvInstance();
-  lua_State* L = env && !env->IsDisposed() ? env->State() : nullptr;
-  if (!L) return;
-  int top = lua_gettop(L);
+  if (!env || env->IsDisposed()) return;
   bool done = false;
-  if (lua_getglobal(L, "GameBase") == LUA_TTABLE && lua_getfield(L, -1, "IsDone") == LUA_TFUNCTION &&
-      lua_pcall(L, 0, 1, 0) == LUA_OK)
-    done = lua_toboolean(L, -1);
-  lua_settop(L, top);
+  try {
+    auto game = env->Global().Get<Engine::Lua::LuaTable>("GameBase");
+    if (game.Type() == LUA_TTABLE) {
+      auto isDone = game.Get<Engine::Lua::LuaFunction>("IsDone");
+      if (isDone.Type() == LUA_TFUNCTION) done = isDone.Call<bool>();
+    }
+  } catch (const Engine::Lua::LuaException&) {
+    // A script that cannot answer yet is not done.
+  }
   if (done) Engine::Application::Quit();
 }
 

@@ -27,7 +27,7 @@ class Delegate<R(A...)> {
     Function fn;
     std::shared_ptr<FunctionBridge> script;  // set when made from a script function
     // The call into the script function, taken without going through `fn` (same behaviour).
-    R (*direct)(const std::shared_ptr<FunctionBridge>&, A...) = nullptr;
+    R (*direct)(const Target&, A...) = nullptr;
   };
 
   Delegate() = default;
@@ -41,7 +41,7 @@ class Delegate<R(A...)> {
 
   R operator()(A... args) const {
     if (!target_) throw std::bad_function_call();
-    if (target_->direct) return target_->direct(target_->script, std::forward<A>(args)...);
+    if (target_->direct) return target_->direct(*target_, std::forward<A>(args)...);
     return target_->fn(std::forward<A>(args)...);
   }
   explicit operator bool() const { return target_ != nullptr; }

@@ -156,9 +156,20 @@ int InstanceNewIndex(lua_State* L) {
   return 0;
 }
 
+// A finalizer can run inside a host call that made garbage, with the main state in a C frame; its
+// destructors may call script functions, so it counts as a call under way (see EnvCore).
+struct FinalizerDepth {
+  EnvCore* core;
+  explicit FinalizerDepth(lua_State* L) : core(EnvCore::From(L)) { ++core->callDepth; }
+  ~FinalizerDepth() { --core->callDepth; }
+  FinalizerDepth(const FinalizerDepth&) = delete;
+  FinalizerDepth& operator=(const FinalizerDepth&) = delete;
+};
+
 int BoxGc(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) return 0;
+  FinalizerDepth depth(L);
   if (b->kind == BoxKind::Value && b->type->destroyValue) b->type->destroyValue(b->ptr);
   if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
   b->magic = 0;
@@ -199,6 +210,7 @@ int BoxLength(lua_State* L) {
 }
 
 int OverloadGc(lua_State* L) {
+  FinalizerDepth depth(L);
   static_cast<Overload*>(lua_touserdata(L, 1))->~Overload();
   return 0;
 }

@@ -41,6 +41,8 @@ class LuaValue {
   // The environment's main state, or null (logging `what` as an error) when it is closed or empty.
   lua_State* StateFor(const char* what) const;
   const std::shared_ptr<EnvCore>& Core() const { return core_; }
+  // The value's registry reference (meaningful while IsAlive()).
+  int Reference() const { return ref_; }
 
  protected:
   void Assign(lua_State* L, int index, bool counted = false);

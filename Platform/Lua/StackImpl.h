@@ -32,20 +32,12 @@ struct CallFrame {
 };
 void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults);
 // Prepares a protected call: the handler at index 1 of the main state serves top-level calls; calls
-// made from inside a C function (whose index 1 is its own argument) push a handler of their own.
+// made while the main state runs (from inside a C function) push a handler of their own.
 CallFrame CallBase(lua_State* L);
-// The same two, inline, for the hot path of calls from the host.
 int Traceback(lua_State* L);
 [[noreturn]] void ThrowCallError(lua_State* L, const CallFrame& f);
-inline CallFrame InlineCallBase(lua_State* L) {
-  int top = lua_gettop(L);
-  if (lua_tocfunction(L, 1) == &Traceback) return {top + 1, 1, top};
-  lua_pushcfunction(L, &Traceback);
-  return {top + 2, top + 1, top};
-}
-inline void InlineProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults) {
-  if (lua_pcall(L, nargs, nresults, f.handler) != LUA_OK) ThrowCallError(L, f);
-}
+// Debug builds check the resident handler that a call at depth 0 relies on.
+void CheckResidentHandler(lua_State* L);
 [[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
 void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o);
 void LogClosedCallable();
@@ -98,9 +90,64 @@ template <class A>
 using Held = std::conditional_t<std::is_lvalue_reference_v<A> && kIsObjectClass<std::remove_cvref_t<A>>,
                                 std::reference_wrapper<std::remove_reference_t<A>>, std::decay_t<A>>;
 
+// A call of the script function behind a registry reference, for callers that have checked that the
+// environment is open and that this is its owner thread; L is the environment's main state.
+template <class R, class... A>
+[[gnu::always_inline]] inline R CallRef(EnvCore& core, lua_State* L, int ref, const A&... args) {
+  constexpr int kArgs = static_cast<int>(sizeof...(A));
+  constexpr int kResults = Results<R>::kCount;
+  // Top-level calls use the resident handler at 1; calls made while the main state runs push their
+  // own below the function.
+  const int own = core.callDepth != 0;
+#ifndef NDEBUG
+  if (!own) CheckResidentHandler(L);
+#endif
+  if constexpr (kResults == LUA_MULTRET) {
+    const int top = lua_gettop(L);
+    if (own) lua_pushcfunction(L, &Traceback);
+    const CallFrame frame{top + 1 + own, own ? top + 1 : 1, top};
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    (PushValue(L, args), ...);
+    ++core.callDepth;
+    const int status = lua_pcall(L, kArgs, kResults, frame.handler);
+    --core.callDepth;
+    if (status != LUA_OK) ThrowCallError(L, frame);
+    StackTopGuard restore{L, frame.restore};
+    return Results<R>::Read(L, frame.base);
+  } else {
+    // Fixed result counts address the stack from its top, so the call needs no lua_gettop.
+    if (own) lua_pushcfunction(L, &Traceback);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    (PushValue(L, args), ...);
+    ++core.callDepth;
+    const int status = lua_pcall(L, kArgs, kResults, own ? -(kArgs + 2) : 1);
+    --core.callDepth;
+    if (status != LUA_OK) {
+      int restore = lua_gettop(L) - 1 - own;  // the error value sits above the handler
+      ThrowCallError(L, {restore + 1 + own, own ? restore + 1 : 1, restore});
+    }
+    constexpr int kDrop = -kResults - 1;  // lua_settop index dropping the results
+    if constexpr (std::is_void_v<R>) {
+      if (own) lua_settop(L, -2);
+      return;
+    } else if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
+      // Numbers straight off the stack; anything else (nil included) takes the general conversion.
+      int isNumber = 0;
+      R r = NumberAt<R>(L, -1, &isNumber);
+      if (isNumber) {
+        lua_settop(L, kDrop - own);
+        return r;
+      }
+    }
+    int base = lua_gettop(L) - kResults + 1;
+    StackTopGuard restore{L, base - 1 - own};
+    return Results<R>::Read(L, base);
+  }
+}
+
 template <class R, class... A>
 R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args);
-// The closed-environment and other-thread cases of CallBridge, out of its hot path.
+// The closed-environment and other-thread cases of a callable's call, out of its hot path.
 template <class R, class... A>
 [[gnu::noinline]] R CallBridgeAside(const std::shared_ptr<FunctionBridge>& b, A... args) {
   const auto& core = b->fn.Core();
@@ -118,7 +165,7 @@ template <class R, class... A>
       throw std::logic_error("a script function with a result was called from another thread");
     }
   }
-  return b->fn.template CallOn<R>(core->L.load(std::memory_order_relaxed), args...);
+  return CallRef<R>(*core, core->L.load(std::memory_order_relaxed), b->fn.Reference(), args...);
 }
 
 template <class R, class... A>
@@ -126,8 +173,25 @@ R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
   const LuaFunction& fn = b->fn;
   EnvCore* core = fn.Core().get();
   lua_State* L = core ? core->L.load(std::memory_order_acquire) : nullptr;
-  if (L && core->OnOwnerThread()) [[likely]] return fn.template CallOn<R>(L, args...);
+  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(*core, L, fn.Reference(), args...);
   return CallBridgeAside<R, A...>(b, args...);
+}
+
+// A callable made from a script function: what its call needs sits in the target itself, one load
+// away from the Delegate.
+template <class R, class... A>
+struct ScriptTarget : Delegate<R(A...)>::Target {
+  EnvCore* core = nullptr;  // kept alive by script->fn
+  int ref = -2;  // LUA_NOREF
+};
+
+template <class R, class... A>
+R CallScriptTarget(const typename Delegate<R(A...)>::Target& t, A... args) {
+  const auto& s = static_cast<const ScriptTarget<R, A...>&>(t);
+  EnvCore* core = s.core;
+  lua_State* L = core->L.load(std::memory_order_acquire);
+  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(*core, L, s.ref, args...);
+  return CallBridgeAside<R, A...>(t.script, args...);
 }
 
 template <class Sig>
@@ -137,11 +201,13 @@ struct BridgeMaker<R(A...)> {
   using Target = typename Delegate<R(A...)>::Target;
   static std::shared_ptr<const void> Make(const LuaFunction& f) {
     auto bridge = std::make_shared<FunctionBridge>(FunctionBridge{f});
-    auto target = std::make_shared<Target>();
+    auto target = std::make_shared<ScriptTarget<R, A...>>();
     target->script = bridge;
     target->fn = [bridge](A... a) -> R { return CallBridge<R, A...>(bridge, std::forward<A>(a)...); };
-    target->direct = &CallBridge<R, A...>;
-    return target;
+    target->direct = &CallScriptTarget<R, A...>;
+    target->core = bridge->fn.Core().get();
+    target->ref = bridge->fn.Reference();  // the bridge's own reference: a copy takes a new one
+    return std::shared_ptr<const Target>(std::move(target));
   }
 };
 
@@ -301,43 +367,7 @@ R LuaFunction::Call(const A&... args) const {
 
 template <class R, class... A>
 inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
-  constexpr int kArgs = static_cast<int>(sizeof...(A));
-  constexpr int kResults = detail::Results<R>::kCount;
-  if constexpr (kResults == LUA_MULTRET) {
-    detail::CallFrame frame = detail::InlineCallBase(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-    (PushValue(L, args), ...);
-    detail::InlineProtectedCall(L, frame, kArgs, kResults);
-    StackTopGuard restore{L, frame.restore};
-    return detail::Results<R>::Read(L, frame.base);
-  } else {
-    // Fixed result counts address the stack from its top, so the call needs no lua_gettop. Top-level
-    // calls use the resident handler at 1; calls made inside a C function push one below the function.
-    const int own = lua_tocfunction(L, 1) == &detail::Traceback ? 0 : 1;
-    if (own) lua_pushcfunction(L, &detail::Traceback);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-    (PushValue(L, args), ...);
-    if (lua_pcall(L, kArgs, kResults, own ? -(kArgs + 2) : 1) != LUA_OK) {
-      int restore = lua_gettop(L) - 1 - own;  // the error value sits above the handler
-      detail::ThrowCallError(L, {restore + 1 + own, own ? restore + 1 : 1, restore});
-    }
-    constexpr int kDrop = -kResults - 1;  // lua_settop index dropping the results
-    if constexpr (std::is_void_v<R>) {
-      if (own) lua_settop(L, -2);
-      return;
-    } else if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
-      // Numbers straight off the stack; anything else (nil included) takes the general conversion.
-      int isNumber = 0;
-      R r = detail::NumberAt<R>(L, -1, &isNumber);
-      if (isNumber) {
-        lua_settop(L, kDrop - own);
-        return r;
-      }
-    }
-    int base = lua_gettop(L) - kResults + 1;
-    StackTopGuard restore{L, base - 1 - own};
-    return detail::Results<R>::Read(L, base);
-  }
+  return detail::CallRef<R>(*core_, L, ref_, args...);
 }
 
 template <class Sig>

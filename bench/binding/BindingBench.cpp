@@ -143,7 +143,11 @@ int main() {
       {"new_object_vs_capi", "local x = T()"},
   };
   std::vector<std::pair<std::string, double>> ratios;
+  // LUMEKO_BENCH_ONLY=<name part> runs only the matching figures (for profiling one of them).
+  const char* only = std::getenv("LUMEKO_BENCH_ONLY");
+  auto wanted = [only](const char* name) { return !only || std::strstr(name, only); };
   for (const Figure& f : figures) {
+    if (!wanted(f.name)) continue;
     std::vector<double> ours, peer;
     for (int r = 0; r < kRuns; ++r) {
       // Alternating which side goes first, so neither always finds the heap the other left.
@@ -163,17 +167,23 @@ int main() {
   }
 
   // Calling a Lua function from the host.
+  if (!wanted("lua_call_vs_capi")) {
+    for (auto& [name, ratio] : ratios) std::printf("RATIO %s %.3f\n", name.c_str(), ratio);
+    return 0;
+  }
   lua_State* L = env.State();
   lua_getglobal(L, "echo");
   int ref = luaL_ref(L, LUA_REGISTRYINDEX);
   auto callable = env.Global().Get<LuaFunction>("echo").Cast<double(double)>();
   std::vector<double> ours, peer;
   double sink = 0;
-  for (int r = 0; r < kRuns; ++r) {
-    ours.push_back(Seconds([&] {
+  auto runOurs = [&] {
+    return Seconds([&] {
       for (long long i = 0; i < kIterations; ++i) sink += callable(static_cast<double>(i));
-    }));
-    peer.push_back(Seconds([&] {
+    });
+  };
+  auto runPeer = [&] {
+    return Seconds([&] {
       for (long long i = 0; i < kIterations; ++i) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushnumber(L, static_cast<double>(i));
@@ -181,7 +191,16 @@ int main() {
         sink += lua_tonumber(L, -1);
         lua_pop(L, 1);
       }
-    }));
+    });
+  };
+  for (int r = 0; r < kRuns; ++r) {  // alternating, as above
+    if (r % 2 == 0) {
+      ours.push_back(runOurs());
+      peer.push_back(runPeer());
+    } else {
+      peer.push_back(runPeer());
+      ours.push_back(runOurs());
+    }
   }
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
   double o = Median(ours), p = Median(peer);

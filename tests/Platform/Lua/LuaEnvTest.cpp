@@ -222,6 +222,40 @@ TEST(LuaEnv, CallsFromInsideHostFunctionsKeepTheStack) {
   EXPECT_EQ(lua_gettop(L), 1);  // only the resident traceback handler
 }
 
+// A collection the host starts runs finalizers inside a C frame of the main state; a destructor that
+// calls a script function there must still get its own error handler (message and traceback).
+TEST(LuaEnv, CallsFromFinalizersOfAHostCollectionKeepTheirTraceback) {
+  LuaEnv env;
+  env.DoString("function ok() return 3 end function broken() error('inner failure') end");
+  struct CallsOnDestroy {
+    LuaFunction ok, bad;
+    std::vector<std::string>* seen = nullptr;
+    ~CallsOnDestroy() {
+      if (!seen) return;
+      seen->push_back(std::to_string(ok.Call<int>()));
+      try {
+        bad.Call();
+      } catch (const LuaException& e) {
+        seen->push_back(std::string(e.what()).find("inner failure") != std::string::npos ? "message" : e.what());
+        seen->push_back(e.StackTrace().find("broken") != std::string::npos ? "traceback" : e.StackTrace());
+      }
+    }
+  };
+  std::vector<std::string> seen;
+  {
+    auto guard = std::make_shared<CallsOnDestroy>();
+    guard->ok = env.Global().Get<LuaFunction>("ok");
+    guard->bad = env.Global().Get<LuaFunction>("broken");
+    guard->seen = &seen;
+    env.Global().Set("held", Engine::Lua::Delegate<void()>([guard] {}));
+  }
+  env.DoString("held = nil");
+  lua_State* L = env.State();
+  lua_gc(L, LUA_GCCOLLECT);
+  EXPECT_EQ(seen, (std::vector<std::string>{"3", "message", "traceback"}));
+  EXPECT_EQ(lua_gettop(L), 1);
+}
+
 TEST(LuaEnv, CallablesKeepIdentityAndHonourThreads) {
   Engine::Async::MainLoop::Instance().Reset();
   Engine::Async::MainLoop::Instance().BindToCurrentThread();
