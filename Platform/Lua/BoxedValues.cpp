@@ -54,9 +54,7 @@ Reflection::Value BoxedAt(lua_State* L, int idx, bool& ok) {
     Reflection::Type t = RegistryTypeOf(*b->type);
     if (!t.IsNull()) {
       if (b->kind == BoxKind::Value) return Reflection::Value::Copy(t, b->ptr);
-      std::shared_ptr<void> owner;
-      if (b->kind == BoxKind::Shared) owner = *static_cast<std::shared_ptr<void>*>(BoxStorage(b));
-      return Reflection::Value::Reference(t, b->ptr, std::move(owner));
+      return Reflection::Value::Reference(t, b->ptr, OwnerOf(L, idx, b));
     }
   }
   ok = false;

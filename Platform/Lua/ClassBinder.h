@@ -141,11 +141,20 @@ class ClassBinder {
     });
   }
 
-  // CS.X.T(args...): class objects are owned by their userdata, value types are copies.
+  // CS.X.T(args...): class objects are owned by their userdata (built inside it where they fit), value
+  // types are copies.
   template <class... A, class... D>
   ClassBinder& Constructor(D... defaults) {
     if constexpr (IsValueType<T>::value) {
       return Add(t_.constructors, [](A... a) { return T(std::forward<A>(a)...); }, std::move(defaults)...);
+    } else if constexpr (detail::kInlineObject<T>) {
+      t_.destroyValue = [](void* p) { static_cast<T*>(p)->~T(); };
+      return Add(t_.constructors,
+                 [](lua_State* L, A... a) {
+                   detail::PushInline<T>(L, BindingOf<T>(), std::forward<A>(a)...);
+                   return detail::OnStack{};
+                 },
+                 std::move(defaults)...);
     } else {
       return Add(t_.constructors, [](A... a) { return Fresh<T>{detail::MakePooled<T>(std::forward<A>(a)...)}; },
                  std::move(defaults)...);

@@ -18,12 +18,17 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct lua_State;
 
 namespace Engine::Lua {
+
+namespace detail {
+struct InlineShare;
+}
 
 // A per-thread address: telling threads apart by it takes no call into the thread library.
 inline const void* ThreadTag() {
@@ -43,6 +48,11 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
 
   // (function address, callable signature) -> the one callable made from that function.
   std::map<std::pair<const void*, const void*>, std::weak_ptr<void>> callables;
+  // Userdata blocks the allocator must not free: script-made objects the host still holds while the
+  // environment closes (see InlineShare.h). Owner thread only.
+  std::unordered_map<void*, std::shared_ptr<detail::InlineShare>> pinnedBlocks;
+  // Box -> share state of script-made objects the host has held. Owner thread only.
+  std::unordered_map<const void*, std::shared_ptr<detail::InlineShare>> inlineShares;
 
   bool IsOpen() const { return L.load(std::memory_order_acquire) != nullptr; }
   bool OnOwnerThread() const { return ThreadTag() == ownerTag; }
@@ -50,6 +60,9 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   void Unref(int ref);
   // The core of the environment that runs `L` (stored in the state's extra space).
   static EnvCore* From(lua_State* L);
+  // Called by the allocator for a block Lua frees: true when the block is pinned (and is now Lua's no
+  // longer; freed here if the host is done with it too).
+  bool ReleasePinned(void* block);
 };
 
 }  // namespace Engine::Lua

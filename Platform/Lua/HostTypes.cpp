@@ -2,12 +2,15 @@
 // member lookup, and the weak identity cache of host objects.
 #include "Platform/Lua/HostTypes.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/BindingRegistry.h"
 #include "Platform/Lua/GeneralAccess.h"
+#include "Platform/Lua/InlineShare.h"
 #include "Platform/Lua/Stack.h"
 #include "Platform/Reflection/Registry.h"
 
@@ -166,10 +169,77 @@ struct FinalizerDepth {
   FinalizerDepth& operator=(const FinalizerDepth&) = delete;
 };
 
+// How far Lua's block of a userdata starts before the address lua_touserdata gives; read once from a
+// throwaway state, whose allocator learns what kind of object each new block is for.
+std::ptrdiff_t UserdataHeader() {
+  static const std::ptrdiff_t offset = [] {
+    void* block = nullptr;
+    lua_State* s = lua_newstate(
+        [](void* ud, void* ptr, std::size_t osize, std::size_t nsize) -> void* {
+          if (nsize == 0) {
+            std::free(ptr);
+            return nullptr;
+          }
+          void* p = std::realloc(ptr, nsize);
+          if (!p) std::abort();
+          if (!ptr && osize == LUA_TUSERDATA) *static_cast<void**>(ud) = p;
+          return p;
+        },
+        &block);
+    if (!s) std::abort();
+    char* data = static_cast<char*>(lua_newuserdatauv(s, 1, 0));
+    std::ptrdiff_t d = data - static_cast<char*>(block);
+    lua_close(s);
+    return d;
+  }();
+  return offset;
+}
+
+void FinalizeInline(lua_State* L, Box* b) {
+  auto& shares = EnvCore::From(L)->inlineShares;
+  auto it = b->shared ? shares.find(b) : shares.end();
+  if (it != shares.end()) {
+    std::shared_ptr<InlineShare> share = std::move(it->second);
+    shares.erase(it);
+    std::lock_guard lock(share->m);
+    if (!share->owner.expired()) {
+      // Still held by the host (a share pins the userdata, so this is the environment closing): the
+      // object stays where it is and its block outlives Lua.
+      share->orphaned = true;
+      share->block = reinterpret_cast<char*>(b) - UserdataHeader();
+      EnvCore::From(L)->pinnedBlocks.emplace(share->block, share);
+      return;
+    }
+  }
+  if (b->type->destroyValue) b->type->destroyValue(b->ptr);
+}
+
+// The deleter of a host share of an object built in its userdata. It lets go of the share state when
+// it runs: the state's weak owner keeps the deleter itself alive.
+struct InlineRelease {
+  std::shared_ptr<InlineShare> held;
+  int ref;
+  void operator()(void*) {
+    std::shared_ptr<InlineShare> share = std::move(held);
+    std::unique_lock lock(share->m);
+    if (share->orphaned) {
+      if (share->destroy) share->destroy(share->object);
+      share->hostDone = true;
+      void* block = share->luaDone ? share->block : nullptr;
+      lock.unlock();
+      std::free(block);
+      return;
+    }
+    lock.unlock();
+    share->core->Unref(ref);  // the userdata is Lua's alone again
+  }
+};
+
 int BoxGc(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) return 0;
   FinalizerDepth depth(L);
+  if (b->kind == BoxKind::Inline) FinalizeInline(L, b);
   if (b->kind == BoxKind::Value && b->type->destroyValue) b->type->destroyValue(b->ptr);
   if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
   b->magic = 0;
@@ -419,6 +489,7 @@ Box* NewBox(lua_State* L, const TypeBinding* type, BoxKind kind, std::size_t ext
   b->kind = kind;
   b->type = type;
   b->cached = false;
+  b->shared = false;
   b->ptr = nullptr;
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, type) != LUA_TTABLE) {
     lua_pop(L, 1);
@@ -446,6 +517,26 @@ void CacheTop(lua_State* L, const void* identity, std::uint64_t id) {
   else lua_rawsetp(L, -2, identity);
   lua_pop(L, 1);
   static_cast<Box*>(lua_touserdata(L, -1))->cached = true;
+}
+
+std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b) {
+  if (b->kind == BoxKind::Shared) return *static_cast<std::shared_ptr<void>*>(BoxStorage(b));
+  if (b->kind != BoxKind::Inline) return {};
+  auto& slot = EnvCore::From(L)->inlineShares[b];
+  b->shared = true;
+  if (slot) {
+    if (std::shared_ptr<void> held = slot->owner.lock()) return held;
+  } else {
+    slot = std::make_shared<InlineShare>();
+    slot->core = EnvCore::From(L)->shared_from_this();
+    slot->destroy = b->type->destroyValue;
+    slot->object = b->ptr;
+  }
+  lua_pushvalue(L, idx);
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  std::shared_ptr<void> held(b->ptr, InlineRelease{slot, ref});
+  slot->owner = held;
+  return held;
 }
 
 void CacheBox(lua_State* L, int idx, Box* b) {

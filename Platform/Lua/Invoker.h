@@ -159,10 +159,15 @@ void SetHostError(const std::exception& e);
 void SetUnknownError();
 void SetDestroyedError(lua_State* L, int index);
 
+// The result of a host function that pushed its one result itself.
+struct OnStack {};
+
 template <class R>
 int PushResult(lua_State* L, R&& r) {
   using U = std::remove_cvref_t<R>;
-  if constexpr (IsTuple<U>::value) {
+  if constexpr (std::is_same_v<U, OnStack>) {
+    return 1;
+  } else if constexpr (IsTuple<U>::value) {
     return std::apply([L](auto&&... v) { return (PushResult(L, std::forward<decltype(v)>(v)) + ... + 0); },
                       std::forward<R>(r));
   } else if constexpr (std::is_lvalue_reference_v<R> && kIsObjectClass<U>) {

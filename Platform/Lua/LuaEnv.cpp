@@ -7,6 +7,7 @@
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/CoreValueTypes.h"
 #include "Platform/Lua/HostTypes.h"
+#include "Platform/Lua/InlineShare.h"
 #include "Platform/Lua/Stack.h"
 
 extern "C" {
@@ -315,8 +316,24 @@ Bytes Stack<Bytes>::Get(lua_State* L, int i) {
 
 // ---- LuaEnv ----
 
-static void* Allocate(void*, void* ptr, std::size_t, std::size_t size) {
+bool EnvCore::ReleasePinned(void* block) {
+  auto it = pinnedBlocks.find(block);
+  if (it == pinnedBlocks.end()) return false;
+  std::shared_ptr<detail::InlineShare> share = std::move(it->second);
+  pinnedBlocks.erase(it);
+  std::unique_lock lock(share->m);
+  share->luaDone = true;
+  const bool hostDone = share->hostDone;
+  lock.unlock();
+  if (hostDone) std::free(block);
+  return true;
+}
+
+static void* Allocate(void* ud, void* ptr, std::size_t, std::size_t size) {
   if (size == 0) {
+    auto* core = static_cast<EnvCore*>(ud);
+    if (ptr && !core->pinnedBlocks.empty() && core->ReleasePinned(ptr)) [[unlikely]]
+      return nullptr;
     std::free(ptr);
     return nullptr;
   }
@@ -333,7 +350,7 @@ static int Panic(lua_State* L) {
 
 LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
   RegisterCoreValueBindings();
-  lua_State* L = lua_newstate(&Allocate, nullptr);
+  lua_State* L = lua_newstate(&Allocate, core_.get());
   if (!L) std::abort();
   lua_atpanic(L, &Panic);
   detail::InstallTraceback(L);

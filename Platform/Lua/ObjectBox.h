@@ -9,6 +9,8 @@
 //  - Borrowed objects (pushed as T* or T&) are not owned: the host keeps them alive while scripts may
 //    see them (singletons, objects owned by a longer-lived owner); shared ones (std::shared_ptr<T>, or
 //    T returned by value) are kept alive by the userdata.
+//  - Objects made by script constructors live inside their userdata (Inline); the state of host
+//    shares (InlineShare.h) is kept aside, since the garbage collector paces itself by userdata bytes.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +30,14 @@ extern "C" {
 
 namespace Engine::Lua {
 
-enum class BoxKind : std::uint8_t { Value, Borrowed, Shared, Engine };
+enum class BoxKind : std::uint8_t { Value, Borrowed, Shared, Engine, Inline };
 
 struct Box {
   static constexpr std::uint32_t kMagic = 0x4C4B4258;
   std::uint32_t magic;
   BoxKind kind;
   bool cached;  // in the identity cache (objects made by script constructors join it when they escape)
+  bool shared;  // an Inline object the host has held (its share state is in EnvCore::inlineShares)
   const TypeBinding* type;
   void* ptr;
 };
@@ -110,6 +113,23 @@ void CacheTop(lua_State* L, const void* identity, std::uint64_t id);
 void PushUnbound(lua_State* L, const char* cppName);
 // Adds the userdata at idx to the identity cache.
 void CacheBox(lua_State* L, int idx, Box* b);
+// What keeps the object of the box at idx alive for the host: the owner of a shared object, a share
+// of an object built in its userdata, nothing for borrowed and engine objects.
+std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b);
+
+// Objects of these types are built inside their userdata by script constructors (Lua aligns userdata
+// to 8 bytes; engine objects have their own lifetime).
+template <class T>
+constexpr bool kInlineObject = !kIsEngineObject<T> && alignof(T) <= 8 && std::is_nothrow_destructible_v<T>;
+
+// Builds a T inside a new userdata on the stack; a throwing constructor leaves an inert userdata.
+template <class T, class... A>
+void PushInline(lua_State* L, const TypeBinding* type, A&&... args) {
+  Box* box = NewBox(L, type, BoxKind::Borrowed, sizeof(T));
+  T* obj = new (BoxStorage(box)) T(std::forward<A>(args)...);
+  box->ptr = obj;
+  box->kind = BoxKind::Inline;
+}
 }  // namespace detail
 
 template <class T>

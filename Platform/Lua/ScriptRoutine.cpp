@@ -53,8 +53,10 @@ Routine::Instruction WaitOf(const LuaValue& value) {
   if (auto* w = WaitAt<WaitForSecondsRealtime>(b)) return *w;
   if (WaitAt<WaitForEndOfFrame>(b)) return WaitForEndOfFrame{};
   if (WaitAt<WaitForFixedUpdate>(b)) return WaitForFixedUpdate{};
-  if (b->kind == BoxKind::Shared && WaitAt<ScriptTask>(b)) {
-    std::shared_ptr<void> owner = *static_cast<std::shared_ptr<void>*>(BoxStorage(b));
+  if ((b->kind == BoxKind::Shared || b->kind == BoxKind::Inline) && WaitAt<ScriptTask>(b)) {
+    value.Push(L);
+    std::shared_ptr<void> owner = detail::OwnerOf(L, -1, b);
+    lua_pop(L, 1);
     return std::shared_ptr<CustomYieldInstruction>(owner, static_cast<ScriptTask*>(BoxAs(b, TypeKey<ScriptTask>())));
   }
   auto& types = WaitTypes();

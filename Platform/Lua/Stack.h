@@ -357,8 +357,8 @@ struct Stack<std::shared_ptr<T>, std::enable_if_t<kIsObjectClass<std::remove_cv_
     Box* b = ToBox(L, i);
     U* p = Stack<U*>::Get(L, i);
     if (!p) return nullptr;
-    if (b->kind == BoxKind::Shared) return std::shared_ptr<T>(*static_cast<std::shared_ptr<void>*>(BoxStorage(b)), p);
-    return std::shared_ptr<T>(std::shared_ptr<void>(), p);  // not owned: borrowed or engine-held
+    // Borrowed and engine-held objects come without an owner.
+    return std::shared_ptr<T>(detail::OwnerOf(L, i, b), p);
   }
   static const char* Name() { return Stack<U*>::Name(); }
 };

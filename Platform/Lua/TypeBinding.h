@@ -65,7 +65,7 @@ struct TypeBinding {
   // Value types live inside their userdata.
   std::size_t valueSize = 0;
   void (*copyValue)(void* dst, const void* src) = nullptr;  // placement copy
-  void (*destroyValue)(void* p) = nullptr;
+  void (*destroyValue)(void* p) = nullptr;  // placement destroy (value types, objects built in userdata)
 
   // Instance methods, extension methods and events (an event is the method `name(op, handler)`).
   std::vector<std::unique_ptr<MemberSet>> methods;

@@ -21,6 +21,14 @@ class Widget {
   explicit Widget(std::string n) : name(std::move(n)) {}
   virtual ~Widget() = default;
 
+  // Counts the widgets alive, so tests see each destroyed exactly once.
+  struct Alive {
+    Alive() { ++n; }
+    Alive(const Alive&) { ++n; }
+    Alive& operator=(const Alive&) = default;
+    ~Alive() { --n; }
+    static inline int n = 0;
+  } alive;
   std::string name = "w";
   int count = 0;
   Mode mode = Mode::Off;

@@ -354,3 +354,64 @@ TEST_F(HostTypes, ScriptMadeObjectsSharedWithTheHostOutliveTheirUserdata) {
   std::thread([moved = std::move(kept)]() mutable { moved.clear(); }).join();
   env->DoString("for i = 1, 100 do local w = W('again') end collectgarbage()");
 }
+
+// A script-made object lives in its userdata; a host share pins that userdata, so the object neither
+// moves nor dies while the host holds it, and it goes with the userdata once the host lets go.
+TEST_F(HostTypes, ScriptMadeObjectsStayInTheirUserdataWhileTheHostHoldsThem) {
+  lua_State* L = env->State();
+  const int before = Widget::Alive::n;
+  env->DoString("made = W('kept') seen = setmetatable({}, {__mode = 'v'}) seen[1] = made");
+  lua_getglobal(L, "made");
+  auto a = Stack<std::shared_ptr<Widget>>::Get(L, -1);
+  auto b = Stack<std::shared_ptr<Widget>>::Get(L, -1);
+  lua_pop(L, 1);
+  EXPECT_EQ(a.use_count(), 2);  // one owner for every share
+  env->DoString("made = nil collectgarbage() collectgarbage()");
+  EXPECT_TRUE(Eval("seen[1] ~= nil").As<bool>());
+  EXPECT_EQ(Widget::Alive::n, before + 1);
+  env->Global().Set("back", a);
+  EXPECT_TRUE(Eval("rawequal(back, seen[1])").As<bool>());
+  env->DoString("back = nil");
+  a.reset();
+  b.reset();
+  env->DoString("collectgarbage() collectgarbage()");
+  EXPECT_TRUE(Eval("seen[1] == nil").As<bool>());
+  EXPECT_EQ(Widget::Alive::n, before);
+}
+
+// Closing the environment frees every userdata; an object the host still holds stays readable and is
+// destroyed once, by the host's last release, whichever thread and order that comes in.
+TEST_F(HostTypes, ScriptMadeObjectsHeldByTheHostOutliveTheEnvironment) {
+  struct Case {
+    const char* name;
+    bool releaseBeforeClose;
+    bool otherThread;
+  };
+  const Case cases[] = {
+      {"released after close", false, false},
+      {"released after close on another thread", false, true},
+      {"released on another thread before close, never ticked", true, true},
+  };
+  for (const Case& c : cases) {
+    env = std::make_unique<LuaEnv>();
+    env->DoString("W = CS.Lumeko.Test.Widget made = W('kept') made.Count = 7");
+    const int before = Widget::Alive::n;
+    lua_State* L = env->State();
+    lua_getglobal(L, "made");
+    auto held = Stack<std::shared_ptr<Widget>>::Get(L, -1);
+    lua_pop(L, 1);
+    auto release = [&] {
+      if (c.otherThread) std::thread([p = std::move(held)]() mutable { p.reset(); }).join();
+      else held.reset();
+    };
+    if (c.releaseBeforeClose) release();
+    env.reset();
+    if (!c.releaseBeforeClose) {
+      EXPECT_EQ(held->name, "kept") << c.name;
+      EXPECT_EQ(held->count, 7) << c.name;
+      EXPECT_EQ(Widget::Alive::n, before) << c.name;
+      release();
+    }
+    EXPECT_EQ(Widget::Alive::n, before - 1) << c.name;
+  }
+}
