@@ -6,10 +6,6 @@
 //  - Registry references dropped on another thread wait in `pendingUnrefs` until the next Tick.
 //  - `liveFunctions` counts the LuaFunction handles alive on the host side (script functions the host
 //    holds, callables made from them included); strict dispose refuses while it is not zero.
-//  - `callDepth` counts the protected calls from the host into `L` under way, and the finalizers of
-//    host values running. Every host entry into Lua goes through detail::ProtectedCall or a callable's
-//    call, so at 0 the main thread runs nothing and the traceback handler sits at its index 1; that
-//    spares each call from the host a look at the stack.
 #pragma once
 
 #include <atomic>
@@ -41,7 +37,6 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   const void* ownerTag = ThreadTag();  // the core is made on its owner thread
   std::atomic<int> liveFunctions{0};
   int objectCacheRef = -1;  // registry index of the weak identity cache
-  int callDepth = 0;        // owner thread only
 
   std::mutex pendingMutex;
   std::vector<int> pendingUnrefs;

@@ -159,16 +159,6 @@ int InstanceNewIndex(lua_State* L) {
   return 0;
 }
 
-// A finalizer can run inside a host call that made garbage, with the main state in a C frame; its
-// destructors may call script functions, so it counts as a call under way (see EnvCore).
-struct FinalizerDepth {
-  EnvCore* core;
-  explicit FinalizerDepth(lua_State* L) : core(EnvCore::From(L)) { ++core->callDepth; }
-  ~FinalizerDepth() { --core->callDepth; }
-  FinalizerDepth(const FinalizerDepth&) = delete;
-  FinalizerDepth& operator=(const FinalizerDepth&) = delete;
-};
-
 // How far Lua's block of a userdata starts before the address lua_touserdata gives; read once from a
 // throwaway state, whose allocator learns what kind of object each new block is for.
 std::ptrdiff_t UserdataHeader() {
@@ -195,19 +185,26 @@ std::ptrdiff_t UserdataHeader() {
   return offset;
 }
 
+// The host keeps the object beyond its userdata: the object stays where it is and the block outlives
+// Lua; whichever of Lua's free and the host's last release comes second frees it. share->m is held.
+void Orphan(EnvCore& core, const std::shared_ptr<InlineShare>& share, Box* b) {
+  if (share->orphaned) return;
+  share->orphaned = true;
+  share->block = reinterpret_cast<char*>(b) - UserdataHeader();
+  core.pinnedBlocks.emplace(share->block, share);
+}
+
 void FinalizeInline(lua_State* L, Box* b) {
-  auto& shares = EnvCore::From(L)->inlineShares;
-  auto it = b->shared ? shares.find(b) : shares.end();
-  if (it != shares.end()) {
+  EnvCore& core = *EnvCore::From(L);
+  auto it = b->shared ? core.inlineShares.find(b) : core.inlineShares.end();
+  if (it != core.inlineShares.end()) {
     std::shared_ptr<InlineShare> share = std::move(it->second);
-    shares.erase(it);
+    core.inlineShares.erase(it);
     std::lock_guard lock(share->m);
-    if (!share->owner.expired()) {
-      // Still held by the host (a share pins the userdata, so this is the environment closing): the
-      // object stays where it is and its block outlives Lua.
-      share->orphaned = true;
-      share->block = reinterpret_cast<char*>(b) - UserdataHeader();
-      EnvCore::From(L)->pinnedBlocks.emplace(share->block, share);
+    if (share->orphaned || !share->owner.expired()) {
+      // Still held by the host (the environment is closing, or a script finalizer handed the object
+      // over while its own finalization was queued): the host's last release destroys it.
+      Orphan(core, share, b);
       return;
     }
   }
@@ -228,17 +225,16 @@ struct InlineRelease {
       void* block = share->luaDone ? share->block : nullptr;
       lock.unlock();
       std::free(block);
-      return;
+    } else {
+      lock.unlock();
     }
-    lock.unlock();
-    share->core->Unref(ref);  // the userdata is Lua's alone again
+    share->core->Unref(ref);  // the userdata is Lua's alone again (nothing once closed)
   }
 };
 
 int BoxGc(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) return 0;
-  FinalizerDepth depth(L);
   if (b->kind == BoxKind::Inline) FinalizeInline(L, b);
   if (b->kind == BoxKind::Value && b->type->destroyValue) b->type->destroyValue(b->ptr);
   if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
@@ -280,7 +276,6 @@ int BoxLength(lua_State* L) {
 }
 
 int OverloadGc(lua_State* L) {
-  FinalizerDepth depth(L);
   static_cast<Overload*>(lua_touserdata(L, 1))->~Overload();
   return 0;
 }
@@ -522,20 +517,29 @@ void CacheTop(lua_State* L, const void* identity, std::uint64_t id) {
 std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b) {
   if (b->kind == BoxKind::Shared) return *static_cast<std::shared_ptr<void>*>(BoxStorage(b));
   if (b->kind != BoxKind::Inline) return {};
-  auto& slot = EnvCore::From(L)->inlineShares[b];
-  b->shared = true;
-  if (slot) {
-    if (std::shared_ptr<void> held = slot->owner.lock()) return held;
+  EnvCore& core = *EnvCore::From(L);
+  std::shared_ptr<InlineShare> share;
+  if (auto it = b->shared ? core.inlineShares.find(b) : core.inlineShares.end(); it != core.inlineShares.end()) {
+    share = it->second;
+    if (std::shared_ptr<void> held = share->owner.lock()) return held;
   } else {
-    slot = std::make_shared<InlineShare>();
-    slot->core = EnvCore::From(L)->shared_from_this();
-    slot->destroy = b->type->destroyValue;
-    slot->object = b->ptr;
+    share = std::make_shared<InlineShare>();
+    share->core = core.shared_from_this();
+    share->destroy = b->type->destroyValue;
+    share->object = b->ptr;
+    core.inlineShares.emplace(b, share);
+    b->shared = true;
   }
   lua_pushvalue(L, idx);
   int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  std::shared_ptr<void> held(b->ptr, InlineRelease{slot, ref});
-  slot->owner = held;
+  std::shared_ptr<void> held(b->ptr, InlineRelease{share, ref});
+  share->owner = held;
+  if (!core.IsOpen()) {
+    // Shared while the environment closes: Lua marks no new finalizers then, so this object may get
+    // none and its block is kept now.
+    std::lock_guard lock(share->m);
+    Orphan(core, share, b);
+  }
   return held;
 }
 

@@ -242,22 +242,9 @@ static LuaException SplitError(const char* text) {
   return LuaException(all.substr(0, at), all.substr(at + 1));
 }
 
-void CheckResidentHandler(lua_State* L) {
-  if (lua_tocfunction(L, 1) != &Traceback) {
-    Debug::LogError("a host call into Lua found no traceback handler at index 1: a call into the main "
-                    "state bypassed ProtectedCall, or its stack was cut below the handler");
-    std::abort();
-  }
-}
-
 CallFrame CallBase(lua_State* L) {
   int top = lua_gettop(L);
-  if (EnvCore::From(L)->callDepth == 0) {
-#ifndef NDEBUG
-    CheckResidentHandler(L);
-#endif
-    return {top + 1, 1, top};
-  }
+  if (lua_tocfunction(L, 1) == &Traceback) return {top + 1, 1, top};
   lua_pushcfunction(L, &Traceback);
   return {top + 2, top + 1, top};
 }
@@ -269,11 +256,7 @@ void ThrowCallError(lua_State* L, const CallFrame& f) {
 }
 
 void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults) {
-  EnvCore* core = EnvCore::From(L);
-  ++core->callDepth;
-  const int status = lua_pcall(L, nargs, nresults, f.handler);
-  --core->callDepth;
-  if (status != LUA_OK) ThrowCallError(L, f);
+  if (lua_pcall(L, nargs, nresults, f.handler) != LUA_OK) ThrowCallError(L, f);
 }
 
 void ThrowConversion(lua_State* L, int idx, const char* expected) {
@@ -590,6 +573,7 @@ void LuaEnv::Close() {
   if (!L) return;
   core_->callables.clear();
   lua_close(L);
+  core_->inlineShares.clear();  // shares of objects made while closing, which got no finalizer
   chunks_.clear();
   cachedBytes_ = 0;
   std::lock_guard lock(core_->pendingMutex);

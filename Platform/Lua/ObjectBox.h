@@ -118,9 +118,10 @@ void CacheBox(lua_State* L, int idx, Box* b);
 std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b);
 
 // Objects of these types are built inside their userdata by script constructors (Lua aligns userdata
-// to 8 bytes; engine objects have their own lifetime).
+// to 8 bytes; engine objects have their own lifetime; shared_from_this needs a shared_ptr<T> owner).
 template <class T>
-constexpr bool kInlineObject = !kIsEngineObject<T> && alignof(T) <= 8 && std::is_nothrow_destructible_v<T>;
+constexpr bool kInlineObject = !kIsEngineObject<T> && alignof(T) <= 8 && std::is_nothrow_destructible_v<T> &&
+                               !requires(T& t) { t.weak_from_this(); };
 
 // Builds a T inside a new userdata on the stack; a throwing constructor leaves an inert userdata.
 template <class T, class... A>

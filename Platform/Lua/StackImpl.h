@@ -32,12 +32,10 @@ struct CallFrame {
 };
 void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults);
 // Prepares a protected call: the handler at index 1 of the main state serves top-level calls; calls
-// made while the main state runs (from inside a C function) push a handler of their own.
+// made from inside a C function (whose index 1 is its own argument) push a handler of their own.
 CallFrame CallBase(lua_State* L);
 int Traceback(lua_State* L);
 [[noreturn]] void ThrowCallError(lua_State* L, const CallFrame& f);
-// Debug builds check the resident handler that a call at depth 0 relies on.
-void CheckResidentHandler(lua_State* L);
 [[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
 void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o);
 void LogClosedCallable();
@@ -93,25 +91,19 @@ using Held = std::conditional_t<std::is_lvalue_reference_v<A> && kIsObjectClass<
 // A call of the script function behind a registry reference, for callers that have checked that the
 // environment is open and that this is its owner thread; L is the environment's main state.
 template <class R, class... A>
-[[gnu::always_inline]] inline R CallRef(EnvCore& core, lua_State* L, int ref, const A&... args) {
+[[gnu::always_inline]] inline R CallRef(lua_State* L, int ref, const A&... args) {
   constexpr int kArgs = static_cast<int>(sizeof...(A));
   constexpr int kResults = Results<R>::kCount;
-  // Top-level calls use the resident handler at 1; calls made while the main state runs push their
-  // own below the function.
-  const int own = core.callDepth != 0;
-#ifndef NDEBUG
-  if (!own) CheckResidentHandler(L);
-#endif
+  // Top-level calls use the resident handler at 1; calls made inside a C function (a host function,
+  // a finalizer run by a collection step) push their own below the function.
+  const int own = lua_tocfunction(L, 1) == &Traceback ? 0 : 1;
   if constexpr (kResults == LUA_MULTRET) {
     const int top = lua_gettop(L);
     if (own) lua_pushcfunction(L, &Traceback);
     const CallFrame frame{top + 1 + own, own ? top + 1 : 1, top};
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     (PushValue(L, args), ...);
-    ++core.callDepth;
-    const int status = lua_pcall(L, kArgs, kResults, frame.handler);
-    --core.callDepth;
-    if (status != LUA_OK) ThrowCallError(L, frame);
+    if (lua_pcall(L, kArgs, kResults, frame.handler) != LUA_OK) ThrowCallError(L, frame);
     StackTopGuard restore{L, frame.restore};
     return Results<R>::Read(L, frame.base);
   } else {
@@ -119,10 +111,7 @@ template <class R, class... A>
     if (own) lua_pushcfunction(L, &Traceback);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     (PushValue(L, args), ...);
-    ++core.callDepth;
-    const int status = lua_pcall(L, kArgs, kResults, own ? -(kArgs + 2) : 1);
-    --core.callDepth;
-    if (status != LUA_OK) {
+    if (lua_pcall(L, kArgs, kResults, own ? -(kArgs + 2) : 1) != LUA_OK) {
       int restore = lua_gettop(L) - 1 - own;  // the error value sits above the handler
       ThrowCallError(L, {restore + 1 + own, own ? restore + 1 : 1, restore});
     }
@@ -165,7 +154,7 @@ template <class R, class... A>
       throw std::logic_error("a script function with a result was called from another thread");
     }
   }
-  return CallRef<R>(*core, core->L.load(std::memory_order_relaxed), b->fn.Reference(), args...);
+  return CallRef<R>(core->L.load(std::memory_order_relaxed), b->fn.Reference(), args...);
 }
 
 template <class R, class... A>
@@ -173,7 +162,7 @@ R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
   const LuaFunction& fn = b->fn;
   EnvCore* core = fn.Core().get();
   lua_State* L = core ? core->L.load(std::memory_order_acquire) : nullptr;
-  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(*core, L, fn.Reference(), args...);
+  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, fn.Reference(), args...);
   return CallBridgeAside<R, A...>(b, args...);
 }
 
@@ -190,7 +179,7 @@ R CallScriptTarget(const typename Delegate<R(A...)>::Target& t, A... args) {
   const auto& s = static_cast<const ScriptTarget<R, A...>&>(t);
   EnvCore* core = s.core;
   lua_State* L = core->L.load(std::memory_order_acquire);
-  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(*core, L, s.ref, args...);
+  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, s.ref, args...);
   return CallBridgeAside<R, A...>(t.script, args...);
 }
 
@@ -367,7 +356,7 @@ R LuaFunction::Call(const A&... args) const {
 
 template <class R, class... A>
 inline R LuaFunction::CallOn(lua_State* L, const A&... args) const {
-  return detail::CallRef<R>(*core_, L, ref_, args...);
+  return detail::CallRef<R>(L, ref_, args...);
 }
 
 template <class Sig>

@@ -1,6 +1,7 @@
 // Host types bound for the binding tests: a class with every member kind, overloads, events, enums.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,7 @@ class Widget {
     Alive(const Alive&) { ++n; }
     Alive& operator=(const Alive&) = default;
     ~Alive() { --n; }
-    static inline int n = 0;
+    static inline std::atomic<int> n{0};
   } alive;
   std::string name = "w";
   int count = 0;

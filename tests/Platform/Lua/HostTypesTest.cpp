@@ -351,8 +351,11 @@ TEST_F(HostTypes, ScriptMadeObjectsSharedWithTheHostOutliveTheirUserdata) {
   }
   env->DoString("made = nil for i = 1, 100 do local w = W('churn') end collectgarbage() collectgarbage()");
   EXPECT_EQ(kept[2]->name, "m2");
+  const int held = Widget::Alive::n;
   std::thread([moved = std::move(kept)]() mutable { moved.clear(); }).join();
-  env->DoString("for i = 1, 100 do local w = W('again') end collectgarbage()");
+  env->Tick();  // the references dropped on the other thread go here
+  env->DoString("for i = 1, 100 do local w = W('again') end collectgarbage() collectgarbage()");
+  EXPECT_EQ(Widget::Alive::n, held - 3);
 }
 
 // A script-made object lives in its userdata; a host share pins that userdata, so the object neither
@@ -414,4 +417,56 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldByTheHostOutliveTheEnvironment) {
     }
     EXPECT_EQ(Widget::Alive::n, before - 1) << c.name;
   }
+}
+
+// The host can come to hold a script-made object from inside a finalizer; each such object is still
+// destroyed exactly once and its memory goes back.
+TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
+  std::vector<std::shared_ptr<Widget>> kept;
+  auto fresh = [&] {
+    env = std::make_unique<LuaEnv>();
+    env->Global().Set("Keep", Engine::Lua::Delegate<void(std::shared_ptr<Widget>)>(
+                                  [&kept](std::shared_ptr<Widget> w) { kept.push_back(std::move(w)); }));
+    env->DoString("W = CS.Lumeko.Test.Widget");
+  };
+
+  // Made and shared by a script finalizer while the environment closes (it gets no finalizer itself).
+  fresh();
+  env->DoString("late = setmetatable({}, {__gc = function() Keep(W('late')) end})");
+  int before = Widget::Alive::n;
+  env.reset();
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_TRUE(kept[0]);
+  EXPECT_EQ(kept[0]->name, "late");
+  EXPECT_EQ(Widget::Alive::n, before + 1);
+  kept.clear();
+  EXPECT_EQ(Widget::Alive::n, before);
+
+  // Held by a host value that is finalized after the object while the environment closes.
+  fresh();
+  auto slot = std::make_shared<std::shared_ptr<Widget>>();
+  env->Global().Set("holder", Engine::Lua::Delegate<void()>([slot] {}));
+  env->DoString("made = W('held')");
+  lua_State* L = env->State();
+  lua_getglobal(L, "made");
+  *slot = Stack<std::shared_ptr<Widget>>::Get(L, -1);
+  lua_pop(L, 1);
+  std::weak_ptr<Widget> watch = *slot;
+  slot.reset();
+  before = Widget::Alive::n;
+  env.reset();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(Widget::Alive::n, before - 1);
+
+  // Handed to the host by a script finalizer while its own finalization is queued in the same cycle.
+  fresh();
+  env->DoString("do local w = W('queued') setmetatable({}, {__gc = function() Keep(w) end}) end collectgarbage()");
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_TRUE(kept[0]);
+  EXPECT_EQ(kept[0]->name, "queued");
+  before = Widget::Alive::n;
+  kept.clear();
+  EXPECT_EQ(Widget::Alive::n, before - 1);
+  env->DoString("collectgarbage() collectgarbage()");
+  EXPECT_TRUE(env->Core()->pinnedBlocks.empty());
 }

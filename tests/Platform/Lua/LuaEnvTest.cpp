@@ -222,16 +222,14 @@ TEST(LuaEnv, CallsFromInsideHostFunctionsKeepTheStack) {
   EXPECT_EQ(lua_gettop(L), 1);  // only the resident traceback handler
 }
 
-// A collection the host starts runs finalizers inside a C frame of the main state; a destructor that
-// calls a script function there must still get its own error handler (message and traceback).
+// A collection the host starts runs finalizers inside a frame of the main state; script functions called
+// from there, through a host value's destructor or a script finalizer calling the host, must still get
+// their own error handler (message and traceback), and the stack must be left as it was.
 TEST(LuaEnv, CallsFromFinalizersOfAHostCollectionKeepTheirTraceback) {
-  LuaEnv env;
-  env.DoString("function ok() return 3 end function broken() error('inner failure') end");
-  struct CallsOnDestroy {
+  struct Probe {
     LuaFunction ok, bad;
     std::vector<std::string>* seen = nullptr;
-    ~CallsOnDestroy() {
-      if (!seen) return;
+    void Run() const {
       seen->push_back(std::to_string(ok.Call<int>()));
       try {
         bad.Call();
@@ -241,19 +239,32 @@ TEST(LuaEnv, CallsFromFinalizersOfAHostCollectionKeepTheirTraceback) {
       }
     }
   };
-  std::vector<std::string> seen;
-  {
-    auto guard = std::make_shared<CallsOnDestroy>();
-    guard->ok = env.Global().Get<LuaFunction>("ok");
-    guard->bad = env.Global().Get<LuaFunction>("broken");
-    guard->seen = &seen;
-    env.Global().Set("held", Engine::Lua::Delegate<void()>([guard] {}));
+  struct RunsOnDestroy {
+    Probe probe;
+    ~RunsOnDestroy() {
+      if (probe.seen) probe.Run();
+    }
+  };
+  for (bool scriptFinalizer : {false, true}) {
+    LuaEnv env;
+    env.DoString("function ok() return 3 end function broken() error('inner failure') end");
+    std::vector<std::string> seen;
+    Probe probe{env.Global().Get<LuaFunction>("ok"), env.Global().Get<LuaFunction>("broken"), &seen};
+    if (scriptFinalizer) {
+      env.Global().Set("notify", Engine::Lua::Delegate<void()>([&probe] { probe.Run(); }));
+      env.DoString("setmetatable({}, {__gc = function() notify() end})");
+    } else {
+      auto guard = std::make_shared<RunsOnDestroy>();
+      guard->probe = probe;
+      env.Global().Set("held", Engine::Lua::Delegate<void()>([guard] {}));
+      guard.reset();
+      env.DoString("held = nil");
+    }
+    lua_State* L = env.State();
+    lua_gc(L, LUA_GCCOLLECT);
+    EXPECT_EQ(seen, (std::vector<std::string>{"3", "message", "traceback"})) << scriptFinalizer;
+    EXPECT_EQ(lua_gettop(L), 1) << scriptFinalizer;
   }
-  env.DoString("held = nil");
-  lua_State* L = env.State();
-  lua_gc(L, LUA_GCCOLLECT);
-  EXPECT_EQ(seen, (std::vector<std::string>{"3", "message", "traceback"}));
-  EXPECT_EQ(lua_gettop(L), 1);
 }
 
 TEST(LuaEnv, CallablesKeepIdentityAndHonourThreads) {
