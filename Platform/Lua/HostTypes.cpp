@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/BindingRegistry.h"
@@ -185,30 +186,43 @@ std::ptrdiff_t UserdataHeader() {
   return offset;
 }
 
-// The host keeps the object beyond its userdata: the object stays where it is and the block outlives
-// Lua; whichever of Lua's free and the host's last release comes second frees it. share->m is held.
-void Orphan(EnvCore& core, const std::shared_ptr<InlineShare>& share, Box* b) {
-  if (share->orphaned) return;
-  share->orphaned = true;
+// Objects made or shared while an environment closes rely on Lua marking no new finalizers then.
+static_assert(LUA_VERSION_RELEASE_NUM >= 50404, "Lua 5.4.4 or later is needed");
+
+// The block must outlive Lua's free of it: the host still holds the object, or no finalizer will run
+// for it (made or shared while the environment closes). share->m is held.
+void Pin(EnvCore& core, const std::shared_ptr<InlineShare>& share, Box* b) {
+  if (share->pinned) return;
+  share->pinned = true;
   share->block = reinterpret_cast<char*>(b) - UserdataHeader();
   core.pinnedBlocks.emplace(share->block, share);
+}
+
+std::shared_ptr<InlineShare> NewShare(EnvCore& core, Box* b) {
+  auto share = std::make_shared<InlineShare>();
+  share->core = core.shared_from_this();
+  share->destroy = b->type->destroyValue;
+  share->object = b->ptr;
+  core.inlineShares.emplace(b, share);
+  b->shared = true;
+  return share;
 }
 
 void FinalizeInline(lua_State* L, Box* b) {
   EnvCore& core = *EnvCore::From(L);
   auto it = b->shared ? core.inlineShares.find(b) : core.inlineShares.end();
-  if (it != core.inlineShares.end()) {
-    std::shared_ptr<InlineShare> share = std::move(it->second);
-    core.inlineShares.erase(it);
-    std::lock_guard lock(share->m);
-    if (share->orphaned || !share->owner.expired()) {
-      // Still held by the host (the environment is closing, or a script finalizer handed the object
-      // over while its own finalization was queued): the host's last release destroys it.
-      Orphan(core, share, b);
-      return;
-    }
+  if (it == core.inlineShares.end()) {
+    if (b->type->destroyValue) b->type->destroyValue(b->ptr);
+    return;
   }
-  if (b->type->destroyValue) b->type->destroyValue(b->ptr);
+  std::shared_ptr<InlineShare> share = std::move(it->second);
+  core.inlineShares.erase(it);
+  std::lock_guard lock(share->m);
+  share->finalized = true;
+  share->DestroyIfDone();
+  // Still held by the host (the environment is closing, or a script finalizer handed the object over
+  // while its own finalization was queued): the host's last release destroys it.
+  if (!share->destroyed) Pin(core, share, b);
 }
 
 // The deleter of a host share of an object built in its userdata. It lets go of the share state when
@@ -219,15 +233,10 @@ struct InlineRelease {
   void operator()(void*) {
     std::shared_ptr<InlineShare> share = std::move(held);
     std::unique_lock lock(share->m);
-    if (share->orphaned) {
-      if (share->destroy) share->destroy(share->object);
-      share->hostDone = true;
-      void* block = share->luaDone ? share->block : nullptr;
-      lock.unlock();
-      std::free(block);
-    } else {
-      lock.unlock();
-    }
+    share->DestroyIfDone();
+    void* block = share->destroyed && share->luaFreed ? std::exchange(share->block, nullptr) : nullptr;
+    lock.unlock();
+    std::free(block);
     share->core->Unref(ref);  // the userdata is Lua's alone again (nothing once closed)
   }
 };
@@ -275,8 +284,12 @@ int BoxLength(lua_State* L) {
   return 1;
 }
 
+// Finalizers run newest first, so a script finalizer can still call this callable after it: an empty
+// overload stays behind, which its call refuses.
 int OverloadGc(lua_State* L) {
-  static_cast<Overload*>(lua_touserdata(L, 1))->~Overload();
+  auto* o = static_cast<Overload*>(lua_touserdata(L, 1));
+  o->~Overload();
+  new (o) Overload();
   return 0;
 }
 
@@ -518,29 +531,27 @@ std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b) {
   if (b->kind == BoxKind::Shared) return *static_cast<std::shared_ptr<void>*>(BoxStorage(b));
   if (b->kind != BoxKind::Inline) return {};
   EnvCore& core = *EnvCore::From(L);
-  std::shared_ptr<InlineShare> share;
-  if (auto it = b->shared ? core.inlineShares.find(b) : core.inlineShares.end(); it != core.inlineShares.end()) {
-    share = it->second;
+  auto it = b->shared ? core.inlineShares.find(b) : core.inlineShares.end();
+  std::shared_ptr<InlineShare> share = it != core.inlineShares.end() ? it->second : NewShare(core, b);
+  {
+    std::lock_guard lock(share->m);
     if (std::shared_ptr<void> held = share->owner.lock()) return held;
-  } else {
-    share = std::make_shared<InlineShare>();
-    share->core = core.shared_from_this();
-    share->destroy = b->type->destroyValue;
-    share->object = b->ptr;
-    core.inlineShares.emplace(b, share);
-    b->shared = true;
   }
   lua_pushvalue(L, idx);
   int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  std::shared_ptr<void> held(b->ptr, InlineRelease{share, ref});
+  std::shared_ptr<void> held(b->ptr, InlineRelease{share, ref});  // made unlocked: a throw runs the deleter
+  std::lock_guard lock(share->m);
   share->owner = held;
-  if (!core.IsOpen()) {
-    // Shared while the environment closes: Lua marks no new finalizers then, so this object may get
-    // none and its block is kept now.
-    std::lock_guard lock(share->m);
-    Orphan(core, share, b);
-  }
+  // Shared while the environment closes: Lua marks no new finalizers then, so this object may get none.
+  if (!core.IsOpen()) Pin(core, share, b);
   return held;
+}
+
+void AdoptMadeWhileClosing(lua_State* L, Box* b) {
+  EnvCore& core = *EnvCore::From(L);
+  std::shared_ptr<InlineShare> share = NewShare(core, b);
+  std::lock_guard lock(share->m);
+  Pin(core, share, b);
 }
 
 void CacheBox(lua_State* L, int idx, Box* b) {

@@ -1,14 +1,13 @@
 // What lets the host share an object that a script constructor built inside its userdata.
 //
-// A script-made class object lives in its userdata (one allocation, freed with it). When the host asks
-// for shared ownership, the userdata is pinned by a registry reference for as long as the host holds
-// it, so the object stays where it is; the last host release drops the reference. If the environment
-// closes while the host still holds the object, Lua frees every userdata: the finalizer then leaves
-// the object alone and marks it orphaned, the allocator keeps the block, and whichever of the two
-// (Lua's free, the host's last release) comes second frees the block; the host's release destroys the
-// object.
+// A script-made object lives in its userdata (one allocation, freed with it). When the host asks for
+// shared ownership, a registry reference pins the userdata for as long as the host holds it, so the
+// object stays where it is; the last host release drops the reference. The object is destroyed once
+// both sides are done with it: Lua (its finalizer ran, or Lua freed the block) and the host (no share
+// left), by whichever comes second. When the host still holds it as Lua lets go, the block is pinned:
+// the allocator keeps it, and it is freed once the object is destroyed and Lua has freed it.
 //
-// Invariants: `owner` is written on the owner thread only; the flags and `block` change under `m`.
+// Invariants: every field but `core`, `destroy` and `object` changes under `m`.
 #pragma once
 
 #include <memory>
@@ -26,10 +25,19 @@ struct InlineShare {
   std::shared_ptr<EnvCore> core;
   void (*destroy)(void*) = nullptr;
   void* object = nullptr;
-  void* block = nullptr;  // the userdata's memory, once orphaned
-  bool orphaned = false;  // the environment closed while the host held the object
-  bool hostDone = false;  // the host's last share is gone (orphaned objects only)
-  bool luaDone = false;   // Lua has freed the userdata (orphaned objects only)
+  void* block = nullptr;   // the userdata's memory, once pinned
+  bool pinned = false;     // the allocator keeps the block when Lua frees it
+  bool finalized = false;  // Lua is done with the object
+  bool destroyed = false;
+  bool luaFreed = false;   // Lua has freed the (pinned) block
+
+  // Destroys the object once both Lua and the host are done with it. `m` is held.
+  void DestroyIfDone() {
+    if (finalized && !destroyed && owner.expired()) {
+      destroyed = true;
+      if (destroy) destroy(object);
+    }
+  }
 };
 
 }  // namespace detail

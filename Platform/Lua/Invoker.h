@@ -158,6 +158,8 @@ void SetCountError(const std::string* name, int got, int min, int max);
 void SetHostError(const std::exception& e);
 void SetUnknownError();
 void SetDestroyedError(lua_State* L, int index);
+// The error of a host callable called from a finalizer after its own finalizer ran.
+int RaiseCollected(lua_State* L);
 
 // The result of a host function that pushed its one result itself.
 struct OnStack {};
@@ -303,6 +305,7 @@ struct Invoker<F, std::tuple<P...>, D...> {
 
   static int Direct(lua_State* L) {
     const Overload* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!o->data) [[unlikely]] return RaiseCollected(L);
     int n = Call(L, *o, 1);
     if (n < 0) return RaiseError(L);
     return n;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/CoreValueTypes.h"
@@ -305,10 +306,12 @@ bool EnvCore::ReleasePinned(void* block) {
   std::shared_ptr<detail::InlineShare> share = std::move(it->second);
   pinnedBlocks.erase(it);
   std::unique_lock lock(share->m);
-  share->luaDone = true;
-  const bool hostDone = share->hostDone;
+  share->luaFreed = true;
+  share->finalized = true;  // an object that got no finalizer: Lua is done with it now
+  share->DestroyIfDone();
+  void* freeNow = share->destroyed ? std::exchange(share->block, nullptr) : nullptr;
   lock.unlock();
-  if (hostDone) std::free(block);
+  std::free(freeNow);
   return true;
 }
 

@@ -21,6 +21,7 @@
 
 #include "Platform/Core/Object.h"
 #include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/EnvCore.h"
 #include "Platform/Lua/GeneralAccess.h"
 #include "Platform/Lua/TypeBinding.h"
 
@@ -117,6 +118,10 @@ void CacheBox(lua_State* L, int idx, Box* b);
 // of an object built in its userdata, nothing for borrowed and engine objects.
 std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b);
 
+// Gives an object built while the environment closes (it gets no finalizer) to the allocator, which
+// destroys it when Lua frees it, unless the host holds it then.
+void AdoptMadeWhileClosing(lua_State* L, Box* b);
+
 // Objects of these types are built inside their userdata by script constructors (Lua aligns userdata
 // to 8 bytes; engine objects have their own lifetime; shared_from_this needs a shared_ptr<T> owner).
 template <class T>
@@ -130,6 +135,8 @@ void PushInline(lua_State* L, const TypeBinding* type, A&&... args) {
   T* obj = new (BoxStorage(box)) T(std::forward<A>(args)...);
   box->ptr = obj;
   box->kind = BoxKind::Inline;
+  if (!(*static_cast<EnvCore**>(lua_getextraspace(L)))->IsOpen()) [[unlikely]]
+    AdoptMadeWhileClosing(L, box);
 }
 }  // namespace detail
 

@@ -139,6 +139,10 @@ void SetHostError(const std::exception& e) {
 
 void SetUnknownError() { ErrorText() = "unknown host exception"; }
 
+int RaiseCollected(lua_State* L) {
+  return luaL_error(L, "a host function was called after the garbage collector had finalized it");
+}
+
 void SetDestroyedError(lua_State* L, int index) {
   Box* b = ToBox(L, index);
   ErrorText() = "the " + (b ? b->type->fullName : std::string("object")) + " at argument #" + std::to_string(index) +

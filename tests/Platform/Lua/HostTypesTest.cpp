@@ -423,17 +423,29 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldByTheHostOutliveTheEnvironment) {
 // destroyed exactly once and its memory goes back.
 TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
   std::vector<std::shared_ptr<Widget>> kept;
+  std::vector<std::string> seen;
   auto fresh = [&] {
     env = std::make_unique<LuaEnv>();
     env->Global().Set("Keep", Engine::Lua::Delegate<void(std::shared_ptr<Widget>)>(
                                   [&kept](std::shared_ptr<Widget> w) { kept.push_back(std::move(w)); }));
+    // Holds the object only for the call, as most host functions do.
+    env->Global().Set("Use", Engine::Lua::Delegate<void(std::shared_ptr<Widget>)>(
+                                 [&seen](std::shared_ptr<Widget> w) { seen.push_back(w->name); }));
     env->DoString("W = CS.Lumeko.Test.Widget");
   };
+
+  // Used through short host shares by a finalizer while the environment closes, then read by the script.
+  fresh();
+  env->DoString("do local w = W('used') setmetatable({}, {__gc = function() Use(w) Use(w) Use(W(w.name .. '!')) end}) end");
+  int before = Widget::Alive::n;
+  env.reset();
+  EXPECT_EQ(seen, (std::vector<std::string>{"used", "used", "used!"}));
+  EXPECT_EQ(Widget::Alive::n, before - 1);
 
   // Made and shared by a script finalizer while the environment closes (it gets no finalizer itself).
   fresh();
   env->DoString("late = setmetatable({}, {__gc = function() Keep(W('late')) end})");
-  int before = Widget::Alive::n;
+  before = Widget::Alive::n;
   env.reset();
   ASSERT_EQ(kept.size(), 1u);
   ASSERT_TRUE(kept[0]);

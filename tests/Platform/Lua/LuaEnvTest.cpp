@@ -267,6 +267,20 @@ TEST(LuaEnv, CallsFromFinalizersOfAHostCollectionKeepTheirTraceback) {
   }
 }
 
+// Finalizers run newest first, so a script finalizer can call a host callable whose own finalizer ran
+// just before: the call is refused with an error instead of reaching a destroyed callable.
+TEST(LuaEnv, AHostCallableCalledAfterItsFinalizerIsRefused) {
+  LuaEnv env;
+  int calls = 0;
+  env.Global().Set("Make", Engine::Lua::Delegate<Engine::Lua::Delegate<void()>()>(
+                               [&calls] { return Engine::Lua::Delegate<void()>([&calls] { ++calls; }); }));
+  env.DoString("do local t = setmetatable({}, {__gc = function(o) ok, err = pcall(o.f) end}) t.f = Make() end "
+               "collectgarbage()");
+  EXPECT_FALSE(env.Global().Get<bool>("ok"));
+  EXPECT_NE(env.Global().Get<std::string>("err").find("finalized"), std::string::npos);
+  EXPECT_EQ(calls, 0);
+}
+
 TEST(LuaEnv, CallablesKeepIdentityAndHonourThreads) {
   Engine::Async::MainLoop::Instance().Reset();
   Engine::Async::MainLoop::Instance().BindToCurrentThread();
