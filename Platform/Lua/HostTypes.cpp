@@ -203,7 +203,8 @@ std::shared_ptr<InlineShare> NewShare(EnvCore& core, Box* b) {
   share->core = core.shared_from_this();
   share->destroy = b->type->destroyValue;
   share->object = b->ptr;
-  core.inlineShares.emplace(b, share);
+  // Replaces what a userdata at the same address left, had a script taken its finalizer away.
+  core.inlineShares.insert_or_assign(b, share);
   b->shared = true;
   return share;
 }

@@ -442,6 +442,13 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
   EXPECT_EQ(seen, (std::vector<std::string>{"used", "used", "used!"}));
   EXPECT_EQ(Widget::Alive::n, before - 1);
 
+  // Made by a finalizer while the environment closes and never shared: it gets no finalizer of its own.
+  fresh();
+  env->DoString("never = setmetatable({}, {__gc = function() local w = W('never') end})");
+  before = Widget::Alive::n;
+  env.reset();
+  EXPECT_EQ(Widget::Alive::n, before);
+
   // Made and shared by a script finalizer while the environment closes (it gets no finalizer itself).
   fresh();
   env->DoString("late = setmetatable({}, {__gc = function() Keep(W('late')) end})");
