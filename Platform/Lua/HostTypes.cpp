@@ -220,7 +220,7 @@ void FinalizeInline(lua_State* L, Box* b) {
   core.inlineShares.erase(it);
   std::lock_guard lock(share->m);
   share->finalized = true;
-  share->DestroyIfDone();
+  share->Settle();  // the block is not Lua's to free yet
   // Still held by the host (the environment is closing, or a script finalizer handed the object over
   // while its own finalization was queued): the host's last release destroys it.
   if (!share->destroyed) Pin(core, share, b);
@@ -234,8 +234,7 @@ struct InlineRelease {
   void operator()(void*) {
     std::shared_ptr<InlineShare> share = std::move(held);
     std::unique_lock lock(share->m);
-    share->DestroyIfDone();
-    void* block = share->destroyed && share->luaFreed ? std::exchange(share->block, nullptr) : nullptr;
+    void* block = share->Settle();
     lock.unlock();
     std::free(block);
     share->core->Unref(ref);  // the userdata is Lua's alone again (nothing once closed)

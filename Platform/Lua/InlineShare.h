@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace Engine::Lua {
 
@@ -31,12 +32,14 @@ struct InlineShare {
   bool destroyed = false;
   bool luaFreed = false;   // Lua has freed the (pinned) block
 
-  // Destroys the object once both Lua and the host are done with it. `m` is held.
-  void DestroyIfDone() {
+  // Destroys the object once both Lua and the host are done with it; returns the block when it is now
+  // free to go back (the caller frees it after letting go of `m`). `m` is held.
+  void* Settle() {
     if (finalized && !destroyed && owner.expired()) {
       destroyed = true;
       if (destroy) destroy(object);
     }
+    return destroyed && luaFreed ? std::exchange(block, nullptr) : nullptr;
   }
 };
 

@@ -308,8 +308,7 @@ bool EnvCore::ReleasePinned(void* block) {
   std::unique_lock lock(share->m);
   share->luaFreed = true;
   share->finalized = true;  // an object that got no finalizer: Lua is done with it now
-  share->DestroyIfDone();
-  void* freeNow = share->destroyed ? std::exchange(share->block, nullptr) : nullptr;
+  void* freeNow = share->Settle();
   lock.unlock();
   std::free(freeNow);
   return true;

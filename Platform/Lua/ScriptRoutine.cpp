@@ -45,18 +45,16 @@ const W* WaitAt(const Box* b) {
 Routine::Instruction WaitOf(const LuaValue& value) {
   lua_State* L = value.StateFor("a yielded value");
   if (!L) return {};
+  StackTopGuard restore{L, lua_gettop(L)};
   value.Push(L);
   Box* b = ToBox(L, -1);
-  lua_pop(L, 1);  // the handle keeps the userdata alive
   if (!b || !BoxAlive(b)) return {};
   if (auto* w = WaitAt<WaitForSeconds>(b)) return *w;
   if (auto* w = WaitAt<WaitForSecondsRealtime>(b)) return *w;
   if (WaitAt<WaitForEndOfFrame>(b)) return WaitForEndOfFrame{};
   if (WaitAt<WaitForFixedUpdate>(b)) return WaitForFixedUpdate{};
   if ((b->kind == BoxKind::Shared || b->kind == BoxKind::Inline) && WaitAt<ScriptTask>(b)) {
-    value.Push(L);
     std::shared_ptr<void> owner = detail::OwnerOf(L, -1, b);
-    lua_pop(L, 1);
     return std::shared_ptr<CustomYieldInstruction>(owner, static_cast<ScriptTask*>(BoxAs(b, TypeKey<ScriptTask>())));
   }
   auto& types = WaitTypes();

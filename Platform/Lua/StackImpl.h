@@ -94,20 +94,18 @@ template <class R, class... A>
 [[gnu::always_inline]] inline R CallRef(lua_State* L, int ref, const A&... args) {
   constexpr int kArgs = static_cast<int>(sizeof...(A));
   constexpr int kResults = Results<R>::kCount;
-  // Top-level calls use the resident handler at 1; calls made inside a C function (a host function,
-  // a finalizer run by a collection step) push their own below the function.
-  const int own = lua_tocfunction(L, 1) == &Traceback ? 0 : 1;
   if constexpr (kResults == LUA_MULTRET) {
-    const int top = lua_gettop(L);
-    if (own) lua_pushcfunction(L, &Traceback);
-    const CallFrame frame{top + 1 + own, own ? top + 1 : 1, top};
+    const CallFrame frame = CallBase(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     (PushValue(L, args), ...);
-    if (lua_pcall(L, kArgs, kResults, frame.handler) != LUA_OK) ThrowCallError(L, frame);
+    ProtectedCall(L, frame, kArgs, kResults);
     StackTopGuard restore{L, frame.restore};
     return Results<R>::Read(L, frame.base);
   } else {
-    // Fixed result counts address the stack from its top, so the call needs no lua_gettop.
+    // CallBase's choice without its lua_gettop: fixed result counts address the stack from its top.
+    // Top-level calls use the resident handler at 1; calls made inside a C function (a host function,
+    // a finalizer run by a collection step) push their own below the function.
+    const int own = lua_tocfunction(L, 1) == &Traceback ? 0 : 1;
     if (own) lua_pushcfunction(L, &Traceback);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     (PushValue(L, args), ...);
