@@ -43,9 +43,16 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
 
   // (function address, callable signature) -> the one callable made from that function.
   std::map<std::pair<const void*, const void*>, std::weak_ptr<void>> callables;
-  // Userdata blocks the allocator must not free: script-made objects the host still holds while the
-  // environment closes (see InlineShare.h). Owner thread only.
-  std::unordered_map<void*, std::shared_ptr<detail::InlineShare>> pinnedBlocks;
+  // A userdata block whose free the allocator hands to the host: a script-made object the host may
+  // still hold (see InlineShare.h), or a host value made while the environment closes, which Lua gives
+  // no finalizer, so `release` lets go of what it holds.
+  struct PinnedBlock {
+    std::shared_ptr<detail::InlineShare> share;
+    void (*release)(void* userdata) = nullptr;
+    void* userdata = nullptr;
+  };
+  // Owner thread only.
+  std::unordered_map<void*, PinnedBlock> pinnedBlocks;
   // Box -> share state of script-made objects the host has held. Owner thread only.
   std::unordered_map<const void*, std::shared_ptr<detail::InlineShare>> inlineShares;
 
@@ -55,8 +62,8 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   void Unref(int ref);
   // The core of the environment that runs `L` (stored in the state's extra space).
   static EnvCore* From(lua_State* L);
-  // Called by the allocator for a block Lua frees: true when the block is pinned (and is now Lua's no
-  // longer; freed here if the host is done with it too).
+  // Called by the allocator for a block Lua frees: true when the host keeps the block (it is Lua's no
+  // longer; freed here if the host is done with it too), false when the allocator frees it.
   bool ReleasePinned(void* block);
 };
 

@@ -195,7 +195,8 @@ void Pin(EnvCore& core, const std::shared_ptr<InlineShare>& share, Box* b) {
   if (share->pinned) return;
   share->pinned = true;
   share->block = reinterpret_cast<char*>(b) - UserdataHeader();
-  core.pinnedBlocks.emplace(share->block, share);
+  // Replaces the entry NewBox made for a userdata made while closing.
+  core.pinnedBlocks.insert_or_assign(share->block, EnvCore::PinnedBlock{share});
 }
 
 std::shared_ptr<InlineShare> NewShare(EnvCore& core, Box* b) {
@@ -241,14 +242,27 @@ struct InlineRelease {
   }
 };
 
+// What a box lets go of when Lua is done with it, besides a script-made object.
+void ReleaseContents(void* userdata) {
+  Box* b = static_cast<Box*>(userdata);
+  if (b->magic != Box::kMagic) return;
+  if (b->kind == BoxKind::Value && b->type->destroyValue) b->type->destroyValue(b->ptr);
+  if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
+  b->magic = 0;
+}
+
 int BoxGc(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) return 0;
   if (b->kind == BoxKind::Inline) FinalizeInline(L, b);
-  if (b->kind == BoxKind::Value && b->type->destroyValue) b->type->destroyValue(b->ptr);
-  if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
-  b->magic = 0;
+  ReleaseContents(b);
   return 0;
+}
+
+// Lua gives userdata made while it closes no finalizer, so the allocator runs `release` as it frees them.
+void ReleaseAtFree(lua_State* L, void* userdata, void (*release)(void*)) {
+  char* block = static_cast<char*>(userdata) - UserdataHeader();
+  EnvCore::From(L)->pinnedBlocks.insert_or_assign(block, EnvCore::PinnedBlock{nullptr, release, userdata});
 }
 
 int BoxToString(lua_State* L) {
@@ -504,6 +518,8 @@ Box* NewBox(lua_State* L, const TypeBinding* type, BoxKind kind, std::size_t ext
     BuildMetatable(L, type);
   }
   lua_setmetatable(L, -2);
+  if (!EnvCore::From(L)->IsOpen()) [[unlikely]]
+    ReleaseAtFree(L, b, &ReleaseContents);
   return b;
 }
 
@@ -581,6 +597,8 @@ void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o) {
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kOverloadGcKey);
   }
   lua_setmetatable(L, -2);
+  if (!EnvCore::From(L)->IsOpen()) [[unlikely]]
+    ReleaseAtFree(L, placed, [](void* o) { static_cast<Overload*>(o)->~Overload(); });
   lua_pushcclosure(L, placed->direct, 1);
 }
 

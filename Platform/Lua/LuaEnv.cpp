@@ -303,8 +303,13 @@ Bytes Stack<Bytes>::Get(lua_State* L, int i) {
 bool EnvCore::ReleasePinned(void* block) {
   auto it = pinnedBlocks.find(block);
   if (it == pinnedBlocks.end()) return false;
-  std::shared_ptr<detail::InlineShare> share = std::move(it->second);
+  PinnedBlock held = std::move(it->second);
   pinnedBlocks.erase(it);
+  if (!held.share) {
+    held.release(held.userdata);
+    return false;
+  }
+  std::shared_ptr<detail::InlineShare> share = std::move(held.share);
   std::unique_lock lock(share->m);
   share->luaFreed = true;
   share->finalized = true;  // an object that got no finalizer: Lua is done with it now

@@ -489,3 +489,31 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
   env->DoString("collectgarbage() collectgarbage()");
   EXPECT_TRUE(env->Core()->pinnedBlocks.empty());
 }
+
+// Lua gives userdata made while it closes no finalizer; what those host values hold must still go.
+TEST_F(HostTypes, HostValuesPushedWhileTheEnvironmentClosesAreReleased) {
+  struct Case {
+    const char* what;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"an object the host shares", "late = setmetatable({}, {__gc = function() local w = W.MakeShared('late') end})"},
+      {"a callable pushed as a function", "late = setmetatable({}, {__gc = function() local f = MakeCallable() end})"},
+      {"a boxed host value", "late = setmetatable({}, {__gc = function() local v = MakeBoxed() end})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    env = std::make_unique<LuaEnv>();
+    env->Global().Set("MakeCallable", Engine::Lua::Delegate<Engine::Lua::Delegate<void()>()>([] {
+                        return Engine::Lua::Delegate<void()>([w = std::make_shared<Widget>("held")] {});
+                      }));
+    env->Global().Set("MakeBoxed", Engine::Lua::Delegate<Engine::Reflection::Value()>([] {
+                        return Engine::Reflection::Value::Shared(std::make_shared<Widget>("boxed"));
+                      }));
+    env->DoString("W = CS.Lumeko.Test.Widget");
+    env->DoString(c.script);
+    int before = Widget::Alive::n;
+    env.reset();
+    EXPECT_EQ(Widget::Alive::n, before);
+  }
+}
