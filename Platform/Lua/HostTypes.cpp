@@ -246,7 +246,8 @@ struct InlineRelease {
 void ReleaseContents(void* userdata) {
   Box* b = static_cast<Box*>(userdata);
   if (b->magic != Box::kMagic) return;
-  if (b->kind == BoxKind::Value && b->type->destroyValue) b->type->destroyValue(b->ptr);
+  // A value's ptr is set once its copy is made, so a copy that threw leaves nothing to destroy.
+  if (b->kind == BoxKind::Value && b->ptr && b->type->destroyValue) b->type->destroyValue(b->ptr);
   if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
   b->magic = 0;
 }
@@ -526,7 +527,9 @@ Box* NewBox(lua_State* L, const TypeBinding* type, BoxKind kind, std::size_t ext
 bool PushCached(lua_State* L, const void* identity, std::uint64_t id) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, EnvCore::From(L)->objectCacheRef);
   int t = id ? lua_rawgeti(L, -1, static_cast<lua_Integer>(id)) : lua_rawgetp(L, -1, identity);
-  if (t == LUA_TUSERDATA) {
+  // While the environment closes no collection clears the cache, so it can still give a box whose
+  // finalizer already ran; a new box stands in for it.
+  if (t == LUA_TUSERDATA && static_cast<Box*>(lua_touserdata(L, -1))->magic == Box::kMagic) {
     lua_remove(L, -2);
     return true;
   }

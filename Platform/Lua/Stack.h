@@ -397,8 +397,8 @@ struct Stack<std::vector<V, A>, std::enable_if_t<!std::is_same_v<std::vector<V, 
   using Vec = std::vector<V, A>;
   static void Push(lua_State* L, const Vec& v) {
     const TypeBinding* b = detail::ListBinding<Vec>();
+    auto owned = std::make_shared<Vec>(v);  // first: a copy that throws leaves no half-made box
     Box* box = detail::NewBox(L, b, BoxKind::Shared, sizeof(std::shared_ptr<void>));
-    auto owned = std::make_shared<Vec>(v);
     box->ptr = owned.get();
     new (BoxStorage(box)) std::shared_ptr<void>(std::move(owned));
   }
@@ -441,8 +441,8 @@ struct Stack<M, std::enable_if_t<IsTextMap<M>::value>> {
   using V = typename M::mapped_type;
   static void Push(lua_State* L, const M& v) {
     const TypeBinding* b = detail::MapBinding<M>();
+    auto owned = std::make_shared<M>(v);  // first: a copy that throws leaves no half-made box
     Box* box = detail::NewBox(L, b, BoxKind::Shared, sizeof(std::shared_ptr<void>));
-    auto owned = std::make_shared<M>(v);
     box->ptr = owned.get();
     new (BoxStorage(box)) std::shared_ptr<void>(std::move(owned));
   }

@@ -513,7 +513,58 @@ TEST_F(HostTypes, HostValuesPushedWhileTheEnvironmentClosesAreReleased) {
     env->DoString("W = CS.Lumeko.Test.Widget");
     env->DoString(c.script);
     int before = Widget::Alive::n;
+    auto core = env->Core();
     env.reset();
     EXPECT_EQ(Widget::Alive::n, before);
+    EXPECT_TRUE(core->pinnedBlocks.empty());
   }
+}
+
+// Finalizers run newest first while the environment closes, and no collection clears the identity
+// cache then: a script finalizer can push an object whose cached box was finalized before it.
+TEST_F(HostTypes, ObjectsPushedAgainAfterTheirBoxWasFinalizedWhileClosingGetANewBox) {
+  // `late` is older than the box made by GetRaw(), so the box is finalized first.
+  env = std::make_unique<LuaEnv>();
+  auto keep = std::make_shared<Widget>("kept");
+  std::weak_ptr<Widget> watch = keep;
+  env->Global().Set("GetRaw", Engine::Lua::Delegate<Widget*()>([raw = keep.get()] { return raw; }));
+  env->Global().Set("GetShared", Engine::Lua::Delegate<std::shared_ptr<Widget>()>([watch] { return watch.lock(); }));
+  std::string seen;
+  env->Global().Set("Report", Engine::Lua::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
+  env->DoString("late = setmetatable({}, {__gc = function() Report(GetShared().name) end}) b = GetRaw()");
+  env.reset();
+  EXPECT_EQ(seen, "kept");
+  keep.reset();
+  EXPECT_TRUE(watch.expired()) << "the owner was put into the finalized box and never released";
+
+  env = std::make_unique<LuaEnv>();
+  env->Global().Set("GetRaw", Engine::Lua::Delegate<Widget*()>([] { return &LuaTestTypes::Singleton(); }));
+  env->Global().Set("Report", Engine::Lua::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
+  env->DoString("late = setmetatable({}, {__gc = function() local ok, e = pcall(function() return GetRaw().name end) "
+                "Report(tostring(ok) .. ':' .. tostring(e)) end}) b = GetRaw()");
+  env.reset();
+  EXPECT_EQ(seen, "true:single");
+}
+
+namespace {
+// Copying it throws, as a copy that runs out of memory would.
+struct Fragile {
+  Fragile() = default;
+  Fragile(Fragile&&) noexcept = default;
+  Fragile(const Fragile&) { throw std::runtime_error("no copy"); }
+  Fragile& operator=(Fragile&&) noexcept = default;
+  Fragile& operator=(const Fragile&) = default;
+};
+}  // namespace
+
+// A host result whose copy into Lua throws becomes a Lua error and leaves nothing half-made behind.
+TEST_F(HostTypes, AHostResultWhoseCopyThrowsLeavesNoHalfMadeValue) {
+  env->Global().Set("Fragiles", Engine::Lua::Delegate<std::vector<Fragile>()>([] {
+                      std::vector<Fragile> v;
+                      v.emplace_back();
+                      return v;
+                    }));
+  env->DoString("ok, err = pcall(Fragiles) collectgarbage() collectgarbage()");
+  EXPECT_FALSE(env->Global().Get<bool>("ok"));
+  EXPECT_NE(env->Global().Get<std::string>("err").find("no copy"), std::string::npos);
 }
