@@ -195,7 +195,7 @@ void Pin(EnvCore& core, const std::shared_ptr<InlineShare>& share, Box* b) {
   if (share->pinned) return;
   share->pinned = true;
   share->block = reinterpret_cast<char*>(b) - UserdataHeader();
-  // Replaces the entry NewBox made for a userdata made while closing.
+  // Replaces the entry NewBox made for a userdata made while closing: the share state decides now.
   core.pinnedBlocks.insert_or_assign(share->block, EnvCore::PinnedBlock{share});
 }
 
@@ -210,13 +210,12 @@ std::shared_ptr<InlineShare> NewShare(EnvCore& core, Box* b) {
   return share;
 }
 
-void FinalizeInline(lua_State* L, Box* b) {
+// The finalizer's part for a script-made object the host has held; false when it has no share state.
+bool FinalizeShared(lua_State* L, Box* b) {
+  if (!b->shared) return false;
   EnvCore& core = *EnvCore::From(L);
-  auto it = b->shared ? core.inlineShares.find(b) : core.inlineShares.end();
-  if (it == core.inlineShares.end()) {
-    if (b->type->destroyValue) b->type->destroyValue(b->ptr);
-    return;
-  }
+  auto it = core.inlineShares.find(b);
+  if (it == core.inlineShares.end()) return false;
   std::shared_ptr<InlineShare> share = std::move(it->second);
   core.inlineShares.erase(it);
   std::lock_guard lock(share->m);
@@ -225,6 +224,7 @@ void FinalizeInline(lua_State* L, Box* b) {
   // Still held by the host (the environment is closing, or a script finalizer handed the object over
   // while its own finalization was queued): the host's last release destroys it.
   if (!share->destroyed) Pin(core, share, b);
+  return true;
 }
 
 // The deleter of a host share of an object built in its userdata. It lets go of the share state when
@@ -242,10 +242,12 @@ struct InlineRelease {
   }
 };
 
-// What a box lets go of when Lua is done with it, besides a script-made object.
+// What a box lets go of when Lua is done with it (a script-made object the host has held aside): its
+// finalizer ran, or Lua freed a userdata made while the environment closes, which gets no finalizer.
 void ReleaseContents(void* userdata) {
   Box* b = static_cast<Box*>(userdata);
   if (b->magic != Box::kMagic) return;
+  if (b->kind == BoxKind::Inline && b->type->destroyValue) b->type->destroyValue(b->ptr);
   // A value's ptr is set once its copy is made, so a copy that threw leaves nothing to destroy.
   if (b->kind == BoxKind::Value && b->ptr && b->type->destroyValue) b->type->destroyValue(b->ptr);
   if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
@@ -255,8 +257,8 @@ void ReleaseContents(void* userdata) {
 int BoxGc(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) return 0;
-  if (b->kind == BoxKind::Inline) FinalizeInline(L, b);
-  ReleaseContents(b);
+  if (b->kind != BoxKind::Inline || !FinalizeShared(L, b)) ReleaseContents(b);
+  b->magic = 0;
   return 0;
 }
 
@@ -564,13 +566,6 @@ std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b) {
   // Shared while the environment closes: Lua marks no new finalizers then, so this object may get none.
   if (!core.IsOpen()) Pin(core, share, b);
   return held;
-}
-
-void AdoptMadeWhileClosing(lua_State* L, Box* b) {
-  EnvCore& core = *EnvCore::From(L);
-  std::shared_ptr<InlineShare> share = NewShare(core, b);
-  std::lock_guard lock(share->m);
-  Pin(core, share, b);
 }
 
 void CacheBox(lua_State* L, int idx, Box* b) {

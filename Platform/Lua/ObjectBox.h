@@ -21,7 +21,6 @@
 
 #include "Platform/Core/Object.h"
 #include "Platform/Lua/BindingRegistry.h"
-#include "Platform/Lua/EnvCore.h"
 #include "Platform/Lua/GeneralAccess.h"
 #include "Platform/Lua/TypeBinding.h"
 
@@ -118,25 +117,20 @@ void CacheBox(lua_State* L, int idx, Box* b);
 // of an object built in its userdata, nothing for borrowed and engine objects.
 std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b);
 
-// Gives an object built while the environment closes (it gets no finalizer) to the allocator, which
-// destroys it when Lua frees it, unless the host holds it then.
-void AdoptMadeWhileClosing(lua_State* L, Box* b);
-
 // Objects of these types are built inside their userdata by script constructors (Lua aligns userdata
 // to 8 bytes; engine objects have their own lifetime; shared_from_this needs a shared_ptr<T> owner).
 template <class T>
 constexpr bool kInlineObject = !kIsEngineObject<T> && alignof(T) <= 8 && std::is_nothrow_destructible_v<T> &&
                                !requires(T& t) { t.weak_from_this(); };
 
-// Builds a T inside a new userdata on the stack; a throwing constructor leaves an inert userdata.
+// Builds a T inside a new userdata on the stack; a throwing constructor leaves an inert userdata. One
+// built while the environment closes is destroyed when Lua frees it, unless the host holds it then.
 template <class T, class... A>
 void PushInline(lua_State* L, const TypeBinding* type, A&&... args) {
   Box* box = NewBox(L, type, BoxKind::Borrowed, sizeof(T));
   T* obj = new (BoxStorage(box)) T(std::forward<A>(args)...);
   box->ptr = obj;
   box->kind = BoxKind::Inline;
-  if (!(*static_cast<EnvCore**>(lua_getextraspace(L)))->IsOpen()) [[unlikely]]
-    AdoptMadeWhileClosing(L, box);
 }
 }  // namespace detail
 
