@@ -6,9 +6,14 @@
 //  - Registry references dropped on another thread wait in `pendingUnrefs` until the next Tick.
 //  - `liveFunctions` counts the LuaFunction handles alive on the host side (script functions the host
 //    holds, callables made from them included); strict dispose refuses while it is not zero.
+//  - Lua's blocks come from `arena` (plain malloc under AddressSanitizer, whose quarantine then sees a
+//    use after free across reuse). Blocks the host keeps past Lua's free of them (objects it holds
+//    as the environment closes) are counted in `keptBlocks`; the arena's chunks go once Lua is gone
+//    and no kept block is left.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +22,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "Platform/Lua/BlockArena.h"
 
 struct lua_State;
 
@@ -56,15 +63,30 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   // Box -> share state of script-made objects the host has held. Owner thread only.
   std::unordered_map<const void*, std::shared_ptr<detail::InlineShare>> inlineShares;
 
+  // The allocator's while Lua runs; past that only under keptMutex.
+  BlockArena arena;
+  std::mutex keptMutex;
+  std::size_t keptBlocks = 0;
+  std::vector<std::pair<void*, std::size_t>> keptFreed;  // freed while lua_close runs
+  bool luaGone = false;  // lua_close has returned
+
   bool IsOpen() const { return L.load(std::memory_order_acquire) != nullptr; }
   bool OnOwnerThread() const { return ThreadTag() == ownerTag; }
   // Releases a registry reference now on the owner thread, or at the next Tick elsewhere.
   void Unref(int ref);
   // The core of the environment that runs `L` (stored in the state's extra space).
   static EnvCore* From(lua_State* L);
-  // Called by the allocator for a block Lua frees: true when the host keeps the block (it is Lua's no
-  // longer; freed here if the host is done with it too), false when the allocator frees it.
-  bool ReleasePinned(void* block);
+  // Lua's allocator (lua_Alloc): aborts when out of memory, since no memory error may longjmp over
+  // the glue's C++ objects.
+  static void* Allocate(void* core, void* ptr, std::size_t oldSize, std::size_t newSize);
+  // Called by the allocator for a block of `size` bytes Lua frees: true when the host keeps the block
+  // (it is Lua's no longer; freed here if the host is done with it too), false when the allocator frees
+  // it.
+  bool ReleasePinned(void* block, std::size_t size);
+  // The host's free of a block it kept, from any thread.
+  void FreeKept(void* block, std::size_t size);
+  // Owner thread, once lua_close has returned.
+  void LuaClosed();
 };
 
 }  // namespace Engine::Lua

@@ -237,7 +237,7 @@ struct InlineRelease {
     std::unique_lock lock(share->m);
     void* block = share->Settle();
     lock.unlock();
-    std::free(block);
+    if (block) share->core->FreeKept(block, share->blockSize);
     share->core->Unref(ref);  // the userdata is Lua's alone again (nothing once closed)
   }
 };

@@ -10,6 +10,7 @@
 // Invariants: every field but `core`, `destroy` and `object` changes under `m`.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -27,6 +28,7 @@ struct InlineShare {
   void (*destroy)(void*) = nullptr;
   void* object = nullptr;
   void* block = nullptr;   // the userdata's memory, once pinned
+  std::size_t blockSize = 0;  // its size, once Lua has freed it
   bool pinned = false;     // the allocator keeps the block when Lua frees it
   bool finalized = false;  // Lua is done with the object
   bool destroyed = false;

@@ -300,7 +300,10 @@ Bytes Stack<Bytes>::Get(lua_State* L, int i) {
 
 // ---- LuaEnv ----
 
-bool EnvCore::ReleasePinned(void* block) {
+// The sanitizer's own allocator keeps freed blocks from reuse for a while, so it sees more.
+constexpr bool kPlainMalloc = kAddressSanitizer;
+
+bool EnvCore::ReleasePinned(void* block, std::size_t size) {
   auto it = pinnedBlocks.find(block);
   if (it == pinnedBlocks.end()) return false;
   PinnedBlock held = std::move(it->second);
@@ -313,22 +316,48 @@ bool EnvCore::ReleasePinned(void* block) {
   std::unique_lock lock(share->m);
   share->luaFreed = true;
   share->finalized = true;  // an object that got no finalizer: Lua is done with it now
-  void* freeNow = share->Settle();
-  lock.unlock();
-  std::free(freeNow);
+  share->blockSize = size;
+  if (share->Settle()) return false;  // the host was done with it too
+  std::lock_guard kept(keptMutex);  // counted before the host's release can see the block
+  ++keptBlocks;
   return true;
 }
 
-static void* Allocate(void* ud, void* ptr, std::size_t, std::size_t size) {
-  if (size == 0) {
-    auto* core = static_cast<EnvCore*>(ud);
-    if (ptr && !core->pinnedBlocks.empty() && core->ReleasePinned(ptr)) [[unlikely]]
+void EnvCore::FreeKept(void* block, std::size_t size) {
+  std::lock_guard lock(keptMutex);
+  --keptBlocks;
+  if (kPlainMalloc) return std::free(block);
+  if (!luaGone) {  // Lua is still closing and owns the arena
+    keptFreed.emplace_back(block, size);
+    return;
+  }
+  if (size > BlockArena::kMaxSmall) arena.Free(block, size);  // small ones go with the chunks
+  if (keptBlocks == 0) arena.Release();
+}
+
+void EnvCore::LuaClosed() {
+  std::lock_guard lock(keptMutex);
+  luaGone = true;
+  for (auto [block, size] : keptFreed)
+    if (size > BlockArena::kMaxSmall) arena.Free(block, size);
+  keptFreed.clear();
+  if (keptBlocks == 0) arena.Release();
+}
+
+void* EnvCore::Allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) {
+  auto* core = static_cast<EnvCore*>(ud);
+  if (newSize == 0) {
+    if (!ptr) return nullptr;
+    if (!core->pinnedBlocks.empty() && core->ReleasePinned(ptr, oldSize)) [[unlikely]]
       return nullptr;
-    std::free(ptr);
+    if (kPlainMalloc) std::free(ptr);
+    else core->arena.Free(ptr, oldSize);
     return nullptr;
   }
-  void* p = std::realloc(ptr, size);
-  if (!p) std::abort();  // no memory error may longjmp over the glue's C++ objects
+  void* p;
+  if (kPlainMalloc) p = std::realloc(ptr, newSize);
+  else p = ptr ? core->arena.Resize(ptr, oldSize, newSize) : core->arena.Allocate(newSize);  // no ptr: oldSize is a type
+  if (!p) std::abort();
   return p;
 }
 
@@ -340,7 +369,7 @@ static int Panic(lua_State* L) {
 
 LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
   RegisterCoreValueBindings();
-  lua_State* L = lua_newstate(&Allocate, core_.get());
+  lua_State* L = lua_newstate(&EnvCore::Allocate, core_.get());
   if (!L) std::abort();
   lua_atpanic(L, &Panic);
   detail::InstallTraceback(L);
@@ -580,6 +609,7 @@ void LuaEnv::Close() {
   if (!L) return;
   core_->callables.clear();
   lua_close(L);
+  core_->LuaClosed();
   core_->inlineShares.clear();  // shares of objects made while closing, which got no finalizer
   chunks_.clear();
   cachedBytes_ = 0;

@@ -408,14 +408,18 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldByTheHostOutliveTheEnvironment) {
       else held.reset();
     };
     if (c.releaseBeforeClose) release();
+    auto core = env->Core();
     env.reset();
     if (!c.releaseBeforeClose) {
       EXPECT_EQ(held->name, "kept") << c.name;
       EXPECT_EQ(held->count, 7) << c.name;
       EXPECT_EQ(Widget::Alive::n, before) << c.name;
+      // The object lives in the environment's memory, which stays until it goes.
+      EXPECT_EQ(core->arena.ChunkBytes() > 0, !kAddressSanitizer) << c.name;
       release();
     }
     EXPECT_EQ(Widget::Alive::n, before - 1) << c.name;
+    EXPECT_EQ(core->arena.ChunkBytes(), 0u) << c.name;
   }
 }
 

@@ -312,6 +312,17 @@ TEST(LuaEnv, HandlesDroppedOnOtherThreadsAreReleasedAtTick) {
   EXPECT_TRUE(env.Core()->pendingUnrefs.empty());
 }
 
+// Handles keep the environment's shared state, not the memory of its closed Lua state.
+TEST(LuaEnv, AClosedEnvironmentGivesItsMemoryBackWhileHandlesOutliveIt) {
+  auto env = std::make_unique<LuaEnv>();
+  env->DoString("kept = {} for i = 1, 20000 do kept[i] = {i} end function f() end");
+  auto f = env->Global().Get<LuaFunction>("f");
+  auto core = env->Core();
+  EXPECT_EQ(core->arena.ChunkBytes() > 0, !Engine::Lua::kAddressSanitizer);
+  env.reset();
+  EXPECT_EQ(core->arena.ChunkBytes(), 0u);
+}
+
 TEST(LuaEnv, StrictDisposeRefusesWhileScriptFunctionsAreHeld) {
   LogCapture log;
   LuaEnv env;
