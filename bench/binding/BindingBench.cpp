@@ -1,6 +1,8 @@
 // The binding benchmark: the generated bindings against a hand-written binding of the same class on the
 // plain Lua C API (full userdata, a per-type metatable with the same argument checks, __gc, properties
-// through __index/__newindex), running the same Lua loops in the same process. Median of 5 runs.
+// through __index/__newindex), running the same Lua loops in the same process. Median of 5 runs; each
+// run is done in slices that alternate between the two sides, so a burst of load on the machine falls
+// on both alike.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,8 @@ namespace {
 
 constexpr long long kIterations = 10'000'000;
 constexpr int kRuns = 5;
+constexpr int kSlices = 10;
+constexpr long long kPerSlice = kIterations / kSlices;
 
 struct Counter {
   double value = 0;
@@ -125,10 +129,10 @@ int main() {
   env.DoString("Ours = CS.Bench.Counter function echo(x) return x end");
 
   auto loop = [&](const std::string& type, const std::string& body) {
-    std::string code = "local T = " + type + " local o = T() local N = " + std::to_string(kIterations) +
+    std::string code = "local T = " + type + " local o = T() local N = " + std::to_string(kPerSlice) +
                        " for i = 1, N do " + body + " end";
-    // Each loop starts clean, so no side pays for the other's garbage: the first full cycle runs the
-    // finalizers of the last loop's userdata, the second frees them.
+    // Each slice starts clean, so no side pays for the other's garbage: the first full cycle runs the
+    // finalizers of the last slice's userdata, the second frees them.
     env.DoString("collectgarbage() collectgarbage()");
     return Seconds([&] { env.DoString(code); });
   };
@@ -146,24 +150,36 @@ int main() {
   // LUMEKO_BENCH_ONLY=<name part> runs only the matching figures (for profiling one of them).
   const char* only = std::getenv("LUMEKO_BENCH_ONLY");
   auto wanted = [only](const char* name) { return !only || std::strstr(name, only); };
+  // One run of each side: its slices alternate with the other's, and which side goes first alternates
+  // too, so neither always finds the heap the other left.
+  auto race = [](const std::function<double()>& ours, const std::function<double()>& peer, std::vector<double>& o,
+                 std::vector<double>& p) {
+    double a = 0, b = 0;
+    for (int s = 0; s < kSlices; ++s) {
+      if (s % 2 == 0) {
+        a += ours();
+        b += peer();
+      } else {
+        b += peer();
+        a += ours();
+      }
+    }
+    o.push_back(a);
+    p.push_back(b);
+  };
+  auto report = [&](const char* name, const std::vector<double>& ours, const std::vector<double>& peer) {
+    if (std::getenv("LUMEKO_BENCH_RAW"))
+      for (int r = 0; r < kRuns; ++r) std::printf("  %s run %d: ours %.0f ms  C API %.0f ms\n", name, r, ours[r] * 1e3, peer[r] * 1e3);
+    double o = Median(ours), p = Median(peer);
+    std::printf("%-22s ours %7.2f ns/op   C API %7.2f ns/op\n", name, o * 1e9 / kIterations, p * 1e9 / kIterations);
+    ratios.emplace_back(name, o / p);
+  };
   for (const Figure& f : figures) {
     if (!wanted(f.name)) continue;
     std::vector<double> ours, peer;
-    for (int r = 0; r < kRuns; ++r) {
-      // Alternating which side goes first, so neither always finds the heap the other left.
-      if (r % 2 == 0) {
-        ours.push_back(loop("Ours", f.body));
-        peer.push_back(loop("Peer", f.body));
-      } else {
-        peer.push_back(loop("Peer", f.body));
-        ours.push_back(loop("Ours", f.body));
-      }
-    }
-    if (std::getenv("LUMEKO_BENCH_RAW"))
-      for (int r = 0; r < kRuns; ++r) std::printf("  %s run %d: ours %.0f ms  C API %.0f ms\n", f.name, r, ours[r] * 1e3, peer[r] * 1e3);
-    double o = Median(ours), p = Median(peer);
-    std::printf("%-22s ours %7.2f ns/op   C API %7.2f ns/op\n", f.name, o * 1e9 / kIterations, p * 1e9 / kIterations);
-    ratios.emplace_back(f.name, o / p);
+    for (int r = 0; r < kRuns; ++r)
+      race([&] { return loop("Ours", f.body); }, [&] { return loop("Peer", f.body); }, ours, peer);
+    report(f.name, ours, peer);
   }
 
   // Calling a Lua function from the host.
@@ -179,12 +195,12 @@ int main() {
   double sink = 0;
   auto runOurs = [&] {
     return Seconds([&] {
-      for (long long i = 0; i < kIterations; ++i) sink += callable(static_cast<double>(i));
+      for (long long i = 0; i < kPerSlice; ++i) sink += callable(static_cast<double>(i));
     });
   };
   auto runPeer = [&] {
     return Seconds([&] {
-      for (long long i = 0; i < kIterations; ++i) {
+      for (long long i = 0; i < kPerSlice; ++i) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushnumber(L, static_cast<double>(i));
         if (lua_pcall(L, 1, 1, 0) != LUA_OK) return;
@@ -193,20 +209,10 @@ int main() {
       }
     });
   };
-  for (int r = 0; r < kRuns; ++r) {  // alternating, as above
-    if (r % 2 == 0) {
-      ours.push_back(runOurs());
-      peer.push_back(runPeer());
-    } else {
-      peer.push_back(runPeer());
-      ours.push_back(runOurs());
-    }
-  }
+  for (int r = 0; r < kRuns; ++r) race(runOurs, runPeer, ours, peer);
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
-  double o = Median(ours), p = Median(peer);
-  std::printf("%-22s ours %7.2f ns/op   C API %7.2f ns/op   (%g)\n", "lua_call_vs_capi", o * 1e9 / kIterations,
-              p * 1e9 / kIterations, sink > 0 ? 1.0 : 0.0);
-  ratios.emplace_back("lua_call_vs_capi", o / p);
+  report("lua_call_vs_capi", ours, peer);
+  if (sink < 0) std::printf("%g\n", sink);  // keeps the calls' results alive
   callable = nullptr;
   for (auto& [name, ratio] : ratios) std::printf("RATIO %s %.3f\n", name.c_str(), ratio);
   return 0;
