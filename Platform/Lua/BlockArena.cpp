@@ -34,11 +34,10 @@ void* BlockArena::Carve(std::size_t cls) {
   }
   if (static_cast<std::size_t>(bumpEnd_ - bump_) < bytes) {
     // The rest of the old chunk is too small for this size; it stays unused.
-    auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-    bump_ = chunk.get();
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));  // a throw leaves the arena as it was
+    bump_ = chunks_.back().get();
     bumpEnd_ = bump_ + kChunk;
     Poison(bump_, kChunk);
-    chunks_.push_back(std::move(chunk));
   }
   void* p = bump_;
   bump_ += bytes;

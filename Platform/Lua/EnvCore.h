@@ -6,10 +6,10 @@
 //  - Registry references dropped on another thread wait in `pendingUnrefs` until the next Tick.
 //  - `liveFunctions` counts the LuaFunction handles alive on the host side (script functions the host
 //    holds, callables made from them included); strict dispose refuses while it is not zero.
-//  - Lua's blocks come from `arena` (plain malloc under AddressSanitizer, whose quarantine then sees a
-//    use after free across reuse). Blocks the host keeps past Lua's free of them (objects it holds
-//    as the environment closes) are counted in `keptBlocks`; the arena's chunks go once Lua is gone
-//    and no kept block is left.
+//  - Lua's blocks come from `arena`, or from malloc when `plainMalloc` is set. Blocks the host keeps
+//    past Lua's free of them (objects it holds as the environment closes, or whose registry pin a
+//    script removed) are counted in `keptBlocks`; the arena's chunks go once Lua is gone and no kept
+//    block is left.
 #pragma once
 
 #include <atomic>
@@ -65,9 +65,10 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
 
   // The allocator's while Lua runs; past that only under keptMutex.
   BlockArena arena;
+  bool plainMalloc = false;  // set before the state is made
   std::mutex keptMutex;
   std::size_t keptBlocks = 0;
-  std::vector<std::pair<void*, std::size_t>> keptFreed;  // freed while lua_close runs
+  std::vector<std::pair<void*, std::size_t>> keptFreed;  // freed on other threads, or while closing
   bool luaGone = false;  // lua_close has returned
 
   bool IsOpen() const { return L.load(std::memory_order_acquire) != nullptr; }
@@ -85,6 +86,8 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   bool ReleasePinned(void* block, std::size_t size);
   // The host's free of a block it kept, from any thread.
   void FreeKept(void* block, std::size_t size);
+  // Owner thread: the kept blocks other threads freed go back to the arena.
+  void ReturnKept();
   // Owner thread, once lua_close has returned.
   void LuaClosed();
 };

@@ -300,9 +300,6 @@ Bytes Stack<Bytes>::Get(lua_State* L, int i) {
 
 // ---- LuaEnv ----
 
-// The sanitizer's own allocator keeps freed blocks from reuse for a while, so it sees more.
-constexpr bool kPlainMalloc = kAddressSanitizer;
-
 bool EnvCore::ReleasePinned(void* block, std::size_t size) {
   auto it = pinnedBlocks.find(block);
   if (it == pinnedBlocks.end()) return false;
@@ -326,13 +323,22 @@ bool EnvCore::ReleasePinned(void* block, std::size_t size) {
 void EnvCore::FreeKept(void* block, std::size_t size) {
   std::lock_guard lock(keptMutex);
   --keptBlocks;
-  if (kPlainMalloc) return std::free(block);
-  if (!luaGone) {  // Lua is still closing and owns the arena
+  if (plainMalloc) return std::free(block);
+  // While Lua runs the arena is the owner thread's (the allocator never calls out in the middle of
+  // an arena operation); other threads and lua_close leave their blocks for later.
+  if (!luaGone && IsOpen() && OnOwnerThread()) return arena.Free(block, size);
+  if (!luaGone) {
     keptFreed.emplace_back(block, size);
     return;
   }
   if (size > BlockArena::kMaxSmall) arena.Free(block, size);  // small ones go with the chunks
   if (keptBlocks == 0) arena.Release();
+}
+
+void EnvCore::ReturnKept() {
+  std::lock_guard lock(keptMutex);
+  for (auto [block, size] : keptFreed) arena.Free(block, size);
+  keptFreed.clear();
 }
 
 void EnvCore::LuaClosed() {
@@ -350,12 +356,12 @@ void* EnvCore::Allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t ne
     if (!ptr) return nullptr;
     if (!core->pinnedBlocks.empty() && core->ReleasePinned(ptr, oldSize)) [[unlikely]]
       return nullptr;
-    if (kPlainMalloc) std::free(ptr);
+    if (core->plainMalloc) std::free(ptr);
     else core->arena.Free(ptr, oldSize);
     return nullptr;
   }
   void* p;
-  if (kPlainMalloc) p = std::realloc(ptr, newSize);
+  if (core->plainMalloc) p = std::realloc(ptr, newSize);
   else p = ptr ? core->arena.Resize(ptr, oldSize, newSize) : core->arena.Allocate(newSize);  // no ptr: oldSize is a type
   if (!p) std::abort();
   return p;
@@ -367,7 +373,8 @@ static int Panic(lua_State* L) {
   std::abort();
 }
 
-LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
+LuaEnv::LuaEnv(Memory memory) : core_(std::make_shared<EnvCore>()) {
+  core_->plainMalloc = memory == Memory::Malloc;
   RegisterCoreValueBindings();
   lua_State* L = lua_newstate(&EnvCore::Allocate, core_.get());
   if (!L) std::abort();
@@ -591,6 +598,7 @@ void LuaEnv::Tick() {
     refs.swap(core_->pendingUnrefs);
   }
   for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);
+  core_->ReturnKept();
   for (auto it = core_->callables.begin(); it != core_->callables.end();)
     it = it->second.expired() ? core_->callables.erase(it) : std::next(it);
 }

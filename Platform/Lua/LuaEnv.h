@@ -41,7 +41,10 @@ using Loader = std::function<std::optional<Bytes>(std::string& name)>;
 
 class LuaEnv {
  public:
-  LuaEnv();
+  // Where the state's memory comes from: the environment's arena (EnvCore.h), or malloc, the default
+  // under AddressSanitizer, whose quarantine then sees a use after free across reuse.
+  enum class Memory { Arena, Malloc };
+  explicit LuaEnv(Memory memory = kAddressSanitizer ? Memory::Malloc : Memory::Arena);
   ~LuaEnv();  // closes the state whatever the strict option says
   LuaEnv(const LuaEnv&) = delete;
   LuaEnv& operator=(const LuaEnv&) = delete;

@@ -42,6 +42,7 @@ void RegisterTestBindings() {
         .StaticMethod("MakeShared", &MakeShared)
         .StaticProperty("Single", [] { return &Singleton(); });
     Bind<Gadget>("Lumeko.Test.Gadget").Base<Widget>().Constructor<std::string>().Method("Extra", &Gadget::Extra);
+    Bind<Bulky>("Lumeko.Test.Bulky").Base<Widget>().Constructor<std::string>();
   });
 }
 

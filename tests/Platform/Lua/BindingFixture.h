@@ -68,6 +68,13 @@ class Gadget : public Widget {
   std::string Extra() const { return "gadget:" + name; }
 };
 
+// A script-made object too large for the environment's small blocks.
+class Bulky : public Widget {
+ public:
+  using Widget::Widget;
+  char payload[600] = {};
+};
+
 // What scripts can exercise as extensions and statics.
 inline int Twice(const Widget& w, int v) { return v * 2 + w.count; }
 inline std::shared_ptr<Widget> MakeShared(const std::string& n) { return std::make_shared<Widget>(n); }

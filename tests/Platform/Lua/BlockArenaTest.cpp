@@ -33,7 +33,7 @@ bool Holds(const void* p, std::size_t n, unsigned char seed) {
 TEST(BlockArena, BlocksOfEverySizeAreAlignedAndKeepTheirBytes) {
   BlockArena arena;
   std::vector<std::pair<void*, std::size_t>> blocks;
-  for (int round = 0; round < 40; ++round)
+  for (int round = 0; round < 1000; ++round)
     for (std::size_t size : {1u, 7u, 8u, 9u, 24u, 40u, 255u, 256u, 257u, 4000u}) {
       void* p = arena.Allocate(size);
       ASSERT_NE(p, nullptr);

@@ -383,43 +383,85 @@ TEST_F(HostTypes, ScriptMadeObjectsStayInTheirUserdataWhileTheHostHoldsThem) {
 }
 
 // Closing the environment frees every userdata; an object the host still holds stays readable and is
-// destroyed once, by the host's last release, whichever thread and order that comes in.
+// destroyed once, by the host's last release, whichever thread and order that comes in. Its memory,
+// in the environment's arena or not (a large object), goes with the last such release.
 TEST_F(HostTypes, ScriptMadeObjectsHeldByTheHostOutliveTheEnvironment) {
   struct Case {
     const char* name;
     bool releaseBeforeClose;
     bool otherThread;
+    bool largeFirst;
   };
   const Case cases[] = {
-      {"released after close", false, false},
-      {"released after close on another thread", false, true},
-      {"released on another thread before close, never ticked", true, true},
+      {"released after close", false, false, false},
+      {"released after close on another thread, the large one first", false, true, true},
+      {"released on another thread before close, never ticked", true, true, false},
   };
-  for (const Case& c : cases) {
-    env = std::make_unique<LuaEnv>();
-    env->DoString("W = CS.Lumeko.Test.Widget made = W('kept') made.Count = 7");
-    const int before = Widget::Alive::n;
+  for (LuaEnv::Memory memory : {LuaEnv::Memory::Arena, LuaEnv::Memory::Malloc}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (memory == LuaEnv::Memory::Arena ? " (arena)" : " (malloc)"));
+      env = std::make_unique<LuaEnv>(memory);
+      env->DoString("small = CS.Lumeko.Test.Widget('kept') small.Count = 7 large = CS.Lumeko.Test.Bulky('big')");
+      const int before = Widget::Alive::n;
+      lua_State* L = env->State();
+      std::shared_ptr<Widget> held[2];
+      for (int i = 0; i < 2; ++i) {
+        lua_getglobal(L, (i == 0) != c.largeFirst ? "small" : "large");
+        held[i] = Stack<std::shared_ptr<Widget>>::Get(L, -1);
+        lua_pop(L, 1);
+      }
+      auto release = [&](std::shared_ptr<Widget>& h) {
+        if (c.otherThread) std::thread([p = std::move(h)]() mutable { p.reset(); }).join();
+        else h.reset();
+      };
+      if (c.releaseBeforeClose) release(held[0]), release(held[1]);
+      auto core = env->Core();
+      env.reset();
+      if (!c.releaseBeforeClose) {
+        const auto& small = held[c.largeFirst ? 1 : 0];
+        EXPECT_EQ(small->name, "kept");
+        EXPECT_EQ(small->count, 7);
+        EXPECT_EQ(Widget::Alive::n, before);
+        // The objects live in the environment's memory, which stays until the last goes.
+        EXPECT_EQ(core->arena.ChunkBytes() > 0, memory == LuaEnv::Memory::Arena);
+        release(held[0]);
+        EXPECT_EQ(Widget::Alive::n, before - 1);
+        EXPECT_EQ(core->arena.ChunkBytes() > 0, memory == LuaEnv::Memory::Arena);
+        release(held[1]);
+      }
+      EXPECT_EQ(Widget::Alive::n, before - 2);
+      EXPECT_EQ(core->arena.ChunkBytes(), 0u);
+      EXPECT_EQ(core->keptBlocks, 0u);
+    }
+  }
+}
+
+// A script can take away the registry pin of an object the host holds (the debug library is open to
+// it); Lua then frees the block while the host still uses the object, and the host's release hands
+// the block back to the open environment.
+TEST_F(HostTypes, AnObjectWhosePinAScriptRemovedStaysTheHostsUntilItsRelease) {
+  for (bool otherThread : {false, true}) {
+    SCOPED_TRACE(otherThread ? "released on another thread" : "released on the owner thread");
+    env = std::make_unique<LuaEnv>(LuaEnv::Memory::Arena);
+    env->DoString("made = CS.Lumeko.Test.Widget('kept')");
     lua_State* L = env->State();
     lua_getglobal(L, "made");
     auto held = Stack<std::shared_ptr<Widget>>::Get(L, -1);
     lua_pop(L, 1);
-    auto release = [&] {
-      if (c.otherThread) std::thread([p = std::move(held)]() mutable { p.reset(); }).join();
-      else held.reset();
-    };
-    if (c.releaseBeforeClose) release();
+    const int before = Widget::Alive::n;
+    env->DoString(
+        "local r = debug.getregistry() for k, v in pairs(r) do if rawequal(v, made) then r[k] = nil end end "
+        "made = nil collectgarbage() collectgarbage()");
     auto core = env->Core();
-    env.reset();
-    if (!c.releaseBeforeClose) {
-      EXPECT_EQ(held->name, "kept") << c.name;
-      EXPECT_EQ(held->count, 7) << c.name;
-      EXPECT_EQ(Widget::Alive::n, before) << c.name;
-      // The object lives in the environment's memory, which stays until it goes.
-      EXPECT_EQ(core->arena.ChunkBytes() > 0, !kAddressSanitizer) << c.name;
-      release();
-    }
-    EXPECT_EQ(Widget::Alive::n, before - 1) << c.name;
-    EXPECT_EQ(core->arena.ChunkBytes(), 0u) << c.name;
+    EXPECT_EQ(core->keptBlocks, 1u);
+    EXPECT_EQ(held->name, "kept");
+    if (otherThread) std::thread([p = std::move(held)]() mutable { p.reset(); }).join();
+    else held.reset();
+    EXPECT_EQ(Widget::Alive::n, before - 1);
+    EXPECT_EQ(core->keptBlocks, 0u);
+    EXPECT_EQ(core->keptFreed.size(), otherThread ? 1u : 0u);
+    env->Tick();  // what another thread freed goes back here
+    EXPECT_TRUE(core->keptFreed.empty());
   }
 }
 
