@@ -15,6 +15,8 @@
 #include "Platform/Core/Application.h"
 #include "Platform/Crypto/Aes.h"
 #include "Platform/Crypto/Base64.h"
+#include "Platform/Files/FileFaults.h"
+#include "Platform/Files/FileReplacer.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Text/ArgumentException.h"
@@ -276,22 +278,30 @@ TEST_F(PrefsTest, FailedSavesAreLoggedAndLeaveTheOldFile) {
   const auto before = TestSupport::ReadFile(File("saved.dat"));
   p->SetInt("v", 2);
 
-  // A full disk: the temporary file leads to /dev/full.
-  fs::create_symlink("/dev/full", File("saved.dat.tmp"));
-  p->Save();
-  ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(logs[0].type, Engine::LogType::Warning);
-  EXPECT_EQ(logs[0].message.rfind("Disk Full", 0), 0u);
-  EXPECT_EQ(TestSupport::ReadFile(File("saved.dat")), before);
+  // The disk fills midway through the write, or the flush: a warning that begins "Disk Full".
+  for (auto step : {Engine::Files::FaultPoint::Write, Engine::Files::FaultPoint::Flush}) {
+    logs.clear();
+    Engine::Files::SetFaultHookForTesting([step](Engine::Files::FaultPoint at, const fs::path&) { return at == step ? ENOSPC : 0; });
+    p->Save();
+    Engine::Files::SetFaultHookForTesting(nullptr);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].type, Engine::LogType::Warning);
+    EXPECT_EQ(logs[0].message.rfind("Disk Full", 0), 0u);
+    EXPECT_EQ(TestSupport::ReadFile(File("saved.dat")), before);
+  }
 
   // Any other I/O failure is an exception entry.
   logs.clear();
-  fs::create_directory(File("saved.dat.tmp"));
+  Engine::Files::SetFaultHookForTesting([](Engine::Files::FaultPoint at, const fs::path&) {
+    return at == Engine::Files::FaultPoint::Create ? EACCES : 0;
+  });
   p->Save();
+  Engine::Files::SetFaultHookForTesting(nullptr);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].type, Engine::LogType::Exception);
   EXPECT_EQ(TestSupport::ReadFile(File("saved.dat")), before);
-  fs::remove(File("saved.dat.tmp"));
+  for (const auto& e : fs::directory_iterator(File("saved.dat").parent_path()))
+    EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string())) << e.path();
   p->Save();
   EXPECT_EQ(Reopen("saved")->GetInt("v"), 2);
 }
