@@ -36,7 +36,8 @@ int Fault(FaultPoint point, const std::filesystem::path& target) {
   return Hook() ? Hook()(point, target) : 0;
 }
 
-// The temporaries this process is writing now: a sweep must not take them for a dead writer's.
+// The temporaries this process is writing now, by file name (unique within the process whatever the
+// folder, and however the folder is spelled): a sweep must not take them for a dead writer's.
 std::mutex& InFlightMutex() {
   static std::mutex m;
   return m;
@@ -86,7 +87,7 @@ void SweepOnce(const std::filesystem::path& folder) {
       // A killed writer's pid can come back to a later start (pids are reused, and often the same
       // in a container): what this process is not writing now is such a leftover.
       std::lock_guard lock(InFlightMutex());
-      if (InFlight().count((folder / e->d_name).string())) continue;
+      if (InFlight().count(e->d_name)) continue;
     } else if (::kill(writer, 0) == 0 || errno != ESRCH) {
       continue;  // alive, or not ours to judge
     }
@@ -126,7 +127,7 @@ FileReplacer::FileReplacer(std::filesystem::path target, unsigned mode) : target
     std::filesystem::path temp = TemporaryFor(target_, ++sequence);
     {
       std::lock_guard lock(InFlightMutex());
-      InFlight().insert(temp.string());
+      InFlight().insert(temp.filename().string());
     }
     fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd_ >= 0) {
@@ -136,7 +137,7 @@ FileReplacer::FileReplacer(std::filesystem::path target, unsigned mode) : target
     const int code = errno;
     {
       std::lock_guard lock(InFlightMutex());
-      InFlight().erase(temp.string());
+      InFlight().erase(temp.filename().string());
     }
     // A name left by an earlier process of the same pid in a folder already swept: take the next.
     if (code != EEXIST || attempt == 100) throw FileError(code, "cannot create", temp);
@@ -158,7 +159,7 @@ void FileReplacer::Discard() noexcept {
 
 void FileReplacer::Forget() noexcept {
   std::lock_guard lock(InFlightMutex());
-  InFlight().erase(temp_.string());
+  InFlight().erase(temp_.filename().string());
   temp_.clear();
 }
 

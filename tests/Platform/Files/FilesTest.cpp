@@ -174,6 +174,76 @@ TEST(FileReplacer, KilledWritersLeaveOldOrNewAndNoTemporaryAfterTheNextWrite) {
   EXPECT_EQ(CountTemporaries(dir.path), 0);
 }
 
+// A target whose own name fits in a file name (255 bytes) can be written: the temporary's name is cut
+// to leave room for its suffix, at a character boundary.
+TEST(FileReplacer, NamesUpToTheLongestFileNameCanBeWritten) {
+  TempDir dir;
+  std::string chinese;
+  while (chinese.size() + 3 <= 255) chinese += "\xe4\xb8\xad";
+  for (const std::string& name : {std::string(255, 'n'), chinese}) {
+    FileReplacer out(dir.path / name);
+    const std::string temp = out.TemporaryPath().filename().string();
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_TRUE(IsTemporaryName(temp)) << temp;
+    out.Write("long");
+    out.Commit();
+    EXPECT_EQ(ReadWholeFile(dir.path / name), "long");
+  }
+  EXPECT_EQ(CountTemporaries(dir.path), 0);
+}
+
+// A killed writer's pid may be this process's own (pids come back, often the same in a container):
+// its temporaries are swept too, but never the ones this process is still writing.
+TEST(FileReplacer, LeftoversOfAnEarlierProcessWithThisPidAreSwept) {
+  TempDir dir;
+  const std::string pid = std::to_string(::getpid());
+  for (const char* left : {"a.txt.lktmp-", "b.bin.lktmp-"}) {
+    std::ofstream(dir.path / (left + pid + "-1")) << "left by a killed writer";
+  }
+  std::ofstream(dir.path / "kept.lktmp-x") << "not a temporary's name";
+  FileReplacer writing(dir.path / "a.txt");  // the first write into the folder sweeps it
+  writing.Write("in flight");
+  EXPECT_EQ(CountTemporaries(dir.path), 2) << "only the live temporary and the odd name are left";
+  EXPECT_TRUE(fs::exists(dir.path / "kept.lktmp-x"));
+  // The same folder spelled another way is swept again, with the live temporary in it.
+  ReplaceFile(dir.path / "." / "b.txt", "other");
+  EXPECT_TRUE(fs::exists(writing.TemporaryPath()));
+  writing.Commit();
+  EXPECT_EQ(ReadWholeFile(dir.path / "a.txt"), "in flight");
+  EXPECT_EQ(CountTemporaries(dir.path), 1);  // "kept.lktmp-x"
+}
+
+TEST(FileReplacer, ReplaceWithACopyOfAFile) {
+  TempDir dir;
+  std::string big(300000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  ReplaceFile(dir.path / "source", big);
+  ReplaceFile(dir.path / "target", "old");
+  ReplaceFileWithCopy(dir.path / "target", dir.path / "source");
+  EXPECT_EQ(ReadWholeFile(dir.path / "target"), big);
+  struct Case {
+    fs::path source;
+    int error;
+  };
+  for (const Case& c : {Case{dir.path / "missing", ENOENT}, Case{dir.path, EISDIR}}) {
+    try {
+      ReplaceFileWithCopy(dir.path / "target", c.source);
+      ADD_FAILURE() << c.source;
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.ErrorNumber(), c.error) << c.source;
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(dir.path / "target"), big);
+  EXPECT_EQ(CountTemporaries(dir.path), 0);
+}
+
+TEST(FileReplacer, TemporaryNames) {
+  for (const char* name : {"a.lktmp-1-2", "x.dat.lktmp-4194304-18446744073709551615", ".lktmp-9-9"})
+    EXPECT_TRUE(IsTemporaryName(name)) << name;
+  for (const char* name : {"a.txt", "a.lktmp-", "a.lktmp-1", "a.lktmp-1-", "a.lktmp-x-1", "a.lktmp-0-1", "a.lktmp-1-2b", "a.tmp123"})
+    EXPECT_FALSE(IsTemporaryName(name)) << name;
+}
+
 TEST(ReadWholeFile, ReportsTheReason) {
   TempDir dir;
   struct Case {
