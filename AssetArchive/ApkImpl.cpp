@@ -245,9 +245,7 @@ std::string ApkImpl::CachePath() {
 }
 
 bool ApkImpl::IsSafeName(std::string_view name) {
-  if (name.empty() || name.front() != '/') return false;
-  auto normal = Engine::Files::NormalizeRelative(name.substr(1));
-  return normal && *normal == name.substr(1);
+  return !name.empty() && name.front() == '/' && Engine::Files::IsNormalRelative(name.substr(1));
 }
 
 const EntryInfo* ApkImpl::TryGetEntry(std::string_view path) {

@@ -39,16 +39,27 @@ std::optional<std::string> NormalizeRelative(std::string_view relative) {
   return out;
 }
 
+bool IsNormalRelative(std::string_view relative) {
+  if (relative.empty() || relative.front() == '/') return false;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t slash = relative.find('/', start);
+    std::string_view part = relative.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (unsigned char c : part) {
+      if (IsRefusedChar(c)) return false;
+    }
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
 std::optional<std::filesystem::path> JoinInside(const std::filesystem::path& root, std::string_view relative) {
   auto normal = NormalizeRelative(relative);
   if (!normal) return std::nullopt;
   return normal->empty() ? root : root / *normal;
 }
 
-bool IsSafeName(std::string_view name) {
-  if (name.find('/') != std::string_view::npos) return false;
-  auto normal = NormalizeRelative(name);
-  return normal && *normal == name;
-}
+bool IsSafeName(std::string_view name) { return name.find('/') == std::string_view::npos && IsNormalRelative(name); }
 
 }  // namespace Engine::Files

@@ -18,6 +18,11 @@ namespace Engine::Files {
 // or nothing when the rule above refuses it.
 std::optional<std::string> NormalizeRelative(std::string_view relative);
 
+// Whether the rule accepts `relative` and it is already in normal form (NormalizeRelative would give it
+// back unchanged): no empty, "." or ".." segment, no trailing "/". Allocates nothing, for checks run
+// over many stored names.
+bool IsNormalRelative(std::string_view relative);
+
 // `root` joined with the normalised `relative`, or nothing when the rule refuses it.
 std::optional<std::filesystem::path> JoinInside(const std::filesystem::path& root, std::string_view relative);
 

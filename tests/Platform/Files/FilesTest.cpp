@@ -68,6 +68,7 @@ TEST(SafePath, OneRuleForEveryCaller) {
   };
   for (const auto& c : cases) {
     auto got = NormalizeRelative(c.relative);
+    EXPECT_EQ(IsNormalRelative(c.relative), c.normal && std::string_view(c.normal) == c.relative) << c.why;
     if (c.normal) {
       ASSERT_TRUE(got.has_value()) << c.why;
       EXPECT_EQ(*got, c.normal) << c.why;
@@ -76,6 +77,7 @@ TEST(SafePath, OneRuleForEveryCaller) {
     }
   }
   EXPECT_FALSE(NormalizeRelative(std::string_view("a\0b", 3))) << "NUL inside";
+  EXPECT_FALSE(IsNormalRelative(std::string_view("a\0b", 3))) << "NUL inside";
   EXPECT_EQ(JoinInside("/root", "a/../b"), fs::path("/root/b"));
   EXPECT_EQ(JoinInside("/root", "."), fs::path("/root"));
   EXPECT_FALSE(JoinInside("/root", "../root2/x"));

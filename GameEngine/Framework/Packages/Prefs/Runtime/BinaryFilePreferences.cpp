@@ -35,8 +35,7 @@ constexpr std::string_view kSuffix = ".dat";
 // The name becomes folders and a file below the root as it stands, so it must be in normal form, and
 // each part must fit in a file name (the last one with ".dat"), or every Save would fail.
 void CheckName(const std::string& name, const std::string& root) {
-  auto normal = Engine::Files::NormalizeRelative(name);
-  if (!normal || *normal != name) throw Engine::ArgumentException("Invalid preferences name: " + name, "name");
+  if (!Engine::Files::IsNormalRelative(name)) throw Engine::ArgumentException("Invalid preferences name: " + name, "name");
   std::size_t start = 0;
   while (true) {
     std::size_t slash = name.find('/', start);
