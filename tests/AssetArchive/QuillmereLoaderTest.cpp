@@ -398,17 +398,6 @@ TEST_F(LoaderTest, LettersOfEveryScriptMatchInEitherCaseAndOlderCachesAreRebuilt
   EXPECT_TRUE(Start());
   EXPECT_EQ(Engine::Files::ReadWholeFile(CachePath()), cache);
   EXPECT_TRUE(QuillmereLoader::FileExists("Kv2App/Ό.txt"));
-
-  // Two names that differ only in the case of such a letter are one name.
-  MakeArchive(pkg / "base.apk", {{"assets/Kv2App/ơ.txt", "1"}, {"assets/Kv2App/Ơ.txt", "2"}});
-  fs::remove(CachePath());
-  QuillmereLoader::ResetForTests();
-  try {
-    QuillmereLoader::Initialize();
-    ADD_FAILURE();
-  } catch (const Engine::InvalidOperationException& e) {
-    EXPECT_EQ(std::string(e.what()), "Paths duplicate! /Kv2App/Ơ.txt, " + (pkg / "base.apk").string());
-  }
 }
 
 TEST_F(LoaderTest, RebuiltArchiveUnderAValidCacheFailsTheReadAndDropsTheCache) {
@@ -453,6 +442,8 @@ TEST_F(LoaderTest, SplitArchivesDuplicatesAndBrokenArchives) {
        "Paths duplicate! /Kv2App/x.txt, " + (pkg / "other.apk").string()},
       {"names that differ in case", {{"assets/Kv2App/X.txt", "1"}, {"assets/Kv2App/x.txt", "2"}}, {},
        "Paths duplicate! /Kv2App/x.txt, " + (pkg / "base.apk").string()},
+      {"names that differ in the case of ơ", {{"assets/Kv2App/ơ.txt", "1"}, {"assets/Kv2App/Ơ.txt", "2"}}, {},
+       "Paths duplicate! /Kv2App/Ơ.txt, " + (pkg / "base.apk").string()},
   };
   fs::remove(pkg / "split.apk");
   for (const auto& c : cases) {
