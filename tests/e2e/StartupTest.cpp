@@ -185,7 +185,7 @@ TEST_F(StartupTest, BadModulesEndTheLaunchAsExpected) {
       {"empty entries list", [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/entries.json", "[]"); },
        "子包没有入口", false, false, true},
       {"own catalog missing", [](const fs::path& a) { fs::remove(a / "Kv2App/DemoGarden/catalog_ab.json"); },
-       "找到子包的catalog文件！子包寻址资源初始化失败！", false, false},
+       "找到子包的catalog文件！子包寻址资源初始化失败！", false, false, true},
       {"version file not JSON",
        [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/app.version.json", "{\"VersionCode\":"); },
        "[Exception] 无法反序列化当前json字符串", false, false, true},
