@@ -151,6 +151,58 @@ TEST_F(NativeFacadesTest, VerifyAndVideoHandlers) {
   EXPECT_EQ(movie, "done");
 }
 
+// No caller narrows a reply's number: what no integer of its range holds is the caller's default.
+TEST_F(NativeFacadesTest, IntegerViewsAreRangeChecked) {
+  struct Case {
+    const char* json;
+    std::optional<std::int64_t> asLong, asInt32;
+  } cases[] = {
+      {"7", 7, 7},
+      {"\"12\"", 12, 12},
+      {"2.5", 2, 2},  // ties to even
+      {"3.5", 4, 4},
+      {"true", 1, 1},
+      {"null", 0, 0},
+      {"4294967297", 4294967297, std::nullopt},
+      {"-2147483649", -2147483649, std::nullopt},
+      {"9223372036854775807", INT64_MAX, std::nullopt},
+      {"1e19", std::nullopt, std::nullopt},
+      {"-1e300", std::nullopt, std::nullopt},
+      {"\"12abc\"", std::nullopt, std::nullopt},
+      {"{}", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    J::Data v = J::Parse(c.json);
+    EXPECT_EQ(J::AsLong(v), c.asLong);
+    EXPECT_EQ(J::AsLong(v, INT32_MIN, INT32_MAX), c.asInt32);
+  }
+
+  struct SizeCase {
+    const char* data;
+    int mb;
+  } sizes[] = {
+      {"1572864", 1},
+      {"1.5e6", 1},
+      {"2251799813685247", 2147483647},  // the largest count whose MiB fit 32 bits
+      {"2251799813685248", -1},
+      {"1e19", -1},
+      {"lots", -1},
+  };
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.data);
+    host->ReplyData("util/getSDAvailableSizeByte", c.data);
+    EXPECT_EQ(NativeProtocol::GetSDCardAvailableSizeMB(), c.mb);
+  }
+}
+
+TEST_F(NativeFacadesTest, AppConfigRamBeyond32BitsFailsTheStart) {
+  host->ReplyData("base/getAppConfig", R"({"ram":4294967297,"isDebug":true})");
+  EXPECT_THROW(Lumeko::App::Info::Initialize(), std::runtime_error);
+  EXPECT_EQ(Lumeko::App::Info::DeviceRamSize, 0);  // not 1, as a truncation gave
+  EXPECT_FALSE(Lumeko::App::Info::IsDebug);
+}
+
 TEST_F(NativeFacadesTest, AppConfigMapReadsNestedStrings) {
   host->ReplyData("base/getAppConfig", R"("{\"ram\":3,\"language\":\"zh\"}")");
   auto map = NativeUtility::GetAppConfig();
