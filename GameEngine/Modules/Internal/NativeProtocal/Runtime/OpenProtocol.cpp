@@ -1,11 +1,11 @@
 // The protocol client: URL building, transport, envelope, and the re-read of `data`.
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/OpenProtocol.h"
 
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/Regex.h"
-#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 #include "Platform/Reflection/JsonUtility.h"
 #include "Platform/Reflection/Reflect.h"
 #include "Platform/Text/Format.h"
