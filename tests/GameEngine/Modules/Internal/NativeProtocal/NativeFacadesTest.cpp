@@ -111,6 +111,11 @@ TEST_F(NativeFacadesTest, DirectCallsAndTheirDefaultsWithoutHandle) {
   EXPECT_EQ(host->CallsTo("openWebNavigator")[0].args, (std::vector<Engine::Android::HostValue>{std::string(), 0}));
   EXPECT_EQ(host->CallsTo("showVerify")[0].args, (std::vector<Engine::Android::HostValue>{2, std::string("place")}));
 
+  // The typed forward hands back the host method's result as the type asked for.
+  host->SetResult(FakeHost::kPlatformSystem, "getBoxChannelData", std::string("box"));
+  EXPECT_EQ(NativeProtocol::CallStatic<std::string>("getBoxChannelData", {std::string("a"), 1}), "box");
+  EXPECT_EQ(host->CallsTo("getBoxChannelData").back().args, (std::vector<Engine::Android::HostValue>{std::string("a"), 1}));
+
   host->Throw(FakeHost::kPlatformSystem, "addAd", "host failed");
   log.clear();
   NativeProtocol::AddAd(ADLayout::TOP_CENTER);  // caught and logged
@@ -123,6 +128,8 @@ TEST_F(NativeFacadesTest, DirectCallsAndTheirDefaultsWithoutHandle) {
   EXPECT_EQ(NativeProtocol::GetAppAge(), 5);
   EXPECT_EQ(NativeProtocol::GetDeviceModel(), "");
   EXPECT_EQ(NativeProtocol::GetLanguage(), std::nullopt);
+  EXPECT_EQ(NativeProtocol::CallStatic<std::string>("getBoxChannelData"), std::nullopt);
+  EXPECT_EQ(NativeProtocol::CallStatic<int>("getAppAge"), 0);
   NativeProtocol::StartSplash();
   EXPECT_TRUE(Logged("开屏启动"));
   EXPECT_TRUE(Logged(" static void startSplash"));
