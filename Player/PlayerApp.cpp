@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -76,23 +77,25 @@ bool CheckPackage(const std::string& path, std::ostream& err) {
   return true;
 }
 
+// The error the launch ended with, if it ended with one.
+std::optional<std::string> LaunchFailure() {
+  auto launch = Lumeko::Framework::App::InitializationLoader::LaunchTask();
+  if (!launch.IsValid() || !launch.IsFaulted()) return std::nullopt;
+  try {
+    std::rethrow_exception(launch.Exception());
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::string("unknown error");
+  }
+}
+
 // Ends the run when the launch fails (a damaged package, a configuration text that does not parse):
 // without it the player would idle until --frames ran out and exit 0.
 class StartupWatcher : public Engine::ScriptBehaviour {
- public:
-  static inline std::string failure;
-
  protected:
   void Update() override {
-    auto launch = Lumeko::Framework::App::InitializationLoader::LaunchTask();
-    if (!launch.IsValid() || !launch.IsFaulted()) return;
-    try {
-      std::rethrow_exception(launch.Exception());
-    } catch (const std::exception& e) {
-      failure = e.what();
-    } catch (...) {
-      failure = "unknown error";
-    }
+    if (!LaunchFailure()) return;
     Engine::Application::Quit();
     SetEnabled(false);
   }
@@ -144,7 +147,6 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Framework::App::InitializationScene::CreateNow(
       [](Engine::GameObject& manager) { manager.AddComponent<DemoDoneWatcher>(); });
 
-  StartupWatcher::failure.clear();
   auto& watcher = Engine::GameObject::Create("StartupWatcher");
   Engine::Object::DontDestroyOnLoad(&watcher);
   watcher.AddComponent<StartupWatcher>();
@@ -156,8 +158,8 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Engine::SceneManagement::SceneManager::RemoveSceneLoaded(sceneLoaded);
   Engine::PlayerPrefs::Save();
   out << "lumeko: ran " << ran << " frame" << (ran == 1 ? "" : "s") << "\n";
-  if (!StartupWatcher::failure.empty()) {
-    err << "lumeko: start-up failed: " << StartupWatcher::failure << "\n";
+  if (auto failure = LaunchFailure()) {
+    err << "lumeko: start-up failed: " << *failure << "\n";
     return 1;
   }
   return 0;
