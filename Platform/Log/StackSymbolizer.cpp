@@ -24,6 +24,18 @@ struct DwApi {
   DW_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 thread_local bool tInside = false;
 
 const DwApi* Api() {
@@ -92,8 +104,10 @@ class Session {
 
 }  // namespace
 
+bool StackSymbolizer::Enabled() { return !kSanitized; }
+
 std::string StackSymbolizer::Describe(void* returnAddress, const std::string& fallback) {
-  if (tInside || !returnAddress) return fallback;
+  if (kSanitized || tInside || !returnAddress) return fallback;
   tInside = true;
   struct Reset {
     ~Reset() { tInside = false; }

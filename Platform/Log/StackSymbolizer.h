@@ -21,6 +21,11 @@ class StackSymbolizer {
   // is in no known module. `returnAddress`: a frame's saved return address (looked up one byte back, so
   // the line is the call's, not the next statement's).
   static std::string Describe(void* returnAddress, const std::string& fallback);
+
+  // False in the sanitizer builds, which keep raw frames: LeakSanitizer's exit scan crashed on the
+  // thread-local state libdw leaves in threads that used it (2 of 55 test runs of a loaded machine),
+  // and the sanitizers name the frames of their own reports.
+  static bool Enabled();
 };
 
 }  // namespace Engine

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Log/Debug.h"
+#include "Platform/Log/StackSymbolizer.h"
 
 namespace Engine {
 namespace {
@@ -160,6 +161,7 @@ TEST_F(DebugTest, EntryKindsCarryTheirStackTraces) {
 }
 
 TEST_F(DebugTest, ErrorTracesNameFunctionFileAndLine) {
+  if (!StackSymbolizer::Enabled()) GTEST_SKIP() << "the sanitizer build keeps raw frames";
   LogFromANamedFunction();
   auto sunk = Sunk();
   ASSERT_EQ(sunk.size(), 1u);
