@@ -1,13 +1,20 @@
 // The player's run: folders, application paths, the first scene and the frame loop.
 #include "Player/PlayerApp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
+#include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "Player/DemoDoneWatcher.h"
@@ -17,7 +24,9 @@
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
+#include "Platform/Core/ScriptBehaviour.h"
 #include "Platform/Core/Time.h"
+#include "Platform/Zip/ZipArchive.h"
 
 namespace Player {
 
@@ -33,14 +42,71 @@ bool MakeFolder(const std::string& path, fs::path& absolute, std::ostream& err) 
     return false;
   }
   absolute = fs::absolute(path, ec).lexically_normal();
+  // Every store, the log and the transcript are written here: find out now, not at the first save.
+  fs::path probe = absolute / (".lumeko-write-check-" + std::to_string(::getpid()));
+  errno = 0;
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool written = fd >= 0 && ::write(fd, "x", 1) == 1;
+  int error = written ? 0 : (errno ? errno : EIO);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  if (!written) err << "lumeko: cannot write in folder '" << path << "': " << std::strerror(error) << "\n";
+  return written;
+}
+
+// The package must be a readable ZIP before any frame: otherwise the run would only log, much later,
+// that no sub-app could be found.
+bool CheckPackage(const std::string& path, std::ostream& err) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    err << "lumeko: package '" << path << "': no such file\n";
+    return false;
+  }
+  if (!fs::is_regular_file(path, ec)) {
+    err << "lumeko: package '" << path << "': not a file\n";
+    return false;
+  }
+  try {
+    Engine::Zip::ZipArchive::Open(path);
+  } catch (const std::exception& e) {
+    err << "lumeko: package '" << path << "' is not a usable ZIP archive: " << e.what() << "\n";
+    return false;
+  }
   return true;
 }
+
+// The error the launch ended with, if it ended with one.
+std::optional<std::string> LaunchFailure() {
+  auto launch = Lumeko::Framework::App::InitializationLoader::LaunchTask();
+  if (!launch.IsValid() || !launch.IsFaulted()) return std::nullopt;
+  try {
+    std::rethrow_exception(launch.Exception());
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::string("unknown error");
+  }
+}
+
+// Ends the run when the launch fails (a damaged package, a configuration text that does not parse):
+// without it the player would idle until --frames ran out and exit 0.
+class StartupWatcher : public Engine::ScriptBehaviour {
+ protected:
+  void Update() override {
+    if (!LaunchFailure()) return;
+    Engine::Application::Quit();
+    SetEnabled(false);
+  }
+};
 
 }  // namespace
 
 int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err) {
   fs::path data, cache;
   if (!MakeFolder(options.data, data, err) || !MakeFolder(options.cache, cache, err)) return 1;
+  if (!options.package.empty() && !CheckPackage(options.package, err)) return 1;
 
   Engine::Application::SetPersistentDataPath(data.string());
   Engine::Application::SetTemporaryCachePath(cache.string());
@@ -81,6 +147,10 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Framework::App::InitializationScene::CreateNow(
       [](Engine::GameObject& manager) { manager.AddComponent<DemoDoneWatcher>(); });
 
+  auto& watcher = Engine::GameObject::Create("StartupWatcher");
+  Engine::Object::DontDestroyOnLoad(&watcher);
+  watcher.AddComponent<StartupWatcher>();
+
   // Without --frames the run ends when the demo's script says it is done (Application::Quit).
   long long frames = options.frames.value_or(0);
   bool paced = !options.unpaced && !options.frames;
@@ -88,6 +158,10 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Engine::SceneManagement::SceneManager::RemoveSceneLoaded(sceneLoaded);
   Engine::PlayerPrefs::Save();
   out << "lumeko: ran " << ran << " frame" << (ran == 1 ? "" : "s") << "\n";
+  if (auto failure = LaunchFailure()) {
+    err << "lumeko: start-up failed: " << *failure << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 
 namespace Player {
@@ -13,9 +14,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       "lumeko: the Lumeko game runtime.\n"
       "Without --frames it runs until the game quits (the demo quits when its script says it is done).",
       "lumeko"};
-  long long frames = 0;
+  std::string frames;  // read as text: the message for a bad count is ours, not a range of doubles
   auto* framesOpt = app.add_option("--frames", frames, "run N frames headless (unpaced), then exit")
-                        ->check(CLI::PositiveNumber);
+                        ->type_name("N");
   app.add_option("--data", o.data, "persistent data folder")->capture_default_str();
   app.add_option("--package", o.package, "the package archive (a ZIP with everything under \"assets/\")");
   app.add_option("--cache", o.cache, "temporary cache folder (default: DATA-cache beside the data folder)");
@@ -32,7 +33,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     result.output = out.str() + err.str();
     return result;
   }
-  if (framesOpt->count() > 0) o.frames = frames;
+  if (framesOpt->count() > 0) {
+    long long n = 0;
+    auto [end, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
+    if (frames.empty() || ec != std::errc() || end != frames.data() + frames.size() || n < 1) {
+      result.exitCode = 2;
+      result.output = "lumeko: --frames takes a whole number of frames, 1 or more (got '" + frames + "')\n";
+      return result;
+    }
+    o.frames = n;
+  }
   if (o.cache.empty()) {
     std::string base = o.data;
     while (base.size() > 1 && base.back() == '/') base.pop_back();

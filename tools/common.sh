@@ -2,9 +2,7 @@
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${LUMEKO_JOBS:-$(nproc 2>/dev/null || echo 8)}
 
-configure() { # configure DIR [cmake args...]: configures once; later runs reuse the cache
-  local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
-  fi
+configure() { # configure DIR [cmake args...]: applies the options on every run (a tree another tool
+  local dir=$1; shift  # configured keeps its cache, but never the other tool's options)
+  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
 }

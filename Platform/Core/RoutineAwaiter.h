@@ -3,9 +3,11 @@
 // The routine runs on `runner`; the awaiting coroutine resumes on the main thread, in place, when the
 // routine ends (true) or is stopped, throws or cannot start (false). Awaiting does not suspend when the
 // routine ends during its first step. If the awaiting coroutine is destroyed first, nothing is resumed.
+// Awaited as an lvalue, Error() then gives the exception that ended the routine.
 #pragma once
 
 #include <coroutine>
+#include <exception>
 #include <memory>
 
 #include "Platform/Core/Routine.h"
@@ -26,8 +28,9 @@ class RoutineAwaiter {
   bool await_suspend(std::coroutine_handle<> awaiting) {
     state_->awaiting = awaiting;
     state_->inSuspend = true;
-    runner_->StartCoroutine(std::move(routine_), [s = state_](bool completed) {
+    runner_->StartCoroutine(std::move(routine_), [s = state_](bool completed, std::exception_ptr error) {
       s->completed = completed;
+      s->error = std::move(error);
       s->finished = true;
       if (!s->inSuspend && !s->abandoned) s->awaiting.resume();
     });
@@ -35,11 +38,14 @@ class RoutineAwaiter {
     return !state_->finished;
   }
   bool await_resume() const noexcept { return state_->completed; }
+  // The exception that ended the routine, once awaited; null when it ended otherwise.
+  std::exception_ptr Error() const { return state_->error; }
 
  private:
   struct State {
     std::coroutine_handle<> awaiting;
     bool inSuspend = false, finished = false, completed = false, abandoned = false;
+    std::exception_ptr error;
   };
   ScriptBehaviour* runner_;
   Routine routine_;

@@ -31,14 +31,15 @@ bool IsCondition(const Routine::Instruction& w) {
 
 }  // namespace
 
-RoutineHandle World::StartRoutine(ScriptBehaviour& owner, Routine routine, std::function<void(bool)> onFinished) {
+RoutineHandle World::StartRoutine(ScriptBehaviour& owner, Routine routine,
+                                  std::function<void(bool, std::exception_ptr)> onFinished) {
   auto& s = S();
   GameObject* go = owner.gameObject();
   if (!routine.valid() || owner.IsDestroyed() || !go || !go->activeInHierarchy()) {
     if (routine.valid())
       Debug::LogError("Coroutine couldn't be started because the game object '" + owner.name() + "' is inactive!");
     routine = Routine();
-    if (onFinished) Invoke([&] { onFinished(false); });
+    if (onFinished) Invoke([&] { onFinished(false, nullptr); });
     return {};
   }
   auto e = std::make_unique<RoutineEntry>();
@@ -74,7 +75,7 @@ void World::Advance(RoutineEntry& e) {
     if (auto err = h.promise().error) {
       Debug::LogException(err);
       e.running = false;
-      Finish(e, false);
+      Finish(e, false, err);
       return;
     }
     if (h.done()) {
@@ -90,18 +91,18 @@ void World::Advance(RoutineEntry& e) {
     }
     if (IsCondition(w)) {
       bool keep = true;
-      bool failed = false;
+      std::exception_ptr failed;
       ++s.callbackDepth;
       try {
         keep = KeepWaiting(w);
       } catch (...) {
         LogCurrentException();
-        failed = true;
+        failed = std::current_exception();
       }
       --s.callbackDepth;
       if (failed) {
         e.running = false;
-        Finish(e, false);
+        Finish(e, false, failed);
         return;
       }
       if (!keep) continue;
@@ -128,7 +129,7 @@ void World::Advance(RoutineEntry& e) {
   if (e.stopped) Finish(e, false);
 }
 
-void World::Finish(RoutineEntry& e, bool completed) {
+void World::Finish(RoutineEntry& e, bool completed, std::exception_ptr error) {
   if (e.finished) return;
   e.finished = true;
   auto stack = std::move(e.stack);
@@ -137,7 +138,7 @@ void World::Finish(RoutineEntry& e, bool completed) {
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) it->destroy();
   if (auto done = std::move(e.onFinished)) {
     e.onFinished = nullptr;
-    Invoke([&] { done(completed); });
+    Invoke([&] { done(completed, error); });
   }
 }
 
@@ -167,17 +168,18 @@ void World::StepRoutines(RoutinePhase phase) {
     RoutineEntry& e = *s.routines[i];
     if (!Ready(e, phase)) continue;
     if (phase == RoutinePhase::Update && IsCondition(e.wait)) {
-      bool keep = true, failed = false;
+      bool keep = true;
+      std::exception_ptr failed;
       ++s.callbackDepth;
       try {
         keep = KeepWaiting(e.wait);
       } catch (...) {
         LogCurrentException();
-        failed = true;
+        failed = std::current_exception();
       }
       --s.callbackDepth;
       if (failed) {
-        Finish(e, false);
+        Finish(e, false, failed);
         continue;
       }
       if (keep) continue;

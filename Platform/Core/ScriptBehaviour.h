@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 
 #include "Platform/Core/Behaviour.h"
@@ -26,6 +27,8 @@ class ScriptBehaviour : public Behaviour {
   // The same; `onFinished(true)` when the routine ran to its end, `(false)` when it was stopped, threw
   // or could not start. Called exactly once.
   RoutineHandle StartCoroutine(Routine routine, std::function<void(bool completed)> onFinished);
+  // As above, also handing on the exception that ended the routine (null when none did).
+  RoutineHandle StartCoroutine(Routine routine, std::function<void(bool completed, std::exception_ptr error)> onFinished);
   void StopCoroutine(RoutineHandle handle);
   void StopAllCoroutines();
   // Routines of this component that have not ended.

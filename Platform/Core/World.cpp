@@ -337,8 +337,16 @@ void Behaviour::SetEnabled(bool value) {
 
 ScriptBehaviour::~ScriptBehaviour() { World::StopRoutinesOf(GetInstanceID()); }
 
-RoutineHandle ScriptBehaviour::StartCoroutine(Routine routine) { return StartCoroutine(std::move(routine), {}); }
+RoutineHandle ScriptBehaviour::StartCoroutine(Routine routine) {
+  return World::StartRoutine(*this, std::move(routine), nullptr);
+}
 RoutineHandle ScriptBehaviour::StartCoroutine(Routine routine, std::function<void(bool)> onFinished) {
+  if (!onFinished) return World::StartRoutine(*this, std::move(routine), nullptr);
+  return World::StartRoutine(*this, std::move(routine),
+                             [done = std::move(onFinished)](bool completed, std::exception_ptr) { done(completed); });
+}
+RoutineHandle ScriptBehaviour::StartCoroutine(Routine routine,
+                                              std::function<void(bool, std::exception_ptr)> onFinished) {
   return World::StartRoutine(*this, std::move(routine), std::move(onFinished));
 }
 void ScriptBehaviour::StopCoroutine(RoutineHandle handle) { World::StopRoutine(handle.id); }

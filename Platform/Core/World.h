@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,7 +51,7 @@ class World {
     long long eligible = 0;  // frame (or fixed step) from which the wait may end
     double until = 0;        // for the seconds waits
     bool running = false, stopped = false, finished = false;
-    std::function<void(bool)> onFinished;
+    std::function<void(bool, std::exception_ptr)> onFinished;  // the exception that ended it, if one did
   };
 
   struct QueuedSceneOp {
@@ -151,7 +152,8 @@ class World {
   static void ResetScenes();
 
   // Routines.
-  static RoutineHandle StartRoutine(ScriptBehaviour& owner, Routine routine, std::function<void(bool)> onFinished);
+  static RoutineHandle StartRoutine(ScriptBehaviour& owner, Routine routine,
+                                   std::function<void(bool, std::exception_ptr)> onFinished);
   static void StopRoutine(std::uint64_t id);
   static void StopRoutinesOf(InstanceId owner);
   static std::size_t RoutineCountOf(InstanceId owner);
@@ -160,7 +162,7 @@ class World {
 
  private:
   static void Advance(RoutineEntry& e);
-  static void Finish(RoutineEntry& e, bool completed);
+  static void Finish(RoutineEntry& e, bool completed, std::exception_ptr error = nullptr);
   static bool Ready(RoutineEntry& e, RoutinePhase phase);
   static void CompactRoutines();
 };

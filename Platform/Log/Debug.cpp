@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/Log/StackSymbolizer.h"
+
 namespace Engine {
 
 const char* LogTypeName(LogType type) {
@@ -111,7 +113,7 @@ std::string Debug::StackTrace(int skip) {
       if (status == 0 && dem) line = std::string(dem.get()) + " " + line.substr(0, open);
     }
     if (!out.empty()) out += '\n';
-    out += line;
+    out += StackSymbolizer::Describe(frames[i], line);
   }
   return out;
 }

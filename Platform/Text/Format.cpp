@@ -95,6 +95,8 @@ std::string FormatArg::ToText(std::string_view spec) const {
   }
 }
 
+constexpr int kMaxAlignment = 1000000;
+
 std::string FormatList(std::string_view f, const std::vector<FormatArg>& args) {
   std::string out;
   out.reserve(f.size() + 16 * args.size());
@@ -134,6 +136,8 @@ std::string FormatList(std::string_view f, const std::vector<FormatArg>& args) {
       while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
       auto r = std::from_chars(a.data(), a.data() + a.size(), align);
       if (a.empty() || r.ec != std::errc() || r.ptr != a.data() + a.size()) throw FormatException();
+      // The bound every formatter of this kind keeps: a configuration value cannot ask for gigabytes.
+      if (align <= -kMaxAlignment || align >= kMaxAlignment) throw FormatException();
       item = item.substr(0, comma);
     }
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);

@@ -19,7 +19,13 @@ Engine::Android::HostValue ToHostValue(const J::Data& v) {
   if (J::IsString(v)) return *J::AsText(v);
   if (text == "true" || text == "false") return text == "true";
   if (text.find_first_of(".eE") != std::string::npos) return J::AsDouble(v);
-  return static_cast<int>(J::AsLong(v));
+  if (auto i = J::AsLong(v, INT32_MIN, INT32_MAX)) return static_cast<int>(*i);
+  return J::AsDouble(v);  // beyond 32 bits: the number as it is
+}
+
+std::int64_t Integer(const J::Data& v, const char* key, std::int64_t min, std::int64_t max) {
+  if (auto i = J::AsLong(v, min, max)) return *i;
+  throw std::runtime_error(std::string("the host profile's \"") + key + "\" is no integer in range: " + J::Write(v));
 }
 
 std::map<std::string, Engine::Android::HostValue> ValueMap(const J::Data& obj) {
@@ -56,9 +62,9 @@ HostProfile HostProfile::FromJson(const std::string& text) {
   str("baseUrl", p.baseUrl);
   if (auto v = J::Member(obj, "isDebug")) p.isDebug = J::AsBool(v);
   if (auto v = J::Member(obj, "supportBundle")) p.supportBundle = J::AsBool(v);
-  if (auto v = J::Member(obj, "ram")) p.ram = static_cast<int>(J::AsLong(v));
-  if (auto v = J::Member(obj, "age")) p.age = static_cast<int>(J::AsLong(v));
-  if (auto v = J::Member(obj, "freeSpaceBytes")) p.freeSpaceBytes = J::AsLong(v);
+  if (auto v = J::Member(obj, "ram")) p.ram = static_cast<int>(Integer(v, "ram", INT32_MIN, INT32_MAX));
+  if (auto v = J::Member(obj, "age")) p.age = static_cast<int>(Integer(v, "age", INT32_MIN, INT32_MAX));
+  if (auto v = J::Member(obj, "freeSpaceBytes")) p.freeSpaceBytes = Integer(v, "freeSpaceBytes", INT64_MIN, INT64_MAX);
   if (auto v = J::Member(obj, "persist")) p.persist = ValueMap(v);
   if (auto v = J::Member(obj, "metaData")) p.metaData = ValueMap(v);
   return p;

@@ -1,5 +1,5 @@
 // Scripted components against the plain Lua C API: 1,000 components, each with four inspector values,
-// created, initialised and started; median of 7 runs of each.
+// created, initialised and started, each with a fresh closure of the script; median of 7 runs of each.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -103,7 +103,23 @@ double EngineOnly(Engine::PlayerLoop& loop) {
   return t;
 }
 
-double Peer(lua_State* L) {
+// The peer's fastest plain way to a fresh closure per component: the chunk compiled and dumped once,
+// then loaded as binary (no parsing) for each component, as a cache of compiled chunks would.
+std::string DumpChunk(lua_State* L) {
+  std::string out;
+  if (luaL_loadbuffer(L, kChunk, std::char_traits<char>::length(kChunk), "@Widget") != LUA_OK) return out;
+  lua_dump(
+      L,
+      [](lua_State*, const void* p, std::size_t n, void* ud) {
+        static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+        return 0;
+      },
+      &out, 0);
+  lua_pop(L, 1);
+  return out;
+}
+
+double Peer(lua_State* L, const std::string& binary) {
   std::vector<int> refs;
   refs.reserve(3 * kComponents);
   double t = Seconds([&] {
@@ -124,7 +140,7 @@ double Peer(lua_State* L) {
       lua_setfield(L, env, "name");
       lua_pushstring(L, "Widget");
       lua_setfield(L, env, "path");
-      if (luaL_loadbuffer(L, kChunk, std::char_traits<char>::length(kChunk), "@Widget") != LUA_OK) return;
+      if (luaL_loadbufferx(L, binary.data(), binary.size(), "@Widget", "b") != LUA_OK) return;
       lua_pushvalue(L, env);
       lua_setupvalue(L, -2, 1);
       if (lua_pcall(L, 0, 1, 0) != LUA_OK || !lua_istable(L, -1)) return;
@@ -177,13 +193,18 @@ int main() {
   luaL_openlibs(peer);
   luaL_newmetatable(peer, "Bench.Object");
   lua_pop(peer, 1);
+  const std::string binary = DumpChunk(peer);
+  if (binary.empty()) {
+    std::fprintf(stderr, "luaruntime_bench: the chunk does not compile\n");
+    return 1;
+  }
 
   std::vector<double> ours, theirs, engine;
   Ours(loop, text);  // warm-up
-  Peer(peer);
+  Peer(peer, binary);
   for (int r = 0; r < kRuns; ++r) {
     ours.push_back(Ours(loop, text));
-    theirs.push_back(Peer(peer));
+    theirs.push_back(Peer(peer, binary));
     engine.push_back(EngineOnly(loop));
   }
   lua_close(peer);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform/Core/Application.h"
@@ -73,6 +74,7 @@ TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
   o.data = (root / "data").string();
   o.cache = (root / "cache").string();
   o.package = (root / "base.apk").string();
+  std::ofstream(root / "base.apk", std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');  // an empty ZIP
   std::ostringstream out, err;
   EXPECT_EQ(Player::RunPlayer(o, out, err), 0);
   EXPECT_TRUE(fs::is_directory(root / "data"));
@@ -85,6 +87,42 @@ TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
   o.data = (root / "file" / "sub").string();  // a folder under a plain file cannot be made
   EXPECT_EQ(Player::RunPlayer(o, out, err), 1);
   EXPECT_NE(err.str().find("cannot create folder"), std::string::npos);
+}
+
+// What a new user gets wrong first: each is said on standard error, naming the file and why, and the
+// run ends non-zero before any frame.
+TEST_F(PlayerRunTest, BadPackageOrDataFolderEndsTheRunBeforeAnyFrame) {
+  std::ofstream(root / "notes.txt") << "not an archive";
+  fs::create_directories(root / "folder.apk");
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string error;
+  } cases[] = {
+      {"missing package", "--package '" + (root / "nope.apk").string() + "'",
+       "package '" + (root / "nope.apk").string() + "': no such file"},
+      {"package not a ZIP", "--package '" + (root / "notes.txt").string() + "'",
+       "package '" + (root / "notes.txt").string() + "' is not a usable ZIP archive"},
+      {"package a folder", "--package '" + (root / "folder.apk").string() + "'", "': not a file"},
+      {"data folder under a file", "--data '" + (root / "notes.txt" / "d").string() + "'", "cannot create folder"},
+      // Not even root may create files in /proc.
+      {"data folder not writable", "--data /proc", "cannot write in folder '/proc'"},
+      {"frames not a number", "--frames abc", "--frames takes a whole number of frames, 1 or more (got 'abc')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string args = c.args.find("--data") == std::string::npos ? c.args + " --data '" + (root / "d").string() + "'" : c.args;
+    std::string cmd = std::string("'") + LUMEKO_PLAYER_EXE + "' --frames 3 " + args + " > '" + (root / "out.txt").string() +
+                      "' 2> '" + (root / "err.txt").string() + "'";
+    if (c.args.find("--frames") != std::string::npos) cmd.replace(cmd.find(" --frames 3"), 11, "");
+    int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    std::ifstream errIn(root / "err.txt"), outIn(root / "out.txt");
+    std::string err((std::istreambuf_iterator<char>(errIn)), {}), out((std::istreambuf_iterator<char>(outIn)), {});
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    EXPECT_LT(err.size(), 400u) << err;                        // one plain line, no range of 300 digits
+    EXPECT_EQ(out.find("ran "), std::string::npos) << out;  // no frame ran
+  }
 }
 
 TEST_F(PlayerRunTest, ExecutableRunsFramesAndExitsZero) {

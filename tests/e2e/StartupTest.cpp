@@ -166,6 +166,7 @@ TEST_F(StartupTest, BadModulesEndTheLaunchAsExpected) {
     const char* logged;
     bool gameLoaded;
     bool entryLoaded;
+    bool launchFails = false;  // the launch ends with an error: the player exits non-zero with it
   } cases[] = {
       {"module list names a missing module",
        [](const fs::path& a) {
@@ -182,23 +183,58 @@ TEST_F(StartupTest, BadModulesEndTheLaunchAsExpected) {
        [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/entries.json", "[{"); },
        "无法读取子包目录下的entries.json", true, false},
       {"empty entries list", [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/entries.json", "[]"); },
-       "子包没有入口", false, false},
+       "子包没有入口", false, false, true},
       {"own catalog missing", [](const fs::path& a) { fs::remove(a / "Kv2App/DemoGarden/catalog_ab.json"); },
-       "找到子包的catalog文件！子包寻址资源初始化失败！", false, false},
+       "找到子包的catalog文件！子包寻址资源初始化失败！", false, false, true},
       {"version file not JSON",
        [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/app.version.json", "{\"VersionCode\":"); },
-       "[Exception] 无法反序列化当前json字符串", false, false},
+       "[Exception] 无法反序列化当前json字符串", false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     c.change(Assets());
     auto lines = Run("--frames 60");
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exitCode_ != 0, c.launchFails);
+    EXPECT_EQ(Find(lines, "lumeko: start-up failed: ") >= 0, c.launchFails);
     EXPECT_GE(Find(lines, c.logged), 0);
     EXPECT_EQ(Find(lines, kGameLoaded) >= 0, c.gameLoaded);
     EXPECT_EQ(Find(lines, kEntryLoaded) >= 0, c.entryLoaded);
     EXPECT_TRUE(fs::exists(Data() / "Kv2App" / "Common" / "entries.json"));  // nothing installed is lost
+  }
+}
+
+TEST_F(StartupTest, StartUpStoppedByThePackageOrItsConfigurationExitsNonZeroWithTheError) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    const char* error;  // in the player's closing line on standard error
+  } cases[] = {
+      {"entry names that differ only in case",
+       [](const fs::path& a) {
+         Write(a / "Kv2App/Main/readme.txt", "a");
+         Write(a / "Kv2App/Main/README.txt", "b");
+       },
+       "Paths duplicate!"},
+      {"configuration line without a value",
+       [](const fs::path& a) { Write(a / "Kv2App/Config/application.android.properties.txt", "application.logLevel=\n"); },
+       "This line is not formatted correctly.line:application.logLevel="},
+      {"configuration key given twice",
+       [](const fs::path& a) {
+         Write(a / "Kv2App/Config/application.android.properties.txt", "application.logLevel=2\napplication.logLevel=3\n");
+       },
+       "This key already exists.line:application.logLevel=3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.change(Assets());
+    auto lines = Run("--frames 600");
+    EXPECT_NE(exitCode_, 0);
+    long at = Find(lines, "lumeko: start-up failed: ");
+    ASSERT_GE(at, 0);
+    EXPECT_NE(lines[at].find(c.error), std::string::npos) << lines[at];
+    EXPECT_LT(Find(lines, "lumeko: ran 600 frames"), 0);  // it stops instead of idling to the end
   }
 }
 

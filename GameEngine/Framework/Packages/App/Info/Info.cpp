@@ -41,7 +41,11 @@ void Info::InitAppConfig() {
   text_of("language", record->language);
   text_of("versionName", record->versionName);
   if (auto v = J::Member(value, "isDebug")) record->isDebug = J::AsBool(v);
-  if (auto v = J::Member(value, "ram")) record->ram = static_cast<std::int32_t>(J::AsLong(v));
+  if (auto v = J::Member(value, "ram")) {
+    auto ram = J::AsLong(v, INT32_MIN, INT32_MAX);
+    if (!ram) throw std::runtime_error("the host's app configuration holds a ram that is no 32-bit integer: " + *text);
+    record->ram = static_cast<std::int32_t>(*ram);
+  }
   Union::UnionUtils::SetAppConfig(std::move(record));
 }
 

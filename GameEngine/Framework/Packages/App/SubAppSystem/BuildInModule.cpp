@@ -43,6 +43,11 @@ std::size_t CountLanguageFolders(const std::vector<std::string>& dirs) {
   return n;
 }
 
+std::function<void(const std::string&)>& CopyHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 void CopyAtomic(const std::string& archivePath, const std::string& target) {
   std::vector<std::uint8_t> bytes = U::ReadAllBytes(archivePath, true);
   U::WriteFileAtomic(target, std::string(bytes.begin(), bytes.end()));
@@ -129,12 +134,20 @@ void BuildInModule::TryCopyFromStreamingAssetsFolderTask() {
       last.emplace_back(normalized, target);
       continue;
     }
+    if (CopyHook()) CopyHook()(target);
     CopyAtomic(normalized, target);
   }
   // entries.json before app.version.json: the version file marks the copy complete.
   std::sort(last.begin(), last.end(), [&](const auto& x, const auto& y) { return x.second == entriesFile && y.second != entriesFile; });
-  for (const auto& [src, target] : last) CopyAtomic(src, target);
+  for (const auto& [src, target] : last) {
+    if (CopyHook()) CopyHook()(target);
+    CopyAtomic(src, target);
+  }
   Logger()->Info("CopyFromStreamingAssetsFolderTask: " + a + " to " + p);
+}
+
+void BuildInModule::SetCopyHookForTesting(std::function<void(const std::string& target)> hook) {
+  CopyHook() = std::move(hook);
 }
 
 Engine::Async::Task<> BuildInModule::TryCopyFromStreamingAssetsFolder() {

@@ -5,6 +5,7 @@
 // Engine::Files, and other files of the folder stay. One copy of a folder runs at a time.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppVersionInfo.h"
@@ -37,6 +38,10 @@ class BuildInModule {
   Engine::Async::Task<> TryCopyFromStreamingAssetsFolder();
   Engine::Async::Task<bool> CopyFromStreamingAssetsAsync();
   Engine::Async::Task<bool> CheckCopyFromStreamingAssetsAsync(bool isCheck, bool isRevision);
+
+  // Called with each target path before its file is copied out; a hook that throws stops the copy
+  // there, as a failed write would. Pass an empty function to remove it. Tests only.
+  static void SetCopyHookForTesting(std::function<void(const std::string& target)> hook);
 };
 
 }  // namespace Lumeko::App

@@ -3,6 +3,7 @@
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/OpenProtocol.h"
 
 namespace Lumeko::App {
@@ -58,9 +59,9 @@ std::shared_ptr<BuildInModule> BuildInModulesCtrl::GetBuildInModule(const std::s
 }
 
 bool BuildInModulesCtrl::GetIsSupportBundle() {
+  // The host answers text ("True") as often as a JSON boolean: the facades' one bool view reads both.
   auto [ok, data] = Modules::Native::OpenProtocol::Invoke("util/supportBundle");
-  if (!ok || !data) return false;
-  return data->BoolValue().value_or(false);
+  return ok && Modules::Native::HostJson::AsBool(data);
 }
 
 const std::vector<std::shared_ptr<BuildInModule>>& BuildInModulesCtrl::Modules() { return Registry(); }

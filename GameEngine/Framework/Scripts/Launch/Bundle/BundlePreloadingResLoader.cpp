@@ -12,6 +12,8 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/LuaScriptPathManager.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/CatalogKit.h"
+#include "Platform/Async/TaskCompletionSource.h"
+#include "Platform/Core/Resources.h"
 #include "Platform/Core/RoutineAwaiter.h"
 #include "Platform/Tween/TweenEngine.h"
 
@@ -153,7 +155,10 @@ Engine::Async::Task<> BundlePreloadingResLoader::UnloadAll(std::shared_ptr<::Lum
   Engine::Tweening::TweenEngine::Clear();
   CatalogKit::RemoveCatalog(subApp->Id);
   LuaScriptPathManager::Instance().RemoveLuaPath(subApp->Id);
-  co_return;
+  // What only the released sub-app's unreachable script objects still held goes before the next launch.
+  Engine::Async::TaskCompletionSource<> unloaded;
+  Engine::Resources::UnloadUnusedAssets()->AddCompleted([unloaded](Engine::AsyncOperation&) { unloaded.TrySetResult(); });
+  co_await unloaded.GetTask();
 }
 
 }  // namespace Lumeko::Framework::Launch

@@ -33,6 +33,7 @@ extern "C" {
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/LuaLoaders/SubAppFileLoader.h"
 #include "Platform/Async/Awaiters.h"
 #include "Platform/Async/MainLoop.h"
+#include "Platform/Core/Resources.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/RoutineAwaiter.h"
 #include "Platform/Core/Screen.h"
@@ -102,6 +103,13 @@ void XLuaManager::LogLua(const std::exception& e) {
 }
 
 void XLuaManager::Init() {
+  // Assets that only the environment's unreachable script objects hold go with its garbage.
+  static const std::uint64_t sweep = Engine::Resources::AddUnusedAssetSweep([] {
+    if (!HasInstance()) return;
+    LuaEnv* env = Instance()->LuaEnvInstance();
+    if (env && !env->IsDisposed() && env->State()) lua_gc(env->State(), LUA_GCCOLLECT);
+  });
+  (void)sweep;
   InitLuaEnv();
   OnInit();
   IsInit = true;
@@ -452,9 +460,13 @@ namespace {
 
 Engine::Async::Task<> AwaitRoutine(Engine::Routine routine, std::function<void()> callback) {
   auto& tool = *Base::Tools::CoroutineTool::Instance();
-  // The runner has logged a routine that threw; the task ends failed and the callback is skipped.
-  if (!co_await Engine::RoutineAwaiter(tool, std::move(routine)))
-    throw std::runtime_error("the Lua preload routine did not complete");
+  // A routine that threw ends the task with that exception (the caller sees what failed, not that
+  // something did); the callback is skipped.
+  Engine::RoutineAwaiter preload(tool, std::move(routine));
+  if (!co_await preload) {
+    if (auto error = preload.Error()) std::rethrow_exception(error);
+    throw std::runtime_error("the Lua preload routine was stopped");
+  }
   if (callback) callback();
 }
 

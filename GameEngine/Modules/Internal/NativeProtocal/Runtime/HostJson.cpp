@@ -2,6 +2,7 @@
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonConvert.h"
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
 namespace Lumeko::Modules::Native::HostJson {
@@ -67,20 +68,13 @@ bool AsBool(const Data& value) {
   }
 }
 
-std::int64_t AsLong(const Data& value) {
-  if (!value || value->IsNull()) return 0;
-  if (auto i = value->IntegerValue()) return *i;
-  if (auto f = value->FloatValue()) return static_cast<std::int64_t>(*f);
-  if (auto s = value->StringPtr()) {
-    try {
-      std::size_t used = 0;
-      long long v = std::stoll(*s, &used);
-      return used == s->size() ? v : 0;
-    } catch (const std::exception&) {
-      return 0;
-    }
+std::optional<std::int64_t> AsLong(const Data& value, std::int64_t min, std::int64_t max) {
+  if (!value) return 0;
+  try {
+    return LKJsonConvert::ToInteger(*value, min, max);
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
-  return 0;
 }
 
 double AsDouble(const Data& value) {

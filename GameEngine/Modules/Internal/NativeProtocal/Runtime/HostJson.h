@@ -39,7 +39,9 @@ std::vector<Data> Items(const Data& list);
 
 // Typed views: a string converts from its text; null gives the default.
 bool AsBool(const Data& value);
-std::int64_t AsLong(const Data& value);
+// The general integer conversion: text "12" gives 12, 1.5 and 2.5 give 2 (ties to even), null gives 0.
+// nullopt for a value with no integer form or outside [min, max], so no caller narrows a wrapped value.
+std::optional<std::int64_t> AsLong(const Data& value, std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX);
 double AsDouble(const Data& value);
 // The string itself; a number or boolean as its text form; null gives nullopt.
 std::optional<std::string> AsText(const Data& value);

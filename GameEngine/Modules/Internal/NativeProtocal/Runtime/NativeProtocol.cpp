@@ -192,9 +192,11 @@ void NativeProtocol::OpenOtherMarket(const std::string& appKey) {
 int NativeProtocol::GetSDCardAvailableSizeMB() {
   auto [ok, data] = OpenProtocol::Invoke("util/getSDAvailableSizeByte");
   if (!ok) return -1;
-  std::int64_t bytes = J::AsLong(data);
-  Engine::Debug::Log("obj.to<long>" + std::to_string(bytes));
-  return static_cast<int>(bytes / 1048576);
+  // A count that no 64-bit integer holds, or a size in MiB beyond 32 bits, is no answer: the default.
+  std::optional<std::int64_t> bytes = J::AsLong(data, std::int64_t{INT32_MIN} * 1048576, std::int64_t{INT32_MAX} * 1048576 + 1048575);
+  if (!bytes) return -1;
+  Engine::Debug::Log("obj.to<long>" + std::to_string(*bytes));
+  return static_cast<int>(*bytes / 1048576);
 }
 
 bool NativeProtocol::IsInternationalApp() { return BoolData("base/isInternationalApp"); }

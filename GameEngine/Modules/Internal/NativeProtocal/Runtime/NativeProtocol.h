@@ -32,6 +32,11 @@ class NativeProtocol {
   static void CallStatic(const std::string& method, const std::vector<Engine::Android::HostValue>& args = {}) {
     NativeAndroid::CallStatic(method, args);
   }
+  // The host method's result as T (bool, int, float, double, std::string), or T's default when skipped.
+  template <typename T>
+  static auto CallStatic(const std::string& method, const std::vector<Engine::Android::HostValue>& args = {}) {
+    return NativeAndroid::CallStatic<T>(method, args);
+  }
   // Sends the value as "gameStatus" (its integer in decimal); the host's reply text.
   static std::optional<std::string> GameStatus(GameEngine::Framework::GameStatus status);
 

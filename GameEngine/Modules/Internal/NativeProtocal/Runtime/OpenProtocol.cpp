@@ -1,10 +1,13 @@
 // The protocol client: URL building, transport, envelope, and the re-read of `data`.
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/OpenProtocol.h"
 
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/Regex.h"
+#include "Platform/Reflection/JsonUtility.h"
+#include "Platform/Reflection/Reflect.h"
 #include "Platform/Text/Format.h"
 
 namespace Lumeko::Modules::Native {
@@ -47,17 +50,6 @@ Sent Send(const std::string& route, const OpenProtocol::Data& args) {
   return s;
 }
 
-// The envelope's `data` as text: a string as it is, a number or boolean as its text form.
-std::string DataText(const HostJson::Data& data) {
-  if (!data) return {};
-  if (HostJson::IsString(data)) return *HostJson::AsText(data);
-  std::string text = HostJson::Write(data);
-  if (text == "true") return "True";
-  if (text == "false") return "False";
-  if (text == "null") return {};
-  return text;
-}
-
 // The envelope as an object, or null when the reply holds none.
 HostJson::Data Envelope(const std::optional<std::string>& reply) {
   if (!reply || reply->empty()) return nullptr;
@@ -65,10 +57,15 @@ HostJson::Data Envelope(const std::optional<std::string>& reply) {
   return HostJson::IsObject(env) ? env : nullptr;
 }
 
-int Status(const HostJson::Data& env) {
-  auto status = HostJson::Member(env, "status");
-  if (!status || HostJson::IsString(status)) return 0;
-  return static_cast<int>(HostJson::AsLong(status));
+// Step 8's mapping: the record's members by the general conversions; a failure reaches the caller.
+OpenProtocol::OpenProtocolReturnData Map(const HostJson::Data& env) {
+  using Engine::Reflection::TypeOf;
+  return env->To(TypeOf<OpenProtocol::OpenProtocolReturnData>()).Get<OpenProtocol::OpenProtocolReturnData>();
+}
+
+bool IsBlankOrNull(const std::string& text) {
+  std::size_t b = text.find_first_not_of(" \t\r\n"), e = text.find_last_not_of(" \t\r\n");
+  return b == std::string::npos || text.compare(b, e - b + 1, "null") == 0;
 }
 
 }  // namespace
@@ -103,20 +100,29 @@ std::pair<bool, OpenProtocol::Data> OpenProtocol::Invoke(const std::string& rout
     Logger()->Error(Engine::Text::Format("应用层接口{0}返回有误！", s.url));
     return {false, nullptr};
   }
-  if (Status(env) != 1) return {false, nullptr};
-  return {true, ReadData(DataText(HostJson::Member(env, "data")))};
+  OpenProtocolReturnData reply = Map(env);
+  if (reply.status != 1) return {false, nullptr};
+  return {true, ReadData(reply.data)};
 }
 
 std::pair<bool, std::optional<std::string>> OpenProtocol::InvokeProtocol(const std::string& route, const Data& args) {
   Sent s = Send(route, args);
   if (!s.ok) return {false, std::nullopt};
-  Data env = Envelope(s.reply);
-  if (!env) {
-    if (!s.reply || s.reply->empty()) Logger()->Error(Engine::Text::Format("应用层接口{0}返回有误！", s.url));
+  if (!s.reply || IsBlankOrNull(*s.reply)) {
+    Logger()->Error(Engine::Text::Format("应用层接口{0}返回有误！", s.url));
     return {false, std::nullopt};
   }
-  if (Status(env) != 1) return {false, std::nullopt};
-  return {true, DataText(HostJson::Member(env, "data"))};
+  auto reply = Engine::Reflection::JsonUtility::FromJson<OpenProtocolReturnData>(*s.reply);
+  if (reply.status != 1) return {false, std::nullopt};
+  return {true, reply.data};
+}
+
+LUMEKO_REFLECT(OpenProtocol::OpenProtocolReturnData) {
+  using R = OpenProtocol::OpenProtocolReturnData;
+  r.Constructor<>();
+  r.Field("status", &R::status);
+  r.Field("message", &R::message);
+  r.Field("data", &R::data);
 }
 
 }  // namespace Lumeko::Modules::Native

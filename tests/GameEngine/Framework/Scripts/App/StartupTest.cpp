@@ -2,6 +2,10 @@
 // actions, and which module catalogs a launch keeps.
 #include <gtest/gtest.h>
 
+#include "GameEngine/Framework/Scripts/Launch/Bundle/BundlePreloadingResLoader.h"
+#include "GameEngine/Framework/Scripts/Launch/DevMode/DevModeLaunchProcedure.h"
+#include "GameEngine/Framework/Scripts/Launch/DevMode/DevModePreloadingResLoader.h"
+#include "Platform/Addressables/ResourceLocationMap.h"
 #include "Platform/Core/SceneManager.h"
 #include "tests/GameEngine/Framework/Scripts/App/LaunchFixture.h"
 
@@ -96,6 +100,84 @@ TEST_F(StartupTest, AMissingModuleCatalogIsNotRetained) {
   ASSERT_TRUE(again.IsCompletedSuccessfully());
   EXPECT_TRUE(retained.contains("Extra"));
   EXPECT_TRUE(Lumeko::Modules::Addressable::CatalogKit::catalogDic().contains("Extra"));
+}
+
+// The development procedure: "__dev__" and "Main" are the authoring tool's own content, so their preload
+// loads no catalog and keeps the running Lua environment; the first unload of either drops every
+// locator, later ones none. Any other module goes through the release preloader.
+TEST_F(StartupTest, TheDevelopmentProcedureLeavesItsOwnModulesToTheAuthoringTool) {
+  using Lumeko::Framework::Launch::DevModeLaunchProcedure;
+  using Lumeko::Framework::Launch::DevModePreloadingResLoader;
+  namespace AA = Engine::Addressables;
+  Open(DemoFiles());
+  DevModePreloadingResLoader::_firstLoad = true;
+  DevModeLaunchProcedure procedure;
+  procedure.BuildStartup();
+  auto& shell = Lumeko::App::SubAppSystem::Shell();
+  auto run = [&](Engine::Async::Task<> t) {
+    for (int i = 0; i < 600 && !t.IsDone(); ++i) Frames(1);
+    ASSERT_TRUE(t.IsDone());
+    if (t.IsFaulted()) {
+      try {
+        std::rethrow_exception(t.Exception());
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  };
+  auto* lua = Lumeko::Framework::XLuas::XLuaManager::Instance();
+  Lumeko::Framework::XLuas::XLuaManager::IsInit = true;
+  // A global of this environment tells it from a fresh one (a new one may reuse its address).
+  lua->LuaEnvInstance()->DoString("devMarker = true");
+  auto marked = [&] {
+    return lua->LuaEnvInstance()->DoString("return devMarker == true").at(0).As<bool>();
+  };
+  auto locator = std::make_shared<AA::ResourceLocationMap>("authoring");
+  AA::Addressables::AddResourceLocator(locator);
+
+  for (const char* id : {"__dev__", "Main"}) {
+    SCOPED_TRACE(id);
+    auto sub = shell.subAppLoader->Load(id, Lumeko::App::SubAppLaunchMode::Single);
+    ASSERT_TRUE(sub);
+    run(shell.subAppResPreloader->Preload(sub));
+    EXPECT_TRUE(Lumeko::Modules::Addressable::CatalogKit::catalogDic().empty());
+    EXPECT_TRUE(Lumeko::Modules::Addressable::CatalogKit::RetainCatalogs.empty());
+    EXPECT_TRUE(Lumeko::Framework::XLuas::LuaScriptPathManager::Instance().LuaPaths.empty());
+    EXPECT_TRUE(marked());  // not restarted
+    EXPECT_EQ(AA::Addressables::ResourceLocators().size(), 1u);
+  }
+  auto dev = shell.subAppLoader->Load("__dev__", Lumeko::App::SubAppLaunchMode::Single);
+  EXPECT_EQ(dev->LaunchArgs.ResourceRoot, "");
+
+  run(shell.subAppResPreloader->UnloadAll(dev));
+  EXPECT_TRUE(AA::Addressables::ResourceLocators().empty());  // the first call drops every locator
+  AA::Addressables::AddResourceLocator(locator);
+  run(shell.subAppResPreloader->UnloadAll(shell.subAppLoader->Load("Main", Lumeko::App::SubAppLaunchMode::Single)));
+  run(shell.subAppResPreloader->UnloadAll(dev));
+  EXPECT_EQ(AA::Addressables::ResourceLocators().size(), 1u);  // later calls drop none
+
+  // Another module: the release preloader loads its catalogs and starts a fresh environment.
+  auto garden = Lumeko::App::SubAppSystem::LaunchAsync("DemoGarden", Lumeko::App::SubAppLaunchMode::Single);
+  for (int i = 0; i < 600 && !garden.IsDone(); ++i) Frames(1);
+  ASSERT_TRUE(garden.IsCompletedSuccessfully());
+  EXPECT_TRUE(Lumeko::Modules::Addressable::CatalogKit::catalogDic().contains("DemoGarden"));
+  EXPECT_FALSE(marked());
+}
+
+// Releasing a sub-app ends only once the engine has let go of the assets nothing references: what only
+// the released scripts' unreachable objects held is collected before the next launch begins.
+TEST_F(StartupTest, ReleasingASubAppAwaitsTheUnloadingOfUnusedAssets) {
+  Open(DemoFiles());
+  auto* lua = Lumeko::Framework::XLuas::XLuaManager::Instance();
+  lua->LuaEnvInstance()->DoString("collected = false; setmetatable({}, {__gc = function() collected = true end})");
+  Lumeko::Framework::Launch::BundlePreloadingResLoader preloader;
+  auto sub = std::make_shared<Lumeko::App::SubApp>("Gone", Lumeko::App::SubAppLaunchMode::Single,
+                                                   Lumeko::App::SubAppLaunchArgs{}, Lumeko::App::SubAppVersionInfo{});
+  auto unloaded = preloader.UnloadAll(sub);
+  EXPECT_FALSE(unloaded.IsDone());  // the engine's operation ends with the frame
+  Frames(1);
+  ASSERT_TRUE(unloaded.IsCompletedSuccessfully());
+  EXPECT_TRUE(lua->LuaEnvInstance()->DoString("return collected").at(0).As<bool>());
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaLoaders/DirectoryLoader.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/LuaLoaders/LuaHotFixFileLoader.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/LuaLoaders/SubAppFileLoader.h"
+#include "Platform/Addressables/Addressables.h"
+#include "Platform/Addressables/ContentCatalogData.h"
+#include "Platform/Addressables/ContentFiles.h"
+#include "Platform/Addressables/IResourceProvider.h"
 #include "Platform/Assets/TextAsset.h"
 #include "tests/GameEngine/Framework/Scripts/XLua/LuaRuntimeFixture.h"
 #include "tests/Support/SubApp/FakeSubAppManager.h"
@@ -52,6 +56,27 @@ class LuaLoadersTest : public LuaRuntimeFixture {
         "local ok, v = pcall(require, '" + module + "') return ok and v or 'missing'");
     return r.at(0).As<std::string>();
   }
+  // One loaded catalog with a text asset at `address`, inside a bundle folder.
+  void AddCatalog(const std::string& address, const std::string& id, const std::string& bundle) {
+    namespace AA = Engine::Addressables;
+    AA::ContentFiles::AddRoot(fs::path(bundle).parent_path().string());
+    AA::CatalogLocationEntry b;
+    b.keys = {"probe-bundle"};
+    b.internalId = bundle;
+    b.providerId = AA::kAssetBundleProvider;
+    b.dataKind = "AssetBundleRequestOptions";
+    AA::CatalogLocationEntry e;
+    e.keys = {address};
+    e.internalId = id;
+    e.providerId = AA::kBundledAssetProvider;
+    e.resourceType = "Text";
+    e.dependencies = {"probe-bundle"};
+    AA::ContentCatalogData data;
+    data.providerIds = AA::IResourceProvider::FixedIds();
+    data.locations = {b, e};
+    for (auto& p : data.providerIds) AA::ResourceManager::AddProvider(AA::IResourceProvider::Fixed(p));
+    AA::Addressables::AddResourceLocator(data.CreateLocator());
+  }
   fs::path dir_;
 };
 
@@ -79,6 +104,7 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
     const char* what;
     bool bundle, debug, xxtea, cache, rootLua, rootBytes, hotFix, subApp;
     std::string expected;
+    bool addressable = true;  // the text asset at the module's address, in a loaded catalog
   };
   const Case cases[] = {
       {"release: the Lua text cache first", true, false, false, true, true, true, false, false,
@@ -87,6 +113,9 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
        "root-lua|@GameEngine/T/Probe.lua"},
       {"release: then the roots with .lua.bytes", true, false, false, false, false, true, false, false,
        "root-bytes|@GameEngine/T/Probe.lua.bytes"},
+      {"release: last the addressable text asset", true, false, false, false, false, false, false, false,
+       "addressable|@Assets/GameEngine/T/Probe.lua.bytes"},
+      {"release: nothing anywhere", true, false, false, false, false, false, false, false, "missing", false},
       {"release: the patch folder before everything", true, false, false, true, true, true, true, false,
        "hotfix|@GameEngine.T.Probe"},
       {"development with the debug flag: module roots of the sub-app host", false, true, false, true, true, true,
@@ -141,11 +170,17 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
       Write(dir_ / "store" / "Game1" / "GameEngine/T/Probe.lua", Probe("subapp"));
       App::SubAppSystem::Configure([&](App::SubAppSystem::IOCShell& s) { s.subAppManager = store; });
     }
+    Engine::Addressables::Addressables::Reset();
+    if (c.addressable) {
+      Write(dir_ / "content" / "probe.bundle" / "Probe.lua.bytes", Probe("addressable"));
+      AddCatalog({"Assets/GameEngine/T/Probe.lua.bytes"}, "Probe.lua.bytes", (dir_ / "content" / "probe.bundle").string());
+    }
     auto* m = XLuaManager::Instance();
     m->InitLuaEnv();
     EXPECT_EQ(App::Info::LuaHotFixPath, c.hotFix ? (dir_ / "patch").string() : "");
     EXPECT_EQ(Require(module), c.expected);
   }
+  Engine::Addressables::Addressables::Reset();
 }
 
 TEST_F(LuaLoadersTest, TheEarliestRegisteredRootAnswersUntilItIsRegisteredAgain) {

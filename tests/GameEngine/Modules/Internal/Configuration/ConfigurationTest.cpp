@@ -181,3 +181,29 @@ TEST(Stores, FormattedString) {
   EXPECT_EQ(p->GetFormattedString("missing", {}), std::nullopt);
   EXPECT_THROW(p->GetFormattedString("msg", {"only one"}), FormatException);
 }
+
+TEST(Stores, FormatAlignmentIsBounded) {
+  struct Case {
+    const char* text;
+    std::size_t length;  // of the result; 0: FormatException
+  } cases[] = {
+      {"{0,5}", 5},
+      {"{0,-5}", 5},
+      {"{0,999999}", 999999},  // the largest alignment still served
+      {"{0,-999999}", 999999},
+      {"{0,1000000}", 0},
+      {"{0,-1000000}", 0},
+      {"{0,2147483647}", 0},   // would build a 2 GiB text
+      {"{0,-2147483648}", 0},  // its magnitude overflows an int
+      {"{0,99999999999}", 0},  // no int at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto p = Props(std::string("msg=") + c.text);
+    if (c.length) EXPECT_EQ(p->GetFormattedString("msg", {"x"})->size(), c.length);
+    else EXPECT_THROW(p->GetFormattedString("msg", {"x"}), FormatException);
+  }
+  auto p = Props("right={0,4}|\nleft={0,-4}|");
+  EXPECT_EQ(p->GetFormattedString("right", {"x"}), "   x|");
+  EXPECT_EQ(p->GetFormattedString("left", {"x"}), "x   |");
+}

@@ -111,6 +111,11 @@ TEST_F(NativeFacadesTest, DirectCallsAndTheirDefaultsWithoutHandle) {
   EXPECT_EQ(host->CallsTo("openWebNavigator")[0].args, (std::vector<Engine::Android::HostValue>{std::string(), 0}));
   EXPECT_EQ(host->CallsTo("showVerify")[0].args, (std::vector<Engine::Android::HostValue>{2, std::string("place")}));
 
+  // The typed forward hands back the host method's result as the type asked for.
+  host->SetResult(FakeHost::kPlatformSystem, "getBoxChannelData", std::string("box"));
+  EXPECT_EQ(NativeProtocol::CallStatic<std::string>("getBoxChannelData", {std::string("a"), 1}), "box");
+  EXPECT_EQ(host->CallsTo("getBoxChannelData").back().args, (std::vector<Engine::Android::HostValue>{std::string("a"), 1}));
+
   host->Throw(FakeHost::kPlatformSystem, "addAd", "host failed");
   log.clear();
   NativeProtocol::AddAd(ADLayout::TOP_CENTER);  // caught and logged
@@ -123,6 +128,8 @@ TEST_F(NativeFacadesTest, DirectCallsAndTheirDefaultsWithoutHandle) {
   EXPECT_EQ(NativeProtocol::GetAppAge(), 5);
   EXPECT_EQ(NativeProtocol::GetDeviceModel(), "");
   EXPECT_EQ(NativeProtocol::GetLanguage(), std::nullopt);
+  EXPECT_EQ(NativeProtocol::CallStatic<std::string>("getBoxChannelData"), std::nullopt);
+  EXPECT_EQ(NativeProtocol::CallStatic<int>("getAppAge"), 0);
   NativeProtocol::StartSplash();
   EXPECT_TRUE(Logged("开屏启动"));
   EXPECT_TRUE(Logged(" static void startSplash"));
@@ -149,6 +156,58 @@ TEST_F(NativeFacadesTest, VerifyAndVideoHandlers) {
   EXPECT_FALSE(host->RequestsTo("video/playSpecifiedMv")[0].hasQuery);
   NativeProtocol::OnPlayMovieCallback("done");
   EXPECT_EQ(movie, "done");
+}
+
+// No caller narrows a reply's number: what no integer of its range holds is the caller's default.
+TEST_F(NativeFacadesTest, IntegerViewsAreRangeChecked) {
+  struct Case {
+    const char* json;
+    std::optional<std::int64_t> asLong, asInt32;
+  } cases[] = {
+      {"7", 7, 7},
+      {"\"12\"", 12, 12},
+      {"2.5", 2, 2},  // ties to even
+      {"3.5", 4, 4},
+      {"true", 1, 1},
+      {"null", 0, 0},
+      {"4294967297", 4294967297, std::nullopt},
+      {"-2147483649", -2147483649, std::nullopt},
+      {"9223372036854775807", INT64_MAX, std::nullopt},
+      {"1e19", std::nullopt, std::nullopt},
+      {"-1e300", std::nullopt, std::nullopt},
+      {"\"12abc\"", std::nullopt, std::nullopt},
+      {"{}", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    J::Data v = J::Parse(c.json);
+    EXPECT_EQ(J::AsLong(v), c.asLong);
+    EXPECT_EQ(J::AsLong(v, INT32_MIN, INT32_MAX), c.asInt32);
+  }
+
+  struct SizeCase {
+    const char* data;
+    int mb;
+  } sizes[] = {
+      {"1572864", 1},
+      {"1.5e6", 1},
+      {"2251799813685247", 2147483647},  // the largest count whose MiB fit 32 bits
+      {"2251799813685248", -1},
+      {"1e19", -1},
+      {"lots", -1},
+  };
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.data);
+    host->ReplyData("util/getSDAvailableSizeByte", c.data);
+    EXPECT_EQ(NativeProtocol::GetSDCardAvailableSizeMB(), c.mb);
+  }
+}
+
+TEST_F(NativeFacadesTest, AppConfigRamBeyond32BitsFailsTheStart) {
+  host->ReplyData("base/getAppConfig", R"({"ram":4294967297,"isDebug":true})");
+  EXPECT_THROW(Lumeko::App::Info::Initialize(), std::runtime_error);
+  EXPECT_EQ(Lumeko::App::Info::DeviceRamSize, 0);  // not 1, as a truncation gave
+  EXPECT_FALSE(Lumeko::App::Info::IsDebug);
 }
 
 TEST_F(NativeFacadesTest, AppConfigMapReadsNestedStrings) {

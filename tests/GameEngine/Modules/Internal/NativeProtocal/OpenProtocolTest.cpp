@@ -90,6 +90,42 @@ TEST_F(OpenProtocolTest, EnvelopeStatusAndFailures) {
   EXPECT_TRUE(Logged("url is empty"));
 }
 
+// The envelope's status by the general conversion: every shape a host may send.
+TEST_F(OpenProtocolTest, StatusMapsByTheGeneralConversion) {
+  enum Outcome { Ok, Fails, Throws };
+  struct Case {
+    const char* status;
+    Outcome outcome;
+  } cases[] = {
+      {"1", Ok},
+      {"\"1\"", Ok},          // text: parsed as an integer
+      {"\" 1 \"", Ok},        // with surrounding blanks
+      {"1.4", Ok},             // the nearest integer
+      {"1.5", Fails},          // ties to even: 2
+      {"0.5", Fails},          // ties to even: 0
+      {"true", Ok},            // a boolean: 1
+      {"1.9", Fails},          // 2, not truncated to 1
+      {"4294967297", Throws},  // beyond 32 bits: no longer taken as 1
+      {"1e19", Throws},        // beyond every integer
+      {"\"1.0\"", Throws},     // a text that is no integer
+      {"\"one\"", Throws},
+      {"[1]", Throws},
+      {"null", Fails},         // null converts to 0
+      {"0", Fails},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    host->Reply("s/t", std::string(R"({"status":)") + c.status + R"(,"data":"7"})");
+    if (c.outcome == Throws) {
+      EXPECT_ANY_THROW(OpenProtocol::Invoke("s/t"));
+      continue;
+    }
+    auto [ok, data] = OpenProtocol::Invoke("s/t");
+    EXPECT_EQ(ok, c.outcome == Ok);
+    EXPECT_EQ(J::Write(data), c.outcome == Ok ? "7" : "null");
+  }
+}
+
 TEST_F(OpenProtocolTest, ChannelFollowsTheSwitchAndTheHandles) {
   host->ReplyData("a/b", "1");
   NativeAndroid::SupportEngineProtocol = true;
@@ -113,6 +149,24 @@ TEST_F(OpenProtocolTest, InvokeProtocolGivesRawData) {
   EXPECT_EQ(data, R"({"p":"a\/b"})");
   host->ReplyData("x/y", "d", 2);
   EXPECT_FALSE(OpenProtocol::InvokeProtocol("x/y").first);
+
+  // A reply that is not JSON is no failed request: the mapping's failure reaches the caller.
+  for (const char* reply : {"hello", "{\"status\":1,", "[1,2]", "\"text\""}) {
+    SCOPED_TRACE(reply);
+    host->Reply("x/bad", std::string(reply));
+    EXPECT_THROW(OpenProtocol::InvokeProtocol("x/bad"), std::invalid_argument);
+  }
+  // An empty reply, or null, maps to no record: a logged failure.
+  for (const char* reply : {"", "  ", "null"}) {
+    SCOPED_TRACE(reply);
+    log.clear();
+    host->Reply("x/none", std::string(reply));
+    EXPECT_FALSE(OpenProtocol::InvokeProtocol("x/none").first);
+    EXPECT_TRUE(Logged("应用层接口lumeko://x/none返回有误！"));
+  }
+  log.clear();
+  EXPECT_FALSE(OpenProtocol::InvokeProtocol("no/reply").first);
+  EXPECT_TRUE(Logged("应用层接口lumeko://no/reply返回有误！"));
 }
 
 TEST_F(OpenProtocolTest, GameStatusGoesOverTheEngineMessageChannel) {

@@ -28,6 +28,35 @@ std::string Slashes(std::string s) {
   std::replace(s.begin(), s.end(), '\\', '/');
   return s;
 }
+// An archive entry as a stream: the entry is inflated as it is read, never held whole.
+class ArchiveStreamBuf : public std::streambuf {
+ public:
+  explicit ArchiveStreamBuf(Union::QMR::CustomStream stream) : stream_(std::move(stream)) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    std::size_t n = stream_.Read(buffer_, sizeof buffer_);
+    if (n == 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  Union::QMR::CustomStream stream_;
+  char buffer_[64 * 1024];
+};
+
+class ArchiveStream : public std::istream {
+ public:
+  explicit ArchiveStream(Union::QMR::CustomStream stream) : std::istream(nullptr), buf_(std::move(stream)) {
+    rdbuf(&buf_);
+  }
+
+ private:
+  ArchiveStreamBuf buf_;
+};
+
 std::shared_ptr<LKJsonObject> ParseVersionFile(const std::string& folder, bool archive) {
   std::string file = SubAppManageUtil::Combine(folder, SubAppManageUtil::FILE_NAME_VERSION);
   if (!SubAppManageUtil::IsValid(folder, archive) || !SubAppManageUtil::FileExists(file, archive)) return nullptr;
@@ -66,6 +95,14 @@ bool SubAppManageUtil::FileExists(const std::string& path, bool a) {
 }
 bool SubAppManageUtil::DirectoryExists(const std::string& path, bool a) {
   return SubAppManageFiles::DirectoryExists(NormalizePath(path, a), a);
+}
+std::unique_ptr<std::istream> SubAppManageUtil::OpenRead(const std::string& path, bool a) {
+  if (a) return std::make_unique<ArchiveStream>(QuillmereLoader::OpenRead(SubAppManageFiles::ArchivePath(NormalizePath(path, true))));
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw std::runtime_error("Access to the path '" + path + "' is denied.");
+  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*in) throw std::runtime_error("Could not find file '" + path + "'.");
+  return in;
 }
 std::vector<std::uint8_t> SubAppManageUtil::ReadAllBytes(const std::string& path, bool a) {
   return SubAppManageFiles::ReadAllBytes(NormalizePath(path, a), a);
@@ -143,8 +180,8 @@ std::optional<BundlesSubAppDataCache> SubAppManageUtil::ReadData(const std::stri
   std::string text = ReadAllText(file, false);
   if (text.empty()) return std::nullopt;
   auto json = LKJson::Deserialize(text);
-  if (!json || json->IsNull()) return std::nullopt;
-  if (!json->IsDictionary()) throw std::runtime_error("app.version.json is not a JSON object: " + file);
+  // JSON that is no object maps onto no record: the same empty result as a missing file.
+  if (!json || !json->IsDictionary()) return std::nullopt;
   return BundlesSubAppDataCache::FromJson(*json);
 }
 

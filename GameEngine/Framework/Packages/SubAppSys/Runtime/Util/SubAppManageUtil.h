@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,8 @@ class SubAppManageUtil {
   static std::string NormalizePath(const std::string& path, bool isStreamingAssets);
   static bool FileExists(const std::string& path, bool isStreamingAssets);
   static bool DirectoryExists(const std::string& path, bool isStreamingAssets);
+  // A read stream over the file (binary); a missing file throws as ReadAllBytes does.
+  static std::unique_ptr<std::istream> OpenRead(const std::string& path, bool isStreamingAssets);
   static std::vector<std::uint8_t> ReadAllBytes(const std::string& path, bool isStreamingAssets);
   static std::string ReadAllText(const std::string& path, bool isStreamingAssets);
   static std::vector<std::string> GetFiles(const std::string& path, bool isStreamingAssets);
@@ -65,7 +69,8 @@ class SubAppManageUtil {
 
   // Replaces resRoot + "/app.version.json" whole (Engine::Files::ReplaceFile).
   static void SaveData(const std::string& resRoot, const BundlesSubAppDataCache& data);
-  // None when the file is missing or empty; a malformed text throws the JSON library's error.
+  // None when the file is missing or empty or holds JSON that is no object; a malformed text throws
+  // the JSON library's error.
   static std::optional<BundlesSubAppDataCache> ReadData(const std::string& resRoot);
   // Replaces the file at path whole (Engine::Files::ReplaceFile), creating its folder; throws
   // std::runtime_error "Could not write '<path>': <reason>." and leaves the old file on failure.

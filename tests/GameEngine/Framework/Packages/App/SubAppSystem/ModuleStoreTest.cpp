@@ -10,15 +10,19 @@
 #include <fstream>
 #include <set>
 
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModule.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppManager.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModulesCtrl.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppSysUtility.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "Platform/Async/MainLoop.h"
 #include "Platform/Core/Application.h"
 #include "Platform/Files/FileReplacer.h"
 #include "Platform/Log/Debug.h"
 #include "tests/GameEngine/Framework/Packages/App/Info/PackageFixture.h"
+#include "tests/Support/FakeHost/FakeHost.h"
 
 namespace fs = std::filesystem;
 using namespace Lumeko::App;
@@ -193,6 +197,89 @@ TEST_F(ModuleStoreTest, FreshnessDecidesWhetherToCopyAgain) {
     EXPECT_FALSE(BuildInModulesCtrl::GetBuildInModule("Common")->UseStreamingAssetsPath);
     EXPECT_TRUE(SubAppManageUtil::IsValid(Common().string(), false));
   }
+}
+
+// A copy-out stopped between two files (a full disk, a kill) must leave a folder the next start copies
+// again: the version and entries files go first and come back last.
+TEST_F(ModuleStoreTest, InterruptedCopyOutIsCopiedAgainAtTheNextStart) {
+  Open(CommonPackage());
+  SubAppManageUtil::CheckInit();
+  // The persistent copy of an older package, current for it: revision r1.
+  Write(Common() / "entries.json", R"([{"label":"c","resKey":"c","options":{}}])");
+  Write(Common() / "catalog_ab.json", "{}");
+  Write(Common() / "app.version.json", R"({"VersionCode":"1.0.0","Revision":"r1"})");
+  Write(Common() / "res" / "a.png", "old-a");
+  Write(Common() / "res#lang_zh" / "zh" / "b.png", "old-b");
+
+  std::vector<std::string> copied;
+  BuildInModule::SetCopyHookForTesting([&](const std::string& target) {
+    if (target.ends_with("/res/a.png")) throw std::runtime_error("No space left on device");
+    copied.push_back(target);
+  });
+  BuildInModulesCtrl::Initialize();
+  BuildInModule::SetCopyHookForTesting({});
+  auto common = BuildInModulesCtrl::GetBuildInModule("Common");
+  EXPECT_TRUE(common->UseStreamingAssetsPath);  // the failed copy is not used
+  EXPECT_FALSE(common->CheckPer2SteamVersion(true, true));
+  EXPECT_FALSE(fs::exists(Common() / "app.version.json"));
+  EXPECT_FALSE(fs::exists(Common() / "entries.json"));
+  EXPECT_EQ(Read(Common() / "res" / "a.png"), "old-a");
+  EXPECT_FALSE(copied.empty());  // the copy had begun
+
+  BuildInModulesCtrl::Initialize();  // the next start
+  common = BuildInModulesCtrl::GetBuildInModule("Common");
+  EXPECT_FALSE(common->UseStreamingAssetsPath);
+  EXPECT_EQ(Read(Common() / "res" / "a.png"), "archive-a");
+  EXPECT_EQ(Read(Common() / "res#lang_zh" / "zh" / "b.png"), "archive-b");
+  EXPECT_EQ(common->Version().Revision, "r2");
+}
+
+TEST_F(ModuleStoreTest, VersionFileReadsAndStreams) {
+  Open(CommonPackage());
+  SubAppManageUtil::CheckInit();
+  fs::path p = fs::path(data_) / "Kv2App" / "Rec";
+  // JSON that is no object maps onto no record, as a missing or empty file does; malformed text throws.
+  for (const char* text : {"[1,2]", "\"text\"", "7", "null", ""}) {
+    SCOPED_TRACE(text);
+    Write(p / "app.version.json", text);
+    EXPECT_FALSE(SubAppManageUtil::ReadData(p.string()));
+  }
+  Write(p / "app.version.json", "{\"VersionCode\":");
+  EXPECT_ANY_THROW(SubAppManageUtil::ReadData(p.string()));
+
+  // OpenRead streams a file of either root.
+  auto readAll = [](std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); };
+  auto archive = SubAppManageUtil::OpenRead(SubAppManageUtil::StreamingAssetDataPath + "/Kv2App/Common/res/a.png", true);
+  EXPECT_EQ(readAll(*archive), "archive-a");
+  Write(p / "big.bin", std::string(300000, 'x') + "end");
+  auto file = SubAppManageUtil::OpenRead((p / "big.bin").string(), false);
+  EXPECT_EQ(readAll(*file).size(), 300003u);
+  EXPECT_ANY_THROW(SubAppManageUtil::OpenRead((p / "missing").string(), false));
+  EXPECT_ANY_THROW(SubAppManageUtil::OpenRead("Kv2App/Common/none.png", true));
+  EXPECT_ANY_THROW(SubAppManageUtil::OpenRead(p.string(), false));  // a folder
+}
+
+// Host answers read through the facades' one conversion: texts such as "True" included.
+TEST_F(ModuleStoreTest, HostAnswersOfTheModuleStore) {
+  auto host = Engine::Android::Testing::FakeHost::Install();
+  Lumeko::Modules::Native::NativeAndroid::LookUpHostClasses();
+  struct Case {
+    const char* data;
+    bool bundle;
+    int age;
+  } cases[] = {
+      {"True", true, -1}, {"true", true, 1},  {"False", false, -1}, {"1", true, 1},
+      {"0", false, 0},    {"yes", false, -1}, {"12", true, 12},    {"4294967301", true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    host->ReplyData("util/supportBundle", c.data);
+    host->ReplyData("util/getAge4Umeng", c.data);
+    EXPECT_EQ(BuildInModulesCtrl::GetIsSupportBundle(), c.bundle);
+    EXPECT_EQ(Lumeko::SubAppSys::SubAppSysUtility::GetAge4Umeng(), c.age);
+  }
+  Engine::Android::Testing::FakeHost::Uninstall();
+  Lumeko::Modules::Native::NativeAndroid::LookUpHostClasses();
 }
 
 TEST_F(ModuleStoreTest, LanguageFolderCountSkipsTheChineseParent) {

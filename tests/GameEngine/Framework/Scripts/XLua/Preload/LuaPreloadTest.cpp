@@ -7,6 +7,8 @@
 #include "GameEngine/Framework/Scripts/Base/Tools/CoroutineTool.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
+#include "Platform/Addressables/Addressables.h"
+#include "Platform/Addressables/IResourceLocator.h"
 #include "tests/GameEngine/Modules/Internal/Addressable/AssetFixture.h"
 #include "tests/Support/FakeHost/FakeHost.h"
 
@@ -64,6 +66,39 @@ TEST_F(LuaPreloadTest, AnAssetMapPreloadsItsSourcesThatTheCacheLoaderServes) {
   EXPECT_EQ(Require("MainGame.Lazy"), "lazy from the catalog");
   EXPECT_TRUE(cache.IsAssetLoaded("Assets/MainGame/Lazy.lua.bytes"));
   EXPECT_EQ(Require("Foo.Bar"), "missing");
+}
+
+// A catalog that cannot answer: its lookups fail the way a damaged one would.
+class BrokenLocator : public Engine::Addressables::IResourceLocator {
+ public:
+  const std::string& AppId() const override { return id_; }
+  const std::string& LocatorId() const override { return id_; }
+  bool Locate(std::string_view, Engine::Assets::AssetKind, std::vector<Engine::Addressables::LocationPtr>&) const override {
+    throw std::out_of_range("broken catalog index");
+  }
+  const std::vector<Engine::Addressables::LocationPtr>* Find(std::string_view) const override {
+    throw std::out_of_range("broken catalog index");
+  }
+  std::vector<std::string> Keys() const override { return {}; }
+
+ private:
+  std::string id_ = "broken";
+};
+
+TEST_F(LuaPreloadTest, AFailedPreloadEndsWithTheRoutinesOwnException) {
+  Engine::Addressables::Addressables::AddResourceLocator(std::make_shared<BrokenLocator>());
+  bool called = false;
+  auto done = XLuaManager::CacheLuas(std::string("Assets/MainGame/AssetsMap.bytes"), [&] { called = true; });
+  for (int i = 0; i < 20 && !done.IsDone(); ++i) Frames(1);
+  ASSERT_TRUE(done.IsFaulted());
+  EXPECT_FALSE(called);
+  // The caller sees what failed, with its own type and text.
+  EXPECT_THROW(
+      try { std::rethrow_exception(done.Exception()); } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "broken catalog index");
+        throw;
+      },
+      std::out_of_range);
 }
 
 TEST_F(LuaPreloadTest, ReCacheRemembersItsKeysAndSkipsThoseWithoutALocation) {
