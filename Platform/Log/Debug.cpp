@@ -1,6 +1,7 @@
 // The engine log's sink, handler list and backtraces.
 #include "Platform/Log/Debug.h"
 
+#include <atomic>
 #include <cxxabi.h>
 #include <execinfo.h>
 
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <vector>
 
-#include "Platform/Log/StackSymbolizer.h"
 
 namespace Engine {
 
@@ -94,7 +94,14 @@ std::string DemangledName(const char* mangledName) {
   return status == 0 && dem ? std::string(dem.get()) : std::string(mangledName);
 }
 
+namespace {
+std::atomic<Debug::FrameNamer> frameNamer{nullptr};
+}  // namespace
+
+void Debug::SetFrameNamer(FrameNamer namer) { frameNamer.store(namer); }
+
 std::string Debug::StackTrace(int skip) {
+  const FrameNamer namer = frameNamer.load();
   void* frames[64];
   int n = ::backtrace(frames, 64);
   std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, n), &std::free);
@@ -113,7 +120,7 @@ std::string Debug::StackTrace(int skip) {
       if (status == 0 && dem) line = std::string(dem.get()) + " " + line.substr(0, open);
     }
     if (!out.empty()) out += '\n';
-    out += StackSymbolizer::Describe(frames[i], line);
+    out += namer ? namer(frames[i], line) : line;
   }
   return out;
 }

@@ -50,6 +50,10 @@ class Debug {
 
   // A backtrace of the calling thread, one frame per line, skipping `skip` innermost frames.
   static std::string StackTrace(int skip = 1);
+  // Names a frame of StackTrace ("function at file:line"), or gives `fallback`, the demangled raw text.
+  // Without one, traces keep the raw text; the player installs a symbolizer at start.
+  using FrameNamer = std::string (*)(void* returnAddress, const std::string& fallback);
+  static void SetFrameNamer(FrameNamer namer);
 };
 
 // Text of the exception held by `e` ("unknown exception" for non-standard ones).

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Platform/Log/Debug.h"
-#include "Platform/Log/StackSymbolizer.h"
 
 namespace Engine {
 namespace {
@@ -152,28 +151,6 @@ TEST_F(DebugTest, EntryKindsCarryTheirStackTraces) {
   seen.clear();
   Debug::Log("after removal");
   EXPECT_TRUE(seen.empty());
-}
-
-// Not inlined, so it is a frame of its own in the trace.
-[[gnu::noinline]] void LogFromANamedFunction() {
-  Debug::LogError("named");
-  asm volatile("");  // keeps the call from becoming a tail jump
-}
-
-TEST_F(DebugTest, ErrorTracesNameFunctionFileAndLine) {
-  if (!StackSymbolizer::Enabled()) GTEST_SKIP() << "the sanitizer build keeps raw frames";
-  LogFromANamedFunction();
-  auto sunk = Sunk();
-  ASSERT_EQ(sunk.size(), 1u);
-  const std::string& trace = sunk[0].stackTrace;
-  // The frame that logged, by name and by this file's line of the call; no raw "[0x...]" address.
-  std::size_t at = trace.find("LogFromANamedFunction");
-  ASSERT_NE(at, std::string::npos) << trace;
-  std::size_t begin = trace.rfind('\n', at), end = trace.find('\n', at);
-  std::string frame = trace.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? end : end - begin - 1);
-  EXPECT_NE(frame.find("DebugTests.cpp:"), std::string::npos) << trace;
-  EXPECT_EQ(frame.find("[0x"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("ErrorTracesNameFunctionFileAndLine"), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Backtrace frames named through libdw's process reporting (dwfl).
-#include "Platform/Log/StackSymbolizer.h"
+#include "Platform/Symbolizer/StackSymbolizer.h"
 
 #include <cxxabi.h>
 #include <elfutils/libdwfl.h>
