@@ -1,17 +1,15 @@
 // The player's command line and a real run of the executable.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "Platform/Core/Application.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Player/PlayerApp.h"
 #include "Player/PlayerOptions.h"
+#include "tests/Support/Files/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -55,16 +53,9 @@ TEST(PlayerOptionsTest, ParsesAndDefaults) {
 
 class PlayerRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("lumeko-player-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override {
-    Engine::PlayerLoop::ResetEngine();
-    fs::remove_all(root);
-  }
-  fs::path root;
+  void TearDown() override { Engine::PlayerLoop::ResetEngine(); }
+  Lumeko::Tests::TempDir tmp{"lumeko-player"};
+  const fs::path root = tmp.Path();
 };
 
 TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
@@ -81,7 +72,7 @@ TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
   EXPECT_EQ(Engine::Application::streamingAssetsPath(), "jar:file://" + (root / "base.apk").string() + "!/assets");
   EXPECT_NE(out.str().find("ran 2 frames"), std::string::npos);
 
-  std::ofstream(root / "file") << "x";
+  Lumeko::Tests::WriteFile(root / "file", "x");
   o.data = (root / "file" / "sub").string();  // a folder under a plain file cannot be made
   EXPECT_EQ(Player::RunPlayer(o, out, err), 1);
   EXPECT_NE(err.str().find("cannot create folder"), std::string::npos);
@@ -91,11 +82,10 @@ TEST_F(PlayerRunTest, ExecutableRunsFramesAndExitsZero) {
   fs::path data = root / "exe-data";
   std::string cmd = std::string("\"") + LUMEKO_PLAYER_EXE + "\" --frames 3 --data \"" + data.string() +
                     "\" --window > \"" + (root / "out.txt").string() + "\" 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
   EXPECT_TRUE(fs::is_directory(data));
   EXPECT_TRUE(fs::is_directory(root / "exe-data-cache"));
-  std::ifstream in(root / "out.txt");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string text = Lumeko::Tests::ReadFileText(root / "out.txt");
   EXPECT_NE(text.find("ran 3 frames"), std::string::npos) << text;
   EXPECT_NE(text.find("no window backend"), std::string::npos) << text;
 }
