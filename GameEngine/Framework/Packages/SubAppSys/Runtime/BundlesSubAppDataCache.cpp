@@ -1,4 +1,4 @@
-#include "GameEngine/Framework/Packages/App/SubAppSystem/BundlesSubAppDataCache.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/BundlesSubAppDataCache.h"
 
 namespace Lumeko::App {
 
