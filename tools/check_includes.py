@@ -156,10 +156,11 @@ def main():
     targets, glue = read_targets(listing)
     check = Check(top, targets, glue)
     files = check.run(tree_headers(top))
-    for e in check.errors:
+    errors = list(dict.fromkeys(check.errors))  # a test's header included by several tests says it once
+    for e in errors:
         print(e)
-    if check.errors:
-        print("check_includes: %d includes outside their target's link closure" % len(check.errors))
+    if errors:
+        print("check_includes: %d includes that their targets may not use" % len(errors))
         return 1
     print("check_includes: %d files of %d targets include only what their targets link" % (files, len(targets)))
     return 0
