@@ -20,10 +20,16 @@
 #include "Platform/Log/Debug.h"
 #include "Platform/Text/ArgumentException.h"
 #include "Platform/Zip/ZipError.h"
-#include "tests/Platform/Crypto/TestCommand.h"
+#include "tests/Support/Files/Files.h"
 
 using namespace Lumeko::Union::QMR;
 namespace fs = std::filesystem;
+using Lumeko::Tests::Hex;
+using Lumeko::Tests::ReadFile;
+using Lumeko::Tests::RunCommand;
+using Lumeko::Tests::SourcePath;
+using Lumeko::Tests::TempDir;
+using Lumeko::Tests::WriteFile;
 
 namespace {
 
@@ -52,14 +58,14 @@ void MakeArchive(const fs::path& out, const std::vector<Item>& items) {
   std::string spec = "{\"entries\":[";
   for (std::size_t i = 0; i < items.size(); ++i) {
     std::vector<unsigned char> bytes(items[i].text.begin(), items[i].text.end());
-    spec += (i ? "," : "") + std::string("[") + JsonText(items[i].name) + ",\"" + TestSupport::Hex(bytes) + "\"," +
+    spec += (i ? "," : "") + std::string("[") + JsonText(items[i].name) + ",\"" + Hex(bytes) + "\"," +
             (items[i].deflate ? "true" : "false") + "]";
   }
   spec += "]}";
   fs::path specFile = out.string() + ".json";
-  TestSupport::WriteFile(specFile, spec);
-  std::string script = std::string(std::getenv("LUMEKO_SOURCE_DIR")) + "/tests/AssetArchive/make_archive.py";
-  ASSERT_EQ(TestSupport::RunCommand("python3 " + script + " '" + out.string() + "' '" + specFile.string() + "'").exitCode, 0);
+  WriteFile(specFile, spec);
+  const std::string script = SourcePath("tests/AssetArchive/make_archive.py");
+  ASSERT_EQ(RunCommand("python3 " + script + " '" + out.string() + "' '" + specFile.string() + "'").exitCode, 0);
   fs::remove(specFile);
 }
 
@@ -100,7 +106,7 @@ const std::vector<Item> kPackage = {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  TestSupport::TempDir tmp;
+  TempDir tmp;
   fs::path pkg = tmp.Path() / "pkg";
   fs::path data = tmp.Path() / "data";
   std::vector<Engine::LogEntry> logs;
@@ -293,7 +299,7 @@ TEST_F(PackageTest, BadPathsAndMissingFilesReachTheCaller) {
 }
 
 TEST_F(PackageTest, CacheIsWrittenOnceAndServesTheNextStart) {
-  auto text = TestSupport::ReadFile(CachePath());
+  auto text = ReadFile(CachePath());
   std::string s(text.begin(), text.end());
   EXPECT_EQ(s.rfind("{\"version\":\"1.2.3\",\"language\":\"English\",\"dataPath\":\"" + pkg.string() +
                         "\",\"zipPaths\":[\"base.apk\"],\"entryInfos\":[{\"fullName\":",
@@ -305,12 +311,12 @@ TEST_F(PackageTest, CacheIsWrittenOnceAndServesTheNextStart) {
   EXPECT_FALSE(Start());
   EXPECT_EQ(ApkImpl::Index(), scanned);
   EXPECT_EQ(Text("Kv2App/Main/zz.txt"), "after the lower-case folder");
-  EXPECT_EQ(TestSupport::ReadFile(CachePath()), text);
+  EXPECT_EQ(ReadFile(CachePath()), text);
 }
 
 TEST_F(PackageTest, UntrustworthyCachesAreRescanned) {
   const std::string good = [&] {
-    auto b = TestSupport::ReadFile(CachePath());
+    auto b = ReadFile(CachePath());
     return std::string(b.begin(), b.end());
   }();
   auto replaced = [&](const std::string& from, const std::string& to) {
@@ -333,13 +339,13 @@ TEST_F(PackageTest, UntrustworthyCachesAreRescanned) {
          fs::copy_file(pkg / "base.apk", tmp.Path() / "moved" / "base.apk");
          Engine::Application::SetDataPath((tmp.Path() / "moved" / "base.apk").string());
        }},
-      {"not JSON", [&] { TestSupport::WriteFile(CachePath(), std::string("{\"version\":")); }},
-      {"zip index out of range", [&] { TestSupport::WriteFile(CachePath(), replaced("\"zipIndex\":0", "\"zipIndex\":1")); }},
-      {"negative entry index", [&] { TestSupport::WriteFile(CachePath(), replaced("\"entryIndex\":", "\"entryIndex\":-")); }},
-      {"unsorted names", [&] { TestSupport::WriteFile(CachePath(), replaced("/CommonData/", "/zzz/")); }},
-      {"unsafe name", [&] { TestSupport::WriteFile(CachePath(), replaced("/CommonData/", "/../")); }},
-      {"archive name with a folder", [&] { TestSupport::WriteFile(CachePath(), replaced("\"base.apk\"", "\"../pkg/base.apk\"")); }},
-      {"archive missing", [&] { TestSupport::WriteFile(CachePath(), replaced("\"base.apk\"", "\"gone.apk\"")); }},
+      {"not JSON", [&] { WriteFile(CachePath(), std::string("{\"version\":")); }},
+      {"zip index out of range", [&] { WriteFile(CachePath(), replaced("\"zipIndex\":0", "\"zipIndex\":1")); }},
+      {"negative entry index", [&] { WriteFile(CachePath(), replaced("\"entryIndex\":", "\"entryIndex\":-")); }},
+      {"unsorted names", [&] { WriteFile(CachePath(), replaced("/CommonData/", "/zzz/")); }},
+      {"unsafe name", [&] { WriteFile(CachePath(), replaced("/CommonData/", "/../")); }},
+      {"archive name with a folder", [&] { WriteFile(CachePath(), replaced("\"base.apk\"", "\"../pkg/base.apk\"")); }},
+      {"archive missing", [&] { WriteFile(CachePath(), replaced("\"base.apk\"", "\"gone.apk\"")); }},
       {"archive newer than the cache", [&] {
          struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
          struct stat st;
@@ -351,7 +357,7 @@ TEST_F(PackageTest, UntrustworthyCachesAreRescanned) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestSupport::WriteFile(CachePath(), good);
+    WriteFile(CachePath(), good);
     SetVersion("1.2.3");
     Engine::Application::SetSystemLanguage("English");
     Engine::Application::SetDataPath((pkg / "base.apk").string());
@@ -394,7 +400,7 @@ TEST_F(LoaderTest, LettersOfEveryScriptMatchInEitherCaseAndOlderCachesAreRebuilt
   auto end = cache.find('}', alpha) + 1;
   std::string older = cache.substr(0, omicron) + cache.substr(alpha, end - alpha) + "," +
                       cache.substr(omicron, alpha - 1 - omicron) + cache.substr(end);
-  TestSupport::WriteFile(CachePath(), older);
+  WriteFile(CachePath(), older);
   EXPECT_TRUE(Start());
   EXPECT_EQ(Engine::Files::ReadWholeFile(CachePath()), cache);
   EXPECT_TRUE(QuillmereLoader::FileExists("Kv2App/Ό.txt"));
@@ -422,10 +428,10 @@ TEST_F(LoaderTest, RebuiltArchiveUnderAValidCacheFailsTheReadAndDropsTheCache) {
 TEST_F(LoaderTest, SplitArchivesDuplicatesAndBrokenArchives) {
   // A split archive made by the zip tool, beside the base archive.
   fs::create_directories(tmp.Path() / "src/assets/lku/Sub");
-  TestSupport::WriteFile(tmp.Path() / "src/assets/lku/Sub/split.txt", std::string("from the split"));
-  ASSERT_EQ(TestSupport::RunCommand("cd " + (tmp.Path() / "src").string() + " && zip -qr " + (pkg / "split.apk").string() + " assets").exitCode, 0);
+  WriteFile(tmp.Path() / "src/assets/lku/Sub/split.txt", std::string("from the split"));
+  ASSERT_EQ(RunCommand("cd " + (tmp.Path() / "src").string() + " && zip -qr " + (pkg / "split.apk").string() + " assets").exitCode, 0);
   MakeArchive(pkg / "base.apk", {{"assets/Kv2App/a.txt", "a"}});
-  TestSupport::WriteFile(pkg / "notes.txt", std::string("not an archive"));
+  WriteFile(pkg / "notes.txt", std::string("not an archive"));
   ASSERT_TRUE(Start());
   EXPECT_EQ(ApkImpl::Root(), (pkg / "base.apk").string());
   EXPECT_EQ(Text("lku/Sub/split.txt"), "from the split");
@@ -464,12 +470,12 @@ TEST_F(LoaderTest, SplitArchivesDuplicatesAndBrokenArchives) {
 
   fs::remove(pkg / "other.apk");
   MakeArchive(pkg / "base.apk", {{"assets/Kv2App/a.txt", "a"}});
-  auto bytes = TestSupport::ReadFile(pkg / "base.apk");
-  TestSupport::WriteFile(pkg / "base.apk", bytes.data(), bytes.size() / 2);
+  auto bytes = ReadFile(pkg / "base.apk");
+  WriteFile(pkg / "base.apk", bytes.data(), bytes.size() / 2);
   QuillmereLoader::ResetForTests();
   EXPECT_THROW(QuillmereLoader::Initialize(), Engine::Zip::ZipError);
   EXPECT_FALSE(QuillmereLoader::IsInitialized());
-  TestSupport::WriteFile(pkg / "base.apk", bytes);
+  WriteFile(pkg / "base.apk", bytes);
   QuillmereLoader::Initialize();
   EXPECT_TRUE(QuillmereLoader::IsInitialized());
 }

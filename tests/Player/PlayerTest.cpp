@@ -1,9 +1,7 @@
 // The player's command line and a real run of the executable.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -13,6 +11,7 @@
 #include "Platform/Core/PlayerLoop.h"
 #include "Player/PlayerApp.h"
 #include "Player/PlayerOptions.h"
+#include "tests/Support/Files/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -56,16 +55,9 @@ TEST(PlayerOptionsTest, ParsesAndDefaults) {
 
 class PlayerRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("lumeko-player-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  void TearDown() override {
-    Engine::PlayerLoop::ResetEngine();
-    fs::remove_all(root);
-  }
-  fs::path root;
+  void TearDown() override { Engine::PlayerLoop::ResetEngine(); }
+  Lumeko::Tests::TempDir tmp{"lumeko-player"};
+  const fs::path root = tmp.Path();
 };
 
 TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
@@ -74,7 +66,7 @@ TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
   o.data = (root / "data").string();
   o.cache = (root / "cache").string();
   o.package = (root / "base.apk").string();
-  std::ofstream(root / "base.apk", std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');  // an empty ZIP
+  Lumeko::Tests::WriteFile(root / "base.apk", std::string("PK\x05\x06", 4) + std::string(18, '\0'));  // an empty ZIP
   std::ostringstream out, err;
   EXPECT_EQ(Player::RunPlayer(o, out, err), 0);
   EXPECT_TRUE(fs::is_directory(root / "data"));
@@ -83,7 +75,7 @@ TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
   EXPECT_EQ(Engine::Application::streamingAssetsPath(), "jar:file://" + (root / "base.apk").string() + "!/assets");
   EXPECT_NE(out.str().find("ran 2 frames"), std::string::npos);
 
-  std::ofstream(root / "file") << "x";
+  Lumeko::Tests::WriteFile(root / "file", "x");
   o.data = (root / "file" / "sub").string();  // a folder under a plain file cannot be made
   EXPECT_EQ(Player::RunPlayer(o, out, err), 1);
   EXPECT_NE(err.str().find("cannot create folder"), std::string::npos);
@@ -92,7 +84,7 @@ TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
 // What a new user gets wrong first: each is said on standard error, naming the file and why, and the
 // run ends non-zero before any frame.
 TEST_F(PlayerRunTest, BadPackageOrDataFolderEndsTheRunBeforeAnyFrame) {
-  std::ofstream(root / "notes.txt") << "not an archive";
+  Lumeko::Tests::WriteFile(root / "notes.txt", "not an archive");
   fs::create_directories(root / "folder.apk");
   struct Case {
     const char* name;
@@ -117,8 +109,7 @@ TEST_F(PlayerRunTest, BadPackageOrDataFolderEndsTheRunBeforeAnyFrame) {
     if (c.args.find("--frames") != std::string::npos) cmd.replace(cmd.find(" --frames 3"), 11, "");
     int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
-    std::ifstream errIn(root / "err.txt"), outIn(root / "out.txt");
-    std::string err((std::istreambuf_iterator<char>(errIn)), {}), out((std::istreambuf_iterator<char>(outIn)), {});
+    std::string err = Lumeko::Tests::ReadFileText(root / "err.txt"), out = Lumeko::Tests::ReadFileText(root / "out.txt");
     EXPECT_NE(err.find(c.error), std::string::npos) << err;
     EXPECT_LT(err.size(), 400u) << err;                        // one plain line, no range of 300 digits
     EXPECT_EQ(out.find("ran "), std::string::npos) << out;  // no frame ran
@@ -129,11 +120,10 @@ TEST_F(PlayerRunTest, ExecutableRunsFramesAndExitsZero) {
   fs::path data = root / "exe-data";
   std::string cmd = std::string("\"") + LUMEKO_PLAYER_EXE + "\" --frames 3 --data \"" + data.string() +
                     "\" --window > \"" + (root / "out.txt").string() + "\" 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
   EXPECT_TRUE(fs::is_directory(data));
   EXPECT_TRUE(fs::is_directory(root / "exe-data-cache"));
-  std::ifstream in(root / "out.txt");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string text = Lumeko::Tests::ReadFileText(root / "out.txt");
   EXPECT_NE(text.find("ran 3 frames"), std::string::npos) << text;
   EXPECT_NE(text.find("no window backend"), std::string::npos) << text;
 }

@@ -2,38 +2,31 @@
 // case needs it), a data folder prepared on disk, and the transcript the player writes to stdout.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/Support/Files/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void Write(const fs::path& p, const std::string& s) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << s;
-}
+using Lumeko::Tests::ReadFileText;
+using Lumeko::Tests::SourcePath;
+using Lumeko::Tests::WriteFile;
 
 class StartupTest : public ::testing::Test {
  protected:
+  // Called again by a table case for a fresh folder.
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("lumeko-e2e-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    fs::copy(fs::path(std::getenv("LUMEKO_SOURCE_DIR")) / "Demo" / "package", root_ / "src", fs::copy_options::recursive);
+    tmp_.emplace(std::string("lumeko-e2e-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = tmp_->Path();
+    fs::copy(SourcePath("Demo/package"), root_ / "src", fs::copy_options::recursive);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path Assets() const { return root_ / "src" / "assets"; }
   fs::path Data() const { return root_ / "data"; }
@@ -41,28 +34,19 @@ class StartupTest : public ::testing::Test {
 
   // Packs the package and runs the player; the transcript lines come back.
   std::vector<std::string> Run(const std::string& extra = "") {
-    std::string pack = "python3 '" + (fs::path(std::getenv("LUMEKO_SOURCE_DIR")) / "tools" / "pack.py").string() + "' '" +
-                       (root_ / "src").string() + "' '" + (root_ / "base.apk").string() + "'";
+    std::string pack = "python3 '" + SourcePath("tools/pack.py").string() + "' '" + (root_ / "src").string() + "' '" +
+                       (root_ / "base.apk").string() + "'";
     // Packed once per case: a new archive would (rightly) invalidate the cached package index.
     if (!fs::exists(root_ / "base.apk")) {
-      EXPECT_EQ(std::system(pack.c_str()), 0);
+      EXPECT_EQ(Lumeko::Tests::RunCommand(pack).exitCode, 0);
     }
     std::string cmd = std::string("'") + LUMEKO_PLAYER_EXE + "' --unpaced --package '" + (root_ / "base.apk").string() +
                       "' --data '" + Data().string() + "' --cache '" + Cache().string() + "' " + extra + " 2>&1";
+    auto run = Lumeko::Tests::RunCommand(cmd);
+    exitCode_ = run.exitCode;
     std::vector<std::string> lines;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    std::string line;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) {
-      line += buf.data();
-      if (!line.empty() && line.back() == '\n') {
-        line.pop_back();
-        lines.push_back(line);
-        line.clear();
-      }
-    }
-    exitCode_ = ::pclose(p);
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
     return lines;
   }
 
@@ -77,6 +61,7 @@ class StartupTest : public ::testing::Test {
     return n;
   }
 
+  std::optional<Lumeko::Tests::TempDir> tmp_;
   fs::path root_;
   int exitCode_ = -1;
 };
@@ -137,24 +122,24 @@ TEST_F(StartupTest, SecondRunStartsFromTheCopiedModules) {
 TEST_F(StartupTest, OnlyCompleteStagedUpdatesAreApplied) {
   // Two installed modules that are not built in, each with a staged update; only one is complete.
   for (const char* id : {"Extra", "Other"}) {
-    Write(Data() / "Kv2App" / id / "entries.json", "[]");
-    Write(Data() / "Kv2App" / id / "catalog_ab.json", "{}");
-    Write(Data() / "Kv2App" / id / "data.txt", "installed");
-    Write(Data() / "Kv2App" / id / "app.version.json",
-          R"({"IsDownloadDone":1,"VersionCode":"1.0.0","KeyHashs":[{"Key":"base","FileHash":"a"}]})");
-    Write(Cache() / "app_temp" / id / "data.txt", "staged");
+    WriteFile(Data() / "Kv2App" / id / "entries.json", "[]");
+    WriteFile(Data() / "Kv2App" / id / "catalog_ab.json", "{}");
+    WriteFile(Data() / "Kv2App" / id / "data.txt", "installed");
+    WriteFile(Data() / "Kv2App" / id / "app.version.json",
+              R"({"IsDownloadDone":1,"VersionCode":"1.0.0","KeyHashs":[{"Key":"base","FileHash":"a"}]})");
+    WriteFile(Cache() / "app_temp" / id / "data.txt", "staged");
   }
-  Write(Cache() / "app_temp" / "Extra" / "app.version.json",
-        R"({"IsDownloadDone":1,"VersionCode":"2.0.0","KeyHashs":[{"Key":"base","FileHash":"b"}]})");
-  Write(Cache() / "app_temp" / "Other" / "app.version.json",
-        R"({"IsDownloadDone":0,"VersionCode":"2.0.0","KeyHashs":[{"Key":"base","FileHash":""}]})");
+  WriteFile(Cache() / "app_temp" / "Extra" / "app.version.json",
+            R"({"IsDownloadDone":1,"VersionCode":"2.0.0","KeyHashs":[{"Key":"base","FileHash":"b"}]})");
+  WriteFile(Cache() / "app_temp" / "Other" / "app.version.json",
+            R"({"IsDownloadDone":0,"VersionCode":"2.0.0","KeyHashs":[{"Key":"base","FileHash":""}]})");
   auto lines = Run();
   ASSERT_EQ(exitCode_, 0);
-  EXPECT_EQ(Read(Data() / "Kv2App" / "Extra" / "data.txt"), "staged");
-  EXPECT_NE(Read(Data() / "Kv2App" / "Extra" / "app.version.json").find("2.0.0"), std::string::npos);
+  EXPECT_EQ(ReadFileText(Data() / "Kv2App" / "Extra" / "data.txt"), "staged");
+  EXPECT_NE(ReadFileText(Data() / "Kv2App" / "Extra" / "app.version.json").find("2.0.0"), std::string::npos);
   EXPECT_FALSE(fs::exists(Cache() / "app_temp" / "Extra"));
-  EXPECT_EQ(Read(Data() / "Kv2App" / "Other" / "data.txt"), "installed");
-  EXPECT_NE(Read(Data() / "Kv2App" / "Other" / "app.version.json").find("1.0.0"), std::string::npos);
+  EXPECT_EQ(ReadFileText(Data() / "Kv2App" / "Other" / "data.txt"), "installed");
+  EXPECT_NE(ReadFileText(Data() / "Kv2App" / "Other" / "app.version.json").find("1.0.0"), std::string::npos);
   EXPECT_TRUE(fs::exists(Cache() / "app_temp" / "Other" / "data.txt"));
   EXPECT_GE(Find(lines, kEntryLoaded), 0);
 }
@@ -170,24 +155,24 @@ TEST_F(StartupTest, BadModulesEndTheLaunchAsExpected) {
   } cases[] = {
       {"module list names a missing module",
        [](const fs::path& a) {
-         Write(a / "Kv2App/DemoGarden/entries.json",
-               R"([{"label":"Garden","resKey":"Assets/DemoGarden/Garden.scene","options":{"Modules":["Nope","../Main"]}}])");
+         WriteFile(
+             a / "Kv2App/DemoGarden/entries.json",
+             R"([{"label":"Garden","resKey":"Assets/DemoGarden/Garden.scene","options":{"Modules":["Nope","../Main"]}}])");
        },
        "cannot find file:", true, true},
       {"configured module does not exist",
        [](const fs::path& a) {
-         Write(a / "Kv2App/Config/application.android.properties.txt", "application.moduleName=Ghost\n");
+         WriteFile(a / "Kv2App/Config/application.android.properties.txt", "application.moduleName=Ghost\n");
        },
        "在子包目录下无法找到entries.json", true, false},
-      {"entries not JSON",
-       [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/entries.json", "[{"); },
+      {"entries not JSON", [](const fs::path& a) { WriteFile(a / "Kv2App/DemoGarden/entries.json", "[{"); },
        "无法读取子包目录下的entries.json", true, false},
-      {"empty entries list", [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/entries.json", "[]"); },
+      {"empty entries list", [](const fs::path& a) { WriteFile(a / "Kv2App/DemoGarden/entries.json", "[]"); },
        "子包没有入口", false, false, true},
       {"own catalog missing", [](const fs::path& a) { fs::remove(a / "Kv2App/DemoGarden/catalog_ab.json"); },
        "找到子包的catalog文件！子包寻址资源初始化失败！", false, false, true},
       {"version file not JSON",
-       [](const fs::path& a) { Write(a / "Kv2App/DemoGarden/app.version.json", "{\"VersionCode\":"); },
+       [](const fs::path& a) { WriteFile(a / "Kv2App/DemoGarden/app.version.json", "{\"VersionCode\":"); },
        "[Exception] 无法反序列化当前json字符串", false, false, true},
   };
   for (const auto& c : cases) {
@@ -212,16 +197,16 @@ TEST_F(StartupTest, StartUpStoppedByThePackageOrItsConfigurationExitsNonZeroWith
   } cases[] = {
       {"entry names that differ only in case",
        [](const fs::path& a) {
-         Write(a / "Kv2App/Main/readme.txt", "a");
-         Write(a / "Kv2App/Main/README.txt", "b");
+         WriteFile(a / "Kv2App/Main/readme.txt", "a");
+         WriteFile(a / "Kv2App/Main/README.txt", "b");
        },
        "Paths duplicate!"},
       {"configuration line without a value",
-       [](const fs::path& a) { Write(a / "Kv2App/Config/application.android.properties.txt", "application.logLevel=\n"); },
+       [](const fs::path& a) { WriteFile(a / "Kv2App/Config/application.android.properties.txt", "application.logLevel=\n"); },
        "This line is not formatted correctly.line:application.logLevel="},
       {"configuration key given twice",
        [](const fs::path& a) {
-         Write(a / "Kv2App/Config/application.android.properties.txt", "application.logLevel=2\napplication.logLevel=3\n");
+         WriteFile(a / "Kv2App/Config/application.android.properties.txt", "application.logLevel=2\napplication.logLevel=3\n");
        },
        "This key already exists.line:application.logLevel=3"},
   };

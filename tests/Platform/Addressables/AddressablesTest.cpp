@@ -4,10 +4,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "Platform/Addressables/Addressables.h"
 #include "Platform/Addressables/ContentCatalogData.h"
@@ -17,8 +14,8 @@
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/TextAsset.h"
 #include "Platform/Core/GameObject.h"
+#include "tests/Support/Files/Files.h"
 #include "tests/Support/Frames/EngineFixture.h"
-#include "tests/Support/Nginx/NginxServer.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -26,11 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace AA = Engine::Addressables;
 using Engine::Assets::AssetKind;
-
-void Write(const fs::path& p, const std::string& s) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << s;
-}
 
 AA::CatalogLocationEntry Entry(std::vector<std::string> keys, std::string id, std::string type,
                                std::vector<std::string> deps = {}, std::string provider = AA::kBundledAssetProvider) {
@@ -103,7 +95,7 @@ class AddressablesTest : public EngineFixture {
     AA::Addressables::Reset();
     Engine::Assets::SceneDocument::SetReader(nullptr);
     AA::ContentFiles::AddRoot(root.string());
-    for (const char* n : {"a", "b", "c"}) Write(root / "folder.bundle" / (std::string(n) + ".txt"), n);
+    for (const char* n : {"a", "b", "c"}) Tests::WriteFile(root / "folder.bundle" / (std::string(n) + ".txt"), n);
   }
   void TearDown() override {
     AA::Addressables::Reset();
@@ -167,10 +159,10 @@ TEST_F(AddressablesTest, LoadsFinishAtTheNextDrainOrWhenWaitedFor) {
 
 TEST_F(AddressablesTest, ZipBundlesAndPackageIdsResolve) {
   fs::path src = tmp.Path() / "zipsrc";
-  Write(src / "in" / "zipped.txt", "from zip");
+  Tests::WriteFile(src / "in" / "zipped.txt", "from zip");
   fs::path zip = root / "z.bundle";
   std::string cmd = "cd '" + src.string() + "' && python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); z.write('in/zipped.txt'); z.close()\" '" + zip.string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(Tests::RunCommand(cmd).exitCode, 0);
   AddCatalog({Bundle("zb", zip.string()), Entry({"zipped"}, "in/zipped.txt", "Text", {"zb"}),
               Entry({"escape"}, "../x.txt", "Text", {"zb"}), Bundle("notzip", (root / "folder.bundle" / "a.txt").string()),
               Entry({"viaBad"}, "a.txt", "Text", {"notzip"})});
@@ -185,7 +177,7 @@ TEST_F(AddressablesTest, ZipBundlesAndPackageIdsResolve) {
 }
 
 TEST_F(AddressablesTest, ContentPathsStayInsideRegisteredFolders) {
-  Write(tmp.Path() / "outside.txt", "no");
+  Tests::WriteFile(tmp.Path() / "outside.txt", "no");
   fs::create_directory_symlink(tmp.Path(), root / "link");
   struct Case {
     std::string id;
@@ -240,8 +232,8 @@ TEST_F(AddressablesTest, AppIdRestrictsLookups) {
 }
 
 TEST_F(AddressablesTest, ScenesAndPrefabsBuildFromTheirDocuments) {
-  Write(root / "folder.bundle" / "Entry.scene", "doc");
-  Write(root / "folder.bundle" / "Hero.prefab", "doc");
+  Tests::WriteFile(root / "folder.bundle" / "Entry.scene", "doc");
+  Tests::WriteFile(root / "folder.bundle" / "Hero.prefab", "doc");
   Engine::Assets::SceneDocument::SetReader([](std::string_view) {
     Engine::Assets::SceneDocument d;
     Engine::Assets::SceneNode n;
@@ -278,7 +270,7 @@ TEST_F(AddressablesTest, ScenesAndPrefabsBuildFromTheirDocuments) {
 }
 
 TEST_F(AddressablesTest, SceneLoadedWithoutActivationWaitsForActivateAsync) {
-  Write(root / "folder.bundle" / "Later.scene", "doc");
+  Tests::WriteFile(root / "folder.bundle" / "Later.scene", "doc");
   Engine::Assets::SceneDocument::SetReader([](std::string_view) {
     Engine::Assets::SceneDocument d;
     d.name = "Later";
@@ -310,9 +302,8 @@ TEST_F(AddressablesTest, AudioFilesDecodeOrFailClearly) {
   std::string cmd = "python3 -c \"import wave,struct,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(2); w.setsampwidth(2); "
                     "w.setframerate(8000); w.writeframes(struct.pack('<4h', 16384, -16384, 0, 32767)); w.close()\" '" +
                     wav.string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(wav, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(Tests::RunCommand(cmd).exitCode, 0);
+  std::string bytes = Tests::ReadFileText(wav);
   auto clip = Engine::Assets::AudioClip::FromBytes("tone", bytes);
   EXPECT_EQ(clip->channels(), 2);
   EXPECT_EQ(clip->frequency(), 8000);
@@ -332,9 +323,8 @@ TEST_F(AddressablesTest, AudioFilesDecodeOrFailClearly) {
                      "w.setsampwidth(2); w.setframerate(22050); w.writeframes(b''.join(struct.pack('<h', "
                      "int(12000*math.sin(2*math.pi*440*i/22050))) for i in range(22050))); w.close()\" '" +
                      toneWav.string() + "' && lame --quiet -b 64 '" + toneWav.string() + "' '" + toneMp3.string() + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0);
-  std::ifstream mp3in(toneMp3, std::ios::binary);
-  std::string mp3((std::istreambuf_iterator<char>(mp3in)), {});
+  ASSERT_EQ(Tests::RunCommand(make).exitCode, 0);
+  std::string mp3 = Tests::ReadFileText(toneMp3);
   auto mpeg = Engine::Assets::AudioClip::FromBytes("mp3", mp3);
   EXPECT_EQ(mpeg->encoding(), Engine::Assets::AudioEncoding::Mp3);
   EXPECT_EQ(mpeg->channels(), 1);

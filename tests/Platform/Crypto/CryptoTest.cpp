@@ -8,10 +8,13 @@
 #include "Platform/Crypto/Base64.h"
 #include "Platform/Crypto/CryptoError.h"
 #include "Platform/Crypto/Digest.h"
-#include "tests/Platform/Crypto/TestCommand.h"
+#include "tests/Support/Files/Files.h"
 
 using namespace Engine::Crypto;
-using TestSupport::Hex;
+using Lumeko::Tests::Hex;
+using Lumeko::Tests::RunCommand;
+using Lumeko::Tests::TempDir;
+using Lumeko::Tests::WriteFile;
 
 namespace {
 
@@ -28,7 +31,7 @@ const char* CipherName(std::size_t keySize) {
 }  // namespace
 
 TEST(Aes, MatchesOpensslCommandLineBothWays) {
-  TestSupport::TempDir dir;
+  TempDir dir;
   const Bytes iv = ToBytes("hG6dYw1QbE9cVu4J");
   for (std::size_t keySize : {16u, 24u, 32u}) {
     const Bytes key = Pattern(keySize, 99);
@@ -40,14 +43,14 @@ TEST(Aes, MatchesOpensslCommandLineBothWays) {
       const std::string args = std::string(" -") + CipherName(keySize) + " -K " + Hex(key) + " -iv " + Hex(iv);
 
       auto enc = dir.Path() / "ours.bin";
-      TestSupport::WriteFile(enc, cipher);
-      auto dec = TestSupport::RunCommand("openssl enc -d" + args + " -in " + enc.string());
+      WriteFile(enc, cipher);
+      auto dec = RunCommand("openssl enc -d" + args + " -in " + enc.string());
       ASSERT_EQ(dec.exitCode, 0);
       EXPECT_EQ(Bytes(dec.out.begin(), dec.out.end()), plain);
 
       auto in = dir.Path() / "plain.bin";
-      TestSupport::WriteFile(in, plain);
-      auto theirs = TestSupport::RunCommand("openssl enc -e" + args + " -in " + in.string());
+      WriteFile(in, plain);
+      auto theirs = RunCommand("openssl enc -e" + args + " -in " + in.string());
       ASSERT_EQ(theirs.exitCode, 0);
       EXPECT_EQ(Aes::DecryptCbc(key, iv, Bytes(theirs.out.begin(), theirs.out.end())), plain);
     }

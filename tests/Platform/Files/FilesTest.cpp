@@ -14,23 +14,14 @@
 #include "Platform/Files/FileReplacer.h"
 #include "Platform/Files/ReadFile.h"
 #include "Platform/Files/SafePath.h"
+#include "tests/Support/Files/Files.h"
 
 namespace fs = std::filesystem;
 using namespace Engine::Files;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "lumeko-files-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using Lumeko::Tests::TempDir;
 
 int CountTemporaries(const fs::path& folder) {
   int n = 0;
@@ -90,7 +81,7 @@ TEST(SafePath, NamesAreSingleSegments) {
 
 TEST(FileReplacer, WritesAndReplacesWhole) {
   TempDir dir;
-  const fs::path target = dir.path / "store.dat";
+  const fs::path target = dir.Path() / "store.dat";
   ReplaceFile(target, "first");
   EXPECT_EQ(ReadWholeFile(target), "first");
   {
@@ -101,13 +92,13 @@ TEST(FileReplacer, WritesAndReplacesWhole) {
     out.Commit();
   }
   EXPECT_EQ(ReadWholeFile(target), "second");
-  EXPECT_EQ(CountTemporaries(dir.path), 0);
+  EXPECT_EQ(CountTemporaries(dir.Path()), 0);
 }
 
 TEST(FileReplacer, AFailureAtAnyStepKeepsTheOldFile) {
   for (FaultPoint point : {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Rename}) {
     TempDir dir;
-    const fs::path target = dir.path / "a.txt";
+    const fs::path target = dir.Path() / "a.txt";
     ReplaceFile(target, "old");
     SetFaultHookForTesting([point](FaultPoint p, const fs::path&) { return p == point ? ENOSPC : 0; });
     try {
@@ -118,25 +109,25 @@ TEST(FileReplacer, AFailureAtAnyStepKeepsTheOldFile) {
     }
     SetFaultHookForTesting(nullptr);
     EXPECT_EQ(ReadWholeFile(target), "old") << static_cast<int>(point);
-    EXPECT_EQ(CountTemporaries(dir.path), 0) << static_cast<int>(point);
+    EXPECT_EQ(CountTemporaries(dir.Path()), 0) << static_cast<int>(point);
   }
 }
 
 TEST(FileReplacer, AnAbandonedWriterLeavesNothing) {
   TempDir dir;
-  const fs::path target = dir.path / "a.txt";
+  const fs::path target = dir.Path() / "a.txt";
   {
     FileReplacer out(target);
     out.Write("never committed");
   }
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(CountTemporaries(dir.path), 0);
+  EXPECT_EQ(CountTemporaries(dir.Path()), 0);
 }
 
 TEST(FileReplacer, AMissingFolderIsAnError) {
   TempDir dir;
   try {
-    ReplaceFile(dir.path / "no" / "a.txt", "x");
+    ReplaceFile(dir.Path() / "no" / "a.txt", "x");
     FAIL();
   } catch (const FileError& e) {
     EXPECT_EQ(e.ErrorNumber(), ENOENT);
@@ -148,7 +139,7 @@ TEST(FileReplacer, AMissingFolderIsAnError) {
 // next process that writes into the folder removes what the dead writers left.
 TEST(FileReplacer, KilledWritersLeaveOldOrNewAndNoTemporaryAfterTheNextWrite) {
   TempDir dir;
-  const fs::path target = dir.path / "data.bin";
+  const fs::path target = dir.Path() / "data.bin";
   const std::string a(200000, 'a'), b(300000, 'b');
   ReplaceFile(target, a);
   for (int round = 0; round < 20; ++round) {
@@ -168,12 +159,12 @@ TEST(FileReplacer, KilledWritersLeaveOldOrNewAndNoTemporaryAfterTheNextWrite) {
   pid_t sweeper = ::fork();
   ASSERT_GE(sweeper, 0);
   if (sweeper == 0) {
-    ReplaceFile(dir.path / "other.txt", "x");
+    ReplaceFile(dir.Path() / "other.txt", "x");
     std::_Exit(0);
   }
   int status = 0;
   ::waitpid(sweeper, &status, 0);
-  EXPECT_EQ(CountTemporaries(dir.path), 0);
+  EXPECT_EQ(CountTemporaries(dir.Path()), 0);
 }
 
 // A target whose own name fits in a file name (255 bytes) can be written: the temporary's name is cut
@@ -183,15 +174,15 @@ TEST(FileReplacer, NamesUpToTheLongestFileNameCanBeWritten) {
   std::string chinese;
   while (chinese.size() + 3 <= 255) chinese += "\xe4\xb8\xad";
   for (const std::string& name : {std::string(255, 'n'), chinese}) {
-    FileReplacer out(dir.path / name);
+    FileReplacer out(dir.Path() / name);
     const std::string temp = out.TemporaryPath().filename().string();
     EXPECT_LE(temp.size(), 255u);
     EXPECT_TRUE(IsTemporaryName(temp)) << temp;
     out.Write("long");
     out.Commit();
-    EXPECT_EQ(ReadWholeFile(dir.path / name), "long");
+    EXPECT_EQ(ReadWholeFile(dir.Path() / name), "long");
   }
-  EXPECT_EQ(CountTemporaries(dir.path), 0);
+  EXPECT_EQ(CountTemporaries(dir.Path()), 0);
 }
 
 // A killed writer's pid may be this process's own (pids come back, often the same in a container):
@@ -200,43 +191,43 @@ TEST(FileReplacer, LeftoversOfAnEarlierProcessWithThisPidAreSwept) {
   TempDir dir;
   const std::string pid = std::to_string(::getpid());
   for (const char* left : {"a.txt.lktmp-", "b.bin.lktmp-"}) {
-    std::ofstream(dir.path / (left + pid + "-1")) << "left by a killed writer";
+    std::ofstream(dir.Path() / (left + pid + "-1")) << "left by a killed writer";
   }
-  std::ofstream(dir.path / "kept.lktmp-x") << "not a temporary's name";
-  FileReplacer writing(dir.path / "a.txt");  // the first write into the folder sweeps it
+  std::ofstream(dir.Path() / "kept.lktmp-x") << "not a temporary's name";
+  FileReplacer writing(dir.Path() / "a.txt");  // the first write into the folder sweeps it
   writing.Write("in flight");
-  EXPECT_EQ(CountTemporaries(dir.path), 2) << "only the live temporary and the odd name are left";
-  EXPECT_TRUE(fs::exists(dir.path / "kept.lktmp-x"));
+  EXPECT_EQ(CountTemporaries(dir.Path()), 2) << "only the live temporary and the odd name are left";
+  EXPECT_TRUE(fs::exists(dir.Path() / "kept.lktmp-x"));
   // The same folder spelled another way is swept again, with the live temporary in it.
-  ReplaceFile(dir.path / "." / "b.txt", "other");
+  ReplaceFile(dir.Path() / "." / "b.txt", "other");
   EXPECT_TRUE(fs::exists(writing.TemporaryPath()));
   writing.Commit();
-  EXPECT_EQ(ReadWholeFile(dir.path / "a.txt"), "in flight");
-  EXPECT_EQ(CountTemporaries(dir.path), 1);  // "kept.lktmp-x"
+  EXPECT_EQ(ReadWholeFile(dir.Path() / "a.txt"), "in flight");
+  EXPECT_EQ(CountTemporaries(dir.Path()), 1);  // "kept.lktmp-x"
 }
 
 TEST(FileReplacer, ReplaceWithACopyOfAFile) {
   TempDir dir;
   std::string big(300000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  ReplaceFile(dir.path / "source", big);
-  ReplaceFile(dir.path / "target", "old");
-  ReplaceFileWithCopy(dir.path / "target", dir.path / "source");
-  EXPECT_EQ(ReadWholeFile(dir.path / "target"), big);
+  ReplaceFile(dir.Path() / "source", big);
+  ReplaceFile(dir.Path() / "target", "old");
+  ReplaceFileWithCopy(dir.Path() / "target", dir.Path() / "source");
+  EXPECT_EQ(ReadWholeFile(dir.Path() / "target"), big);
   struct Case {
     fs::path source;
     int error;
   };
-  for (const Case& c : {Case{dir.path / "missing", ENOENT}, Case{dir.path, EISDIR}}) {
+  for (const Case& c : {Case{dir.Path() / "missing", ENOENT}, Case{dir.Path(), EISDIR}}) {
     try {
-      ReplaceFileWithCopy(dir.path / "target", c.source);
+      ReplaceFileWithCopy(dir.Path() / "target", c.source);
       ADD_FAILURE() << c.source;
     } catch (const FileError& e) {
       EXPECT_EQ(e.ErrorNumber(), c.error) << c.source;
     }
   }
-  EXPECT_EQ(ReadWholeFile(dir.path / "target"), big);
-  EXPECT_EQ(CountTemporaries(dir.path), 0);
+  EXPECT_EQ(ReadWholeFile(dir.Path() / "target"), big);
+  EXPECT_EQ(CountTemporaries(dir.Path()), 0);
 }
 
 TEST(FileReplacer, TemporaryNames) {
@@ -252,7 +243,7 @@ TEST(ReadWholeFile, ReportsTheReason) {
     fs::path path;
     int error;
   };
-  for (const Case& c : {Case{dir.path / "missing", ENOENT}, Case{dir.path, EISDIR}}) {
+  for (const Case& c : {Case{dir.Path() / "missing", ENOENT}, Case{dir.Path(), EISDIR}}) {
     try {
       ReadWholeFile(c.path);
       ADD_FAILURE() << c.path;
@@ -260,8 +251,8 @@ TEST(ReadWholeFile, ReportsTheReason) {
       EXPECT_EQ(e.ErrorNumber(), c.error) << c.path;
     }
   }
-  std::ofstream(dir.path / "empty").close();
-  EXPECT_EQ(ReadWholeFile(dir.path / "empty"), "");
+  std::ofstream(dir.Path() / "empty").close();
+  EXPECT_EQ(ReadWholeFile(dir.Path() / "empty"), "");
 }
 
 }  // namespace

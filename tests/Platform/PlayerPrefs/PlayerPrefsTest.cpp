@@ -9,16 +9,19 @@
 #include "Platform/Files/FileReplacer.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
-#include "tests/Platform/Crypto/TestCommand.h"
+#include "tests/Support/Files/Files.h"
 
 using Engine::PlayerPrefs;
 namespace fs = std::filesystem;
+using Lumeko::Tests::ReadFile;
+using Lumeko::Tests::TempDir;
+using Lumeko::Tests::WriteFile;
 
 namespace {
 
 class PlayerPrefsTest : public ::testing::Test {
  protected:
-  TestSupport::TempDir dir;
+  TempDir dir;
   std::vector<Engine::LogEntry> logs;
   void SetUp() override {
     PlayerPrefs::ResetForTests();
@@ -71,7 +74,7 @@ TEST_F(PlayerPrefsTest, DamagedFileKeepsWhatReadAndIsSetAside) {
   PlayerPrefs::SetString("a", "1");
   PlayerPrefs::SetString("b", std::string(100, 'x'));
   ASSERT_TRUE(PlayerPrefs::Save());
-  auto bytes = TestSupport::ReadFile(File());
+  auto bytes = ReadFile(File());
   struct Case {
     const char* name;
     std::vector<unsigned char> content;
@@ -85,14 +88,14 @@ TEST_F(PlayerPrefsTest, DamagedFileKeepsWhatReadAndIsSetAside) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     logs.clear();
-    TestSupport::WriteFile(File(), c.content);
+    WriteFile(File(), c.content);
     Restart();
     EXPECT_EQ(PlayerPrefs::GetString("a"), "1");
     EXPECT_FALSE(PlayerPrefs::HasKey("b"));
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].type, Engine::LogType::Warning);
     EXPECT_FALSE(fs::exists(File()));
-    EXPECT_EQ(TestSupport::ReadFile(fs::path(File().string() + ".bad")), c.content);
+    EXPECT_EQ(ReadFile(fs::path(File().string() + ".bad")), c.content);
   }
 }
 
@@ -101,7 +104,7 @@ TEST_F(PlayerPrefsTest, FailedSaveLeavesTheOldFileWhole) {
   PlayerPrefs::SetFolder(dir.Str());
   PlayerPrefs::SetInt("kept", 1);
   ASSERT_TRUE(PlayerPrefs::Save());
-  auto before = TestSupport::ReadFile(File());
+  auto before = ReadFile(File());
   PlayerPrefs::SetInt("kept", 2);
   // The disk fills midway through the write.
   Engine::Files::SetFaultHookForTesting([](Engine::Files::FaultPoint at, const fs::path&) {
@@ -112,7 +115,7 @@ TEST_F(PlayerPrefsTest, FailedSaveLeavesTheOldFileWhole) {
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].type, Engine::LogType::Error);
   EXPECT_NE(logs[0].message.find("No space left on device"), std::string::npos) << logs[0].message;
-  EXPECT_EQ(TestSupport::ReadFile(File()), before);
+  EXPECT_EQ(ReadFile(File()), before);
   for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string()));
   ASSERT_TRUE(PlayerPrefs::Save());  // the failed save did not count as written
   Restart();

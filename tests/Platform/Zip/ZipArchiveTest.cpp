@@ -11,7 +11,7 @@
 
 #include "Platform/Zip/ZipArchive.h"
 #include "Platform/Zip/ZipError.h"
-#include "tests/Platform/Crypto/TestCommand.h"
+#include "tests/Support/Files/Files.h"
 
 // The largest single allocation of the process, so a test can show that a claimed size was not taken
 // at its word. Replaces the global operator new of this test program only.
@@ -36,7 +36,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using Engine::Zip::ZipArchive;
 using Engine::Zip::ZipError;
-using TestSupport::RunCommand;
+using Lumeko::Tests::ReadFile;
+using Lumeko::Tests::RunCommand;
+using Lumeko::Tests::TempDir;
+using Lumeko::Tests::WriteFile;
 
 namespace {
 
@@ -49,7 +52,7 @@ std::string Payload(int i, std::size_t n) {
 
 class ZipFixture : public ::testing::Test {
  protected:
-  TestSupport::TempDir dir;
+  TempDir dir;
   std::string archive = (dir.Path() / "a.zip").string();
   std::map<std::string, std::string> files;
 
@@ -65,10 +68,10 @@ class ZipFixture : public ::testing::Test {
     for (auto& [name, data] : files) {
       py += "z.writestr('" + name + "', open(r'" + (dir.Path() / std::to_string(i)).string() + "','rb').read(), " +
             (i % 2 ? "zipfile.ZIP_DEFLATED" : "zipfile.ZIP_STORED") + ")\n";
-      TestSupport::WriteFile(dir.Path() / std::to_string(i++), data);
+      WriteFile(dir.Path() / std::to_string(i++), data);
     }
     py += "z.close()\n";
-    TestSupport::WriteFile(dir.Path() / "make.py", py);
+    WriteFile(dir.Path() / "make.py", py);
     ASSERT_EQ(RunCommand("python3 " + (dir.Path() / "make.py").string()).exitCode, 0);
   }
 };
@@ -137,21 +140,21 @@ TEST_F(ZipFixture, ConcurrentStreamsOfOneArchive) {
 }
 
 TEST(ZipArchiveErrors, MissingTruncatedAndDamagedArchives) {
-  TestSupport::TempDir dir;
+  TempDir dir;
   auto src = dir.Path() / "data.txt";
   std::string data(5000, 'x');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
-  TestSupport::WriteFile(src, data);
+  WriteFile(src, data);
   auto zipped = dir.Path() / "tool.zip";
   // The zip tool stores with -0; the entry data then lies in the file as it is.
   ASSERT_EQ(RunCommand("cd " + dir.Str() + " && zip -q -0 tool.zip data.txt").exitCode, 0);
-  auto bytes = TestSupport::ReadFile(zipped);
+  auto bytes = ReadFile(zipped);
   EXPECT_EQ(ZipArchive::Open(zipped.string()).ReadAll(0).size(), data.size());
 
   EXPECT_THROW(ZipArchive::Open((dir.Path() / "missing.zip").string()), ZipError);
-  TestSupport::WriteFile(dir.Path() / "text.zip", std::string("not an archive at all"));
+  WriteFile(dir.Path() / "text.zip", std::string("not an archive at all"));
   EXPECT_THROW(ZipArchive::Open((dir.Path() / "text.zip").string()), ZipError);
-  TestSupport::WriteFile(dir.Path() / "cut.zip", bytes.data(), bytes.size() - 30);
+  WriteFile(dir.Path() / "cut.zip", bytes.data(), bytes.size() - 30);
   EXPECT_THROW(ZipArchive::Open((dir.Path() / "cut.zip").string()), ZipError);
 
   // One flipped byte inside the stored data: the archive opens, the read fails its CRC check.
@@ -159,7 +162,7 @@ TEST(ZipArchiveErrors, MissingTruncatedAndDamagedArchives) {
   auto pos = std::string(flipped.begin(), flipped.end()).find("klmnop");
   ASSERT_NE(pos, std::string::npos);
   flipped[pos] ^= 0x20;
-  TestSupport::WriteFile(dir.Path() / "crc.zip", flipped);
+  WriteFile(dir.Path() / "crc.zip", flipped);
   ZipArchive z = ZipArchive::Open((dir.Path() / "crc.zip").string());
   EXPECT_THROW(z.ReadAll(0), ZipError);
 }
@@ -199,17 +202,17 @@ std::string Python(const std::string& body) { return std::string(kPython) + body
 
 // Writes `entries` as files under their names in `dir`, then runs `command` (a shell line or a Python()
 // script) there; it must make t.zip.
-std::string MakeArchive(const TestSupport::TempDir& dir, const Entries& entries, std::string command) {
+std::string MakeArchive(const TempDir& dir, const Entries& entries, std::string command) {
   std::string py = "import zipfile\nE = [";
   for (const auto& [name, data] : entries) {
     auto p = dir.Path() / name;
     std::filesystem::create_directories(p.parent_path());
-    TestSupport::WriteFile(p, data);
+    WriteFile(p, data);
     py += "('" + name + "', open('" + name + "', 'rb').read()), ";
   }
   py += "]\n";
   if (command.starts_with(kPython)) {
-    TestSupport::WriteFile(dir.Path() / "make.py", py + command.substr(kPython.size()));
+    WriteFile(dir.Path() / "make.py", py + command.substr(kPython.size()));
     command = "python3 make.py";
   }
   auto r = RunCommand("cd " + dir.Str() + " && " + command + " 2>&1");
@@ -273,7 +276,7 @@ TEST(ZipArchiveFormats, ReadsArchivesOfEveryWriter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    TestSupport::TempDir dir;
+    TempDir dir;
     ZipArchive z = ZipArchive::Open(MakeArchive(dir, c.entries, c.command));
     ASSERT_EQ(z.EntryCount(), static_cast<std::int64_t>(c.entries.size()));
     for (const auto& [name, data] : c.entries) {
@@ -289,7 +292,7 @@ TEST(ZipArchiveFormats, ReadsArchivesOfEveryWriter) {
 }
 
 TEST(ZipArchiveFormats, DuplicateNamesLocateTheFirst) {
-  TestSupport::TempDir dir;
+  TempDir dir;
   auto path = MakeArchive(dir, {}, Python("import warnings\nwarnings.simplefilter('ignore')\n"
                                           "with zipfile.ZipFile('t.zip', 'w') as z:\n"
                                           "  for n, d in [('a/Dup.txt', b'1'), ('a/dup.txt', b'2'), ('a/Dup.txt', b'3')]:"
@@ -315,7 +318,7 @@ TEST(ZipArchiveFormats, UnreadableEntriesFailAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    TestSupport::TempDir dir;
+    TempDir dir;
     ZipArchive z = ZipArchive::Open(MakeArchive(dir, kTwo, c.command));
     EXPECT_EQ(ReadStream(z, *z.Locate("a.txt")), kTwo[0].second);
     auto bad = *z.Locate("sub/b.txt");
@@ -325,12 +328,12 @@ TEST(ZipArchiveFormats, UnreadableEntriesFailAlone) {
 }
 
 TEST(ZipArchiveErrors, DamagedDirectoriesFailToOpen) {
-  TestSupport::TempDir dir;
+  TempDir dir;
   const std::string deflate =
       "with zipfile.ZipFile('t.zip', 'w') as z:\n"
       "  z.writestr(E[0][0], E[0][1])\n  z.writestr(E[1][0], E[1][1], zipfile.ZIP_DEFLATED)\n";
-  const Bytes plain = TestSupport::ReadFile(MakeArchive(dir, kTwo, Python(deflate)));
-  const Bytes zip64 = TestSupport::ReadFile(
+  const Bytes plain = ReadFile(MakeArchive(dir, kTwo, Python(deflate)));
+  const Bytes zip64 = ReadFile(
       MakeArchive(dir, kTwo, Python("zipfile.ZIP64_LIMIT = -1\nzipfile.ZIP_FILECOUNT_LIMIT = 0\n" + deflate)));
   auto zip64End = [](const Bytes& b) {
     std::string s(b.begin(), b.end());
@@ -371,15 +374,15 @@ TEST(ZipArchiveErrors, DamagedDirectoriesFailToOpen) {
     Bytes b = c.base;
     c.damage(b);
     auto path = (dir.Path() / "damaged.zip").string();
-    TestSupport::WriteFile(path, b);
+    WriteFile(path, b);
     ExpectZipError([&] { ZipArchive::Open(path); }, "cannot open archive " + path + ": ");
     ExpectZipError([&] { ZipArchive::Open(path); }, c.reason);
   }
 }
 
 TEST(ZipArchiveErrors, DamagedEntriesFailToRead) {
-  TestSupport::TempDir dir;
-  const Bytes base = TestSupport::ReadFile(
+  TempDir dir;
+  const Bytes base = ReadFile(
       MakeArchive(dir, kTwo, Python("with zipfile.ZipFile('t.zip', 'w') as z:\n  z.writestr(E[0][0], E[0][1])\n"
                                     "  z.writestr(E[1][0], E[1][1], zipfile.ZIP_DEFLATED)\n")));
   struct Case {
@@ -407,7 +410,7 @@ TEST(ZipArchiveErrors, DamagedEntriesFailToRead) {
     Bytes b = base;
     c.damage(b);
     auto path = (dir.Path() / "damaged.zip").string();
-    TestSupport::WriteFile(path, b);
+    WriteFile(path, b);
     ZipArchive z = ZipArchive::Open(path);
     ExpectZipError([&] { z.ReadAll(c.entry); }, c.reason);
     ExpectZipError([&] { ReadStream(z, c.entry); }, c.reason);
@@ -419,8 +422,8 @@ TEST(ZipArchiveErrors, DamagedEntriesFailToRead) {
 // An entry may claim up to 1100 times its compressed size; the reader must not allocate the claim
 // before the bytes are there: here 1 MB of data claims 1.1 GB.
 TEST(ZipArchiveErrors, AClaimedSizeIsNotAllocatedBeforeTheDataArrives) {
-  TestSupport::TempDir dir;
-  Bytes b = TestSupport::ReadFile(MakeArchive(dir, {}, Python(
+  TempDir dir;
+  Bytes b = ReadFile(MakeArchive(dir, {}, Python(
       "import os\nwith zipfile.ZipFile('t.zip', 'w') as z:\n"
       "  z.writestr('noise.bin', os.urandom(1000000), zipfile.ZIP_DEFLATED, 9)\n")));
   const std::uint64_t claimed = 1100000000;
@@ -428,7 +431,7 @@ TEST(ZipArchiveErrors, AClaimedSizeIsNotAllocatedBeforeTheDataArrives) {
   Put(b, Central(b, 0) + 24, claimed, 4);
   Put(b, Get32(b, Central(b, 0) + 42) + 22, claimed, 4);
   auto path = (dir.Path() / "claims.zip").string();
-  TestSupport::WriteFile(path, b);
+  WriteFile(path, b);
   ZipArchive z = ZipArchive::Open(path);
   EXPECT_EQ(z.Entry(0).size, static_cast<std::int64_t>(claimed));
   gLargestAllocation = 0;

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
@@ -14,6 +13,7 @@
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListener.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "Player/Host/HostSession.h"
+#include "tests/Support/Files/Files.h"
 #include "tests/Support/Frames/EngineFixture.h"
 #include "tests/Support/Nginx/NginxServer.h"
 
@@ -27,9 +27,6 @@ class BackendRelayTest : public Lumeko::Testing::EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     Lumeko::App::Info::ResetForTests();
-    dir = fs::temp_directory_path() / ("lumeko-relay-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     Lumeko::App::Util::Bootstrapper::AddBootstrapper("Request", std::make_shared<Lumeko::Net::Bootstrapper>());
   }
   void TearDown() override {
@@ -37,7 +34,6 @@ class BackendRelayTest : public Lumeko::Testing::EngineFixture {
     Lumeko::App::Info::ResetForTests();
     Lumeko::Modules::Native::NativeAndroid::SupportEngineProtocol = false;
     Lumeko::Modules::EventListener::CustomEventListener::ClearAll();
-    fs::remove_all(dir);
     EngineFixture::TearDown();
   }
   bool PumpUntil(const std::function<bool()>& done) {
@@ -49,7 +45,8 @@ class BackendRelayTest : public Lumeko::Testing::EngineFixture {
     }
     return true;
   }
-  fs::path dir;
+  Lumeko::Tests::TempDir tmp{"lumeko-relay"};
+  const fs::path dir = tmp.Path();
   std::unique_ptr<Player::Host::HostSession> session;
 };
 
@@ -76,8 +73,7 @@ TEST_F(BackendRelayTest, RoundTripAndFailures) {
     EXPECT_EQ(response->Code(), c.code) << c.path;
     EXPECT_EQ(response->Exception() == nullptr, c.code == 0) << c.path;
   }
-  std::ifstream in(dir / "transcript.txt");
-  std::string transcript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string transcript = Lumeko::Tests::ReadFileText(dir / "transcript.txt");
   EXPECT_NE(transcript.find("host<- SERVER_DATA_EXCHANGE_CALLBACK"), std::string::npos);
 }
 

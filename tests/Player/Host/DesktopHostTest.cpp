@@ -16,6 +16,7 @@
 #include "Platform/Files/FileReplacer.h"
 #include "Player/Host/DesktopHost.h"
 #include "Player/Host/HostSession.h"
+#include "tests/Support/Files/Files.h"
 
 using Lumeko::Modules::EventListener::CustomEventListener;
 using Lumeko::Modules::EventListener::EventArg;
@@ -32,22 +33,15 @@ class DesktopHostTest : public ::testing::Test {
     Engine::Async::MainLoop::Instance().Reset();
     Lumeko::App::Info::ResetForTests();
     CustomEventListener::ClearAll();
-    dir = fs::temp_directory_path() / ("lumeko-desktop-host-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
   }
   void TearDown() override {
     Lumeko::App::Info::ResetForTests();
     Lumeko::Modules::Native::NativeAndroid::SupportEngineProtocol = false;
     CustomEventListener::ClearAll();
-    fs::remove_all(dir);
   }
-  std::string Transcript() const {
-    std::ifstream in(dir / "transcript.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  fs::path dir;
+  std::string Transcript() const { return Lumeko::Tests::ReadFileText(dir / "transcript.txt"); }
+  Lumeko::Tests::TempDir tmp{"lumeko-desktop-host"};
+  const fs::path dir = tmp.Path() / "data";  // made by the host session
 };
 
 TEST_F(DesktopHostTest, HandshakeSendsLoadGameThenStartGame) {
@@ -90,9 +84,8 @@ TEST_F(DesktopHostTest, SharedPreferencesRoundTripAndPersist) {
 }
 
 TEST_F(DesktopHostTest, ProfileAnswersAndVerifyDialog) {
-  fs::create_directories(dir);
-  std::ofstream(dir / "profile.json") << R"({"language":"fr","ram":1024,"networkType":"4G","verifyAnswer":"0",)"
-                                         R"("persist":{"level":7}})";
+  Lumeko::Tests::WriteFile(dir / "profile.json", R"({"language":"fr","ram":1024,"networkType":"4G","verifyAnswer":"0",)"
+                                                 R"("persist":{"level":7}})");
   auto session = Player::Host::HostSession::Start({dir.string(), (dir / "profile.json").string()});
   EXPECT_EQ(Lumeko::App::Info::DeviceRamSize, 1024);
   EXPECT_EQ(NativeProtocol::GetLanguage(), "fr");

@@ -11,11 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -30,20 +28,6 @@ namespace fs = std::filesystem;
 namespace Lumeko::Tests {
 
 namespace {
-
-fs::path MakeTempDir(const std::string& prefix) {
-  static std::atomic<unsigned> counter{0};
-  fs::path base = fs::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path p = base / (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::error_code ec;
-    if (fs::create_directory(p, ec)) {
-      ::chmod(p.c_str(), 0755);
-      return p;
-    }
-  }
-  throw std::runtime_error("cannot create a temp folder");
-}
 
 int FreeLoopbackPort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -133,46 +117,23 @@ fs::path WriteUnder(const fs::path& root, const std::string& rel, const std::str
 
 }  // namespace
 
-std::string ReadFileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string RandomPayload(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(size, '\0');
-  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
-
-TempDir::TempDir(const std::string& prefix) : path_(MakeTempDir(prefix)) {}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 NginxServer::NginxServer(const std::string& locations, const std::string& http)
-    : dir_(MakeTempDir("lumeko-nginx")), locations_(locations), http_(http) {
-  fs::create_directories(dir_ / "www");
-  fs::create_directories(dir_ / "tmp");
-  ::chmod((dir_ / "www").c_str(), 0755);
-  ::chmod((dir_ / "tmp").c_str(), 0755);
+    : locations_(locations), http_(http) {
+  fs::create_directories(Dir() / "www");
+  fs::create_directories(Dir() / "tmp");
+  ::chmod((Dir() / "www").c_str(), 0755);
+  ::chmod((Dir() / "tmp").c_str(), 0755);
   std::string failure;
   // Another process may take the port between probing and binding: try a few.
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (TryStart(failure)) return;
   }
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
   throw std::runtime_error("nginx did not start: " + failure);
 }
 
 bool NginxServer::TryStart(std::string& failure) {
   port_ = FreeLoopbackPort();
-  const std::string d = dir_.string();
+  const std::string d = dir_.Str();
   std::ostringstream conf;
   conf << "daemon off;\n"
        << (::geteuid() == 0 ? "user root;\n" : "")
@@ -197,14 +158,14 @@ bool NginxServer::TryStart(std::string& failure) {
        << locations_ << "\n"
        << "  }\n"
        << "}\n";
-  std::ofstream(dir_ / "nginx.conf", std::ios::trunc) << conf.str();
-  pid_ = Spawn({"nginx", "-c", d + "/nginx.conf", "-p", d, "-e", d + "/error.log"}, dir_ / "nginx.out");
+  std::ofstream(Dir() / "nginx.conf", std::ios::trunc) << conf.str();
+  pid_ = Spawn({"nginx", "-c", d + "/nginx.conf", "-p", d, "-e", d + "/error.log"}, Dir() / "nginx.out");
   for (int i = 0; i < 250; ++i) {
     if (PortAnswers(port_)) return true;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      failure = ErrorLog() + ReadFileText(dir_ / "nginx.out");
+      failure = ErrorLog() + ReadFileText(Dir() / "nginx.out");
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -216,8 +177,6 @@ bool NginxServer::TryStart(std::string& failure) {
 
 NginxServer::~NginxServer() {
   Stop();
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 void NginxServer::Stop() {
@@ -237,16 +196,16 @@ std::string NginxServer::AccessLog() const {
 }
 
 std::string NginxServer::ErrorLog() const {
-  return ReadFileText(dir_ / "error.log");
+  return ReadFileText(Dir() / "error.log");
 }
 
-PythonHttpServer::PythonHttpServer() : dir_(MakeTempDir("lumeko-pyhttp")) {
-  fs::create_directories(dir_ / "www");
+PythonHttpServer::PythonHttpServer() {
+  fs::create_directories(Dir() / "www");
   const char* src = std::getenv("LUMEKO_SOURCE_DIR");
   fs::path script = src ? fs::path(src) / "tests/Support/Nginx/test_server.py"
                         : fs::path(LUMEKO_TEST_SUPPORT_NGINX_DIR) / "test_server.py";
   int out = -1;
-  pid_ = Spawn({"python3", script.string(), (dir_ / "www").string()}, dir_ / "server.log", &out);
+  pid_ = Spawn({"python3", script.string(), (Dir() / "www").string()}, Dir() / "server.log", &out);
   std::string line;
   char c = 0;
   while (::read(out, &c, 1) == 1 && c != '\n') line += c;
@@ -257,17 +216,13 @@ PythonHttpServer::PythonHttpServer() : dir_(MakeTempDir("lumeko-pyhttp")) {
   }
   if (port_ <= 0 || !PortAnswers(port_)) {
     StopProcess(pid_);
-    std::string log = ReadFileText(dir_ / "server.log");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    std::string log = ReadFileText(Dir() / "server.log");
     throw std::runtime_error("python3 http.server did not start: " + log);
   }
 }
 
 PythonHttpServer::~PythonHttpServer() {
   StopProcess(pid_);
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 std::string PythonHttpServer::BaseUrl() const {

@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "tests/Support/Files/Files.h"
+
 namespace Lumeko::Tests {
 
 class NginxServer {
@@ -21,15 +23,15 @@ class NginxServer {
   // "http://127.0.0.1:<port>"
   std::string BaseUrl() const;
   // The fixture's own folder (config, pid, logs, temp paths); removed on destruction.
-  const std::filesystem::path& Dir() const { return dir_; }
+  const std::filesystem::path& Dir() const { return dir_.Path(); }
   // The document root, "<Dir()>/www". Files written here are served (keep them world-readable:
   // WriteFile does).
-  std::filesystem::path Root() const { return dir_ / "www"; }
+  std::filesystem::path Root() const { return dir_.Path() / "www"; }
   // Writes a file below Root() (folders created), readable by the worker user.
   std::filesystem::path WriteFile(const std::string& relativePath, const std::string& content) const;
 
   // Access log lines: "<status> <body_bytes_sent> <request line> <Range> <If-Range>", one per request.
-  std::filesystem::path AccessLogPath() const { return dir_ / "access.log"; }
+  std::filesystem::path AccessLogPath() const { return dir_.Path() / "access.log"; }
   std::string AccessLog() const;
   std::string ErrorLog() const;
 
@@ -37,7 +39,7 @@ class NginxServer {
   bool TryStart(std::string& failure);
   void Stop();
 
-  std::filesystem::path dir_;
+  TempDir dir_{"lumeko-nginx"};
   std::string locations_, http_;
   int port_ = 0;
   pid_t pid_ = -1;
@@ -59,33 +61,14 @@ class PythonHttpServer {
 
   int Port() const { return port_; }
   std::string BaseUrl() const;
-  const std::filesystem::path& Dir() const { return dir_; }
-  std::filesystem::path Root() const { return dir_ / "www"; }
+  const std::filesystem::path& Dir() const { return dir_.Path(); }
+  std::filesystem::path Root() const { return dir_.Path() / "www"; }
   std::filesystem::path WriteFile(const std::string& relativePath, const std::string& content) const;
 
  private:
-  std::filesystem::path dir_;
+  TempDir dir_{"lumeko-pyhttp"};
   int port_ = 0;
   pid_t pid_ = -1;
 };
-
-// A fresh folder below the temp directory, removed by the returned owner's destructor.
-class TempDir {
- public:
-  explicit TempDir(const std::string& prefix = "lumeko-test");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Reads a whole file ("" when missing).
-std::string ReadFileText(const std::filesystem::path& path);
-// A deterministic pseudo-random payload of `size` bytes.
-std::string RandomPayload(std::size_t size, unsigned seed = 1);
 
 }  // namespace Lumeko::Tests

@@ -4,11 +4,11 @@
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/Global.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 #include "GameEngine/Framework/Scripts/App/BeginingScene.h"
 #include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
-#include "GameEngine/Framework/Scripts/App/Global.h"
 #include "GameEngine/Framework/Scripts/App/ScriptedSceneComponents.h"
 #include "GameEngine/Framework/Scripts/Launch/Bundle/BundleLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/DevMode/DevModeLaunchProcedure.h"
@@ -27,6 +27,7 @@
 namespace Lumeko::Framework::App {
 
 using Modules::Native::NativeProtocol;
+using SubAppSys::Global;
 
 namespace {
 Engine::Async::Task<>& Running() {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "GameEngine/Framework/Packages/App/SubAppSystem/BundlesSubAppDataCache.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/BundlesSubAppDataCache.h"
 #include "Platform/Async/Task.h"
 
 namespace Lumeko::App {

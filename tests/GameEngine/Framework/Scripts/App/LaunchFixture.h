@@ -2,9 +2,7 @@
 // files), with the launch's process-wide state reset around each test.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -28,6 +26,7 @@
 #include "Platform/Core/CoreBindings.h"
 #include "tests/GameEngine/Framework/Packages/App/Info/PackageFixture.h"
 #include "tests/Support/FakeHost/FakeHost.h"
+#include "tests/Support/Files/Files.h"
 #include "tests/Support/Frames/EngineFixture.h"
 
 namespace Lumeko::Testing {
@@ -40,11 +39,10 @@ class LaunchFixture : public EngineFixture {
   static PackageFixture::Files DemoFiles() {
     namespace fs = std::filesystem;
     PackageFixture::Files files;
-    fs::path root = fs::path(std::getenv("LUMEKO_SOURCE_DIR")) / "Demo" / "package" / "assets";
+    fs::path root = Tests::SourcePath("Demo/package/assets");
     for (const auto& e : fs::recursive_directory_iterator(root)) {
       if (!e.is_regular_file()) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      files[fs::relative(e.path(), root).generic_string()] = std::string(std::istreambuf_iterator<char>(in), {});
+      files[fs::relative(e.path(), root).generic_string()] = Tests::ReadFileText(e.path());
     }
     return files;
   }

@@ -8,6 +8,7 @@
 #include "Platform/Addressables/ResourceLocationMap.h"
 #include "Platform/Core/SceneManager.h"
 #include "tests/GameEngine/Framework/Scripts/App/LaunchFixture.h"
+#include "tests/Support/Files/Files.h"
 
 namespace fs = std::filesystem;
 using Lumeko::Framework::App::BeginingScene;
@@ -91,10 +92,10 @@ TEST_F(StartupTest, AMissingModuleCatalogIsNotRetained) {
 
   // Installed later: the next launch loads and keeps it.
   fs::path extra = fs::path(Engine::Application::persistentDataPath()) / "Kv2App" / "Extra";
-  fs::create_directories(extra);
-  std::ofstream(extra / "entries.json") << "[]";
-  std::ofstream(extra / "catalog_ab.json")
-      << R"({"locatorId":"Extra","providers":["AssetBundleProvider","BundledAssetProvider","SceneProvider"],"locations":[]})";
+  Lumeko::Tests::WriteFile(extra / "entries.json", "[]");
+  Lumeko::Tests::WriteFile(
+      extra / "catalog_ab.json",
+      R"({"locatorId":"Extra","providers":["AssetBundleProvider","BundledAssetProvider","SceneProvider"],"locations":[]})");
   auto again = Lumeko::App::SubAppSystem::LaunchAsync("DemoGarden", Lumeko::App::SubAppLaunchMode::Single);
   for (int i = 0; i < 600 && !again.IsDone(); ++i) Frames(1);
   ASSERT_TRUE(again.IsCompletedSuccessfully());

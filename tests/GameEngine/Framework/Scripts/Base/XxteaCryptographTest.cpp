@@ -5,11 +5,14 @@
 #include "GameEngine/Framework/Scripts/Base/Security/XxteaCryptograph.h"
 #include "Platform/Crypto/CryptoError.h"
 #include "Platform/Text/ArgumentException.h"
-#include "tests/Platform/Crypto/TestCommand.h"
+#include "tests/Support/Files/Files.h"
 
 using Lumeko::Framework::Base::Security::Cryptography::XxteaCryptograph;
 using Bytes = Engine::Crypto::Bytes;
 using Engine::Crypto::ToBytes;
+using Lumeko::Tests::Hex;
+using Lumeko::Tests::RunCommand;
+using Lumeko::Tests::SourcePath;
 
 namespace {
 
@@ -20,9 +23,8 @@ Bytes Pattern(std::size_t n) {
 }
 
 std::string Reference(const char* mode, const Bytes& data, const Bytes& key) {
-  std::string script = std::string(std::getenv("LUMEKO_SOURCE_DIR")) + "/tests/GameEngine/Framework/Scripts/Base/xxtea_reference.py";
-  auto r = TestSupport::RunCommand("python3 " + script + " " + mode + " '" + TestSupport::Hex(data) + "' '" +
-                                   TestSupport::Hex(key) + "'");
+  const std::string script = SourcePath("tests/GameEngine/Framework/Scripts/Base/xxtea_reference.py");
+  auto r = RunCommand("python3 " + script + " " + mode + " '" + Hex(data) + "' '" + Hex(key) + "'");
   EXPECT_EQ(r.exitCode, 0);
   while (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
   return r.out;
@@ -38,7 +40,7 @@ TEST(XxteaCryptograph, MatchesReferenceForLengthsAndKeys) {
       Bytes plain = Pattern(len);
       Bytes cipher = XxteaCryptograph::Encrypt(plain, key);
       EXPECT_EQ(cipher.size(), 4 * ((len + 3) / 4 + 1));
-      EXPECT_EQ(TestSupport::Hex(cipher), Reference("enc", plain, key));
+      EXPECT_EQ(Hex(cipher), Reference("enc", plain, key));
       EXPECT_EQ(XxteaCryptograph::Decrypt(cipher, key), plain);
     }
   }

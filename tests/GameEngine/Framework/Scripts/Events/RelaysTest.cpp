@@ -11,7 +11,7 @@
 #include "Platform/Input/Collider2D.h"
 #include "Platform/Input/PhysicsMessages.h"
 #include "Platform/Lua/LuaTable.h"
-#include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
+#include "tests/Support/Surface/SurfaceFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
-#include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
+#include "tests/Support/Surface/SurfaceFixture.h"
 
 namespace {
 

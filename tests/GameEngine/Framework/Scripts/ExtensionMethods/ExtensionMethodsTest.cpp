@@ -14,8 +14,8 @@
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
-#include "tests/GameEngine/Framework/Scripts/Support/SampleTypes.h"
-#include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
+#include "tests/Support/Surface/SampleTypes.h"
+#include "tests/Support/Surface/SurfaceFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Platform/Core/GameObject.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
-#include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
+#include "tests/Support/Surface/SurfaceFixture.h"
 
 namespace {
 

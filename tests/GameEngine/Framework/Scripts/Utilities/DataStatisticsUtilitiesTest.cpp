@@ -1,7 +1,7 @@
 // Statistics events: which routes go out, with which members.
 #include "GameEngine/Framework/Scripts/Utilities/DataStatisticsUtilities.h"
 
-#include "tests/GameEngine/Modules/Internal/NativeProtocal/HostFixture.h"
+#include "tests/GameEngine/Modules/Internal/NativeProtocal/Runtime/HostFixture.h"
 
 using Lumeko::Framework::Utilities::DataStatisticsUtilities;
 namespace J = Lumeko::Modules::Native::HostJson;

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
 #include "GameEngine/Framework/Scripts/Base/Security/XxteaCryptograph.h"
@@ -19,6 +18,7 @@
 #include "Platform/Addressables/IResourceProvider.h"
 #include "Platform/Assets/TextAsset.h"
 #include "tests/GameEngine/Framework/Scripts/XLua/LuaRuntimeFixture.h"
+#include "tests/Support/Files/Files.h"
 #include "tests/Support/SubApp/FakeSubAppManager.h"
 
 namespace Lumeko::Testing {
@@ -31,22 +31,8 @@ using Framework::XLuas::XLuaConfig;
 
 std::string Text(const std::optional<Bytes>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
 
-void Write(const fs::path& file, std::string_view text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
 class LuaLoadersTest : public LuaRuntimeFixture {
  protected:
-  void SetUp() override {
-    LuaRuntimeFixture::SetUp();
-    dir_ = fs::temp_directory_path() / ("luart_loaders_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    LuaRuntimeFixture::TearDown();
-  }
   // A module that says who served it and under which chunk name.
   static std::string Probe(const std::string& who) {
     return "return '" + who + "|' .. debug.getinfo(1, 'S').source";
@@ -77,7 +63,8 @@ class LuaLoadersTest : public LuaRuntimeFixture {
     for (auto& p : data.providerIds) AA::ResourceManager::AddProvider(AA::IResourceProvider::Fixed(p));
     AA::Addressables::AddResourceLocator(data.CreateLocator());
   }
-  fs::path dir_;
+  Tests::TempDir tmp_{"lumeko-lua-loaders"};
+  const fs::path dir_ = tmp_.Path();
 };
 
 TEST_F(LuaLoadersTest, ModuleNamesMapToFullNames) {
@@ -149,17 +136,17 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
     const fs::path root = dir_ / "probe" / "LuaScripts";
     std::string listed;
     if (c.rootLua) {
-      Write(root / "GameEngine/T/Probe.lua", Probe("root-lua"));
+      Tests::WriteFile(root / "GameEngine/T/Probe.lua", Probe("root-lua"));
       listed += "\"GameEngine/T/Probe.lua\"";
     }
     if (c.rootBytes) {
-      Write(root / "GameEngine/T/Probe.lua.bytes", Probe("root-bytes"));
+      Tests::WriteFile(root / "GameEngine/T/Probe.lua.bytes", Probe("root-bytes"));
       listed += std::string(listed.empty() ? "" : ",") + "\"GameEngine/T/Probe.lua.bytes\"";
     }
-    Write(root / "AssetsMap.bytes", "{\"LuaPaths\":[" + listed + "]}");
+    Tests::WriteFile(root / "AssetsMap.bytes", "{\"LuaPaths\":[" + listed + "]}");
     LuaScriptPathManager::Instance().UpdateLuaPath((dir_ / "probe").string(), "Probe", false);
     if (c.hotFix) {
-      Write(dir_ / "patch" / "Game1" / "GameEngine/T/Probe.lua", Probe("hotfix"));
+      Tests::WriteFile(dir_ / "patch" / "Game1" / "GameEngine/T/Probe.lua", Probe("hotfix"));
       host_->ReplyData("base/getGamePatchPath", (dir_ / "patch").string());
     } else {
       host_->Reply("base/getGamePatchPath", std::nullopt);
@@ -167,12 +154,12 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
     if (c.subApp) {
       auto store = std::make_shared<TestSupport::FakeSubAppManager>();
       store->root = (dir_ / "store").string();
-      Write(dir_ / "store" / "Game1" / "GameEngine/T/Probe.lua", Probe("subapp"));
+      Tests::WriteFile(dir_ / "store" / "Game1" / "GameEngine/T/Probe.lua", Probe("subapp"));
       App::SubAppSystem::Configure([&](App::SubAppSystem::IOCShell& s) { s.subAppManager = store; });
     }
     Engine::Addressables::Addressables::Reset();
     if (c.addressable) {
-      Write(dir_ / "content" / "probe.bundle" / "Probe.lua.bytes", Probe("addressable"));
+      Tests::WriteFile(dir_ / "content" / "probe.bundle" / "Probe.lua.bytes", Probe("addressable"));
       AddCatalog({"Assets/GameEngine/T/Probe.lua.bytes"}, "Probe.lua.bytes", (dir_ / "content" / "probe.bundle").string());
     }
     auto* m = XLuaManager::Instance();
@@ -186,8 +173,8 @@ TEST_F(LuaLoadersTest, TheChainAnswersInItsOrderForEachKindOfLaunch) {
 TEST_F(LuaLoadersTest, TheEarliestRegisteredRootAnswersUntilItIsRegisteredAgain) {
   auto& paths = LuaScriptPathManager::Instance();
   paths.Release();
-  Write(dir_ / "a/LuaScripts/GameEngine/Framework/LuaScripts/Init.lua", "a");
-  Write(dir_ / "b/LuaScripts/GameEngine/Framework/LuaScripts/Init.lua", "b");
+  Tests::WriteFile(dir_ / "a/LuaScripts/GameEngine/Framework/LuaScripts/Init.lua", "a");
+  Tests::WriteFile(dir_ / "b/LuaScripts/GameEngine/Framework/LuaScripts/Init.lua", "b");
   paths.UpdateLuaPath((dir_ / "a").string(), "A", false);
   paths.UpdateLuaPath((dir_ / "b").string(), "B", false);
   Framework::XLuas::DirectoryLoader loader("", ".lua");
@@ -214,9 +201,9 @@ TEST_F(LuaLoadersTest, ARootWithAMapAnswersOnlyForTheListedNamesAndServesThePack
   auto& paths = LuaScriptPathManager::Instance();
   paths.Release();
   const fs::path root = dir_ / "m/LuaScripts";
-  Write(root / "Listed.lua", "file listed");
-  Write(root / "Unlisted.lua", "file unlisted");
-  Write(root / "AssetsMap.bytes", R"({"IsEncode":true,"LuaPaths":["Listed.lua"]})");
+  Tests::WriteFile(root / "Listed.lua", "file listed");
+  Tests::WriteFile(root / "Unlisted.lua", "file unlisted");
+  Tests::WriteFile(root / "AssetsMap.bytes", R"({"IsEncode":true,"LuaPaths":["Listed.lua"]})");
   paths.UpdateLuaPath((dir_ / "m").string(), "M", false);
   EXPECT_EQ(Text(paths.GetLuaBytes("Listed.lua")), "file listed");
   EXPECT_EQ(Text(paths.GetLuaBytes("Unlisted.lua")), "<none>");
@@ -234,13 +221,13 @@ TEST_F(LuaLoadersTest, ARootWithAMapAnswersOnlyForTheListedNamesAndServesThePack
   bin += "one";
   word(bin, 3);
   bin += "two";
-  Write(root / "Lua.bin", bin);
-  Write(root / "AssetsMap.bytes", R"({"IsCacheLua":true,"LuaPaths":["A.lua","B.lua"]})");
+  Tests::WriteFile(root / "Lua.bin", bin);
+  Tests::WriteFile(root / "AssetsMap.bytes", R"({"IsCacheLua":true,"LuaPaths":["A.lua","B.lua"]})");
   paths.UpdateLuaPath((dir_ / "m").string(), "M", false);
   EXPECT_EQ(Text(paths.GetLuaBytes("B.lua")), "two");
   EXPECT_EQ(Text(paths.GetLuaBytes("A.lua")), "one");
 
-  Write(root / "AssetsMap.bytes", R"({"IsCacheLua":true,"LuaPaths":["A.lua","A.lua"]})");
+  Tests::WriteFile(root / "AssetsMap.bytes", R"({"IsCacheLua":true,"LuaPaths":["A.lua","A.lua"]})");
   EXPECT_ANY_THROW(paths.UpdateLuaPath((dir_ / "m").string(), "M", false));
 }
 
@@ -253,15 +240,15 @@ TEST_F(LuaLoadersTest, TheAddressableLoaderLeavesForeignNamesAlone) {
 
 TEST_F(LuaLoadersTest, TheHotFixLoaderServesItsListedFilesWithoutTheByteOrderMark) {
   SubAppSys::SubAppInfo::CurrentModuleKey = "Game1";
-  Write(dir_ / "patch/Common/X/Y.lua", "\xEF\xBB\xBF" "common");
-  Write(dir_ / "patch/Framework/X/Y.lua", "framework");
-  Write(dir_ / "patch/Framework/X/Z.lua", "z");
+  Tests::WriteFile(dir_ / "patch/Common/X/Y.lua", "\xEF\xBB\xBF" "common");
+  Tests::WriteFile(dir_ / "patch/Framework/X/Y.lua", "framework");
+  Tests::WriteFile(dir_ / "patch/Framework/X/Z.lua", "z");
   Modules::SubAppSys::LuaHotFixFileLoader loader("Assets/", ".lua", (dir_ / "patch").string());
   EXPECT_THAT(loader.modules(), ::testing::ElementsAre("Game1", "Common", "Framework"));
   std::string name = "X.Y";
   EXPECT_EQ(Text(loader.Load(name)), "common");
   EXPECT_EQ(name, "X.Y");
-  Write(dir_ / "patch/Game1/X/Y.lua", "added later");  // the list was taken at creation
+  Tests::WriteFile(dir_ / "patch/Game1/X/Y.lua", "added later");  // the list was taken at creation
   name = "X.Y";
   EXPECT_EQ(Text(loader.Load(name)), "common");
   name = "X.Missing";
@@ -279,7 +266,7 @@ TEST_F(LuaLoadersTest, TheSubAppFileLoaderUsesBuiltInRootsThenTheStore) {
   auto store = std::make_shared<TestSupport::FakeSubAppManager>();
   store->root = (dir_ / "store").string();
   App::SubAppSystem::Configure([&](App::SubAppSystem::IOCShell& s) { s.subAppManager = store; });
-  Write(dir_ / "store/Game1/X/Y.lua", "store");
+  Tests::WriteFile(dir_ / "store/Game1/X/Y.lua", "store");
   EXPECT_EQ(Text(loader.Load(name)), "store");
   auto framework = std::make_shared<App::BuildInModule>();
   framework->SubappID = "Framework";
@@ -288,7 +275,7 @@ TEST_F(LuaLoadersTest, TheSubAppFileLoaderUsesBuiltInRootsThenTheStore) {
   const std::string persistent = SubAppSys::SubAppManageUtil::PersistantDataPath;
   SubAppSys::SubAppManageUtil::PersistantDataPath = dir_.string();
   App::BuildInModulesCtrl::AddForTests(framework);
-  Write(dir_ / "fw/X/Y.lua", "\xEF\xBB\xBF" "built in");
+  Tests::WriteFile(dir_ / "fw/X/Y.lua", "\xEF\xBB\xBF" "built in");
   EXPECT_EQ(Text(loader.Load(name)), "built in");
   EXPECT_EQ(name, "X.Y");
   SubAppSys::SubAppManageUtil::PersistantDataPath = persistent;

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "Platform/Core/Screen.h"
 #include "tests/Support/FakeHost/FakeHost.h"
+#include "tests/Support/Files/Files.h"
 #include "tests/Support/Frames/EngineFixture.h"
 
 namespace Lumeko::Testing {
@@ -74,7 +75,7 @@ class LuaRuntimeFixture : public EngineFixture {
   }
 
   static std::filesystem::path Fixtures() {
-    return std::filesystem::path(std::getenv("LUMEKO_SOURCE_DIR")) / "tests/fixtures/lua/runtime";
+    return Tests::SourcePath("tests/fixtures/lua/runtime");
   }
   // Registers fixture root `name` as the "Framework" module's script root.
   static void UseRoot(const std::string& name) {
@@ -83,7 +84,7 @@ class LuaRuntimeFixture : public EngineFixture {
 
   std::vector<std::string> Trace() const {
     std::vector<std::string> lines;
-    std::ifstream in(trace_);
+    std::istringstream in(Tests::ReadFileText(trace_));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "AssetArchive/QuillmereLoader.h"
-#include "GameEngine/Framework/Packages/App/SubAppSystem/BundlesSubAppDataCache.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/BundlesSubAppDataCache.h"
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Files/SubAppManageFiles.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppVersionInfo.h"

@@ -1,7 +1,6 @@
 // Module roots, folder names and file helpers over the package archive or the file system.
 //
-// MAIN_NAME is all that the host bridge uses (header only, in lumeko_host); the rest is built into
-// lumeko_subapp. Module ids that become paths must be one safe path segment (IsSafeModuleId).
+// Module ids that become paths must be one safe path segment (IsSafeModuleId).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "Platform/Text/ArgumentException.h"
 #include "tests/GameEngine/Framework/Packages/App/Info/PackageFixture.h"
-#include "tests/GameEngine/Modules/Internal/NativeProtocal/HostFixture.h"
+#include "tests/GameEngine/Modules/Internal/NativeProtocal/Runtime/HostFixture.h"
 
 using Lumeko::App::AppConfig;
 using Lumeko::App::AppUtil;

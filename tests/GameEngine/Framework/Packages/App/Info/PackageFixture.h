@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 #include "GameEngine/Framework/Packages/App/UnionUtils.h"
 #include "Platform/Core/Application.h"
+#include "tests/Support/Files/Files.h"
 
 class PackageFixture {
  public:
@@ -21,31 +20,23 @@ class PackageFixture {
   using Files = std::map<std::string, std::string>;
   explicit PackageFixture(const Files& files) {
     namespace fs = std::filesystem;
-    root_ = fs::temp_directory_path() / ("lumeko-pkg-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "src" / "assets" / "Kv2App");
-    fs::create_directories(root_ / "pkg");
-    fs::create_directories(root_ / "data");
-    for (const auto& [path, content] : files) {
-      fs::path p = root_ / "src" / "assets" / path;
-      fs::create_directories(p.parent_path());
-      std::ofstream(p, std::ios::binary) << content;
-    }
-    std::string cmd = "cd '" + (root_ / "src").string() + "' && zip -qr '" + (root_ / "pkg" / "base.apk").string() + "' assets";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    Engine::Application::SetDataPath((root_ / "pkg" / "base.apk").string());
-    Engine::Application::SetPersistentDataPath((root_ / "data").string());
+    const fs::path& root = root_.Path();
+    fs::create_directories(root / "src" / "assets" / "Kv2App");
+    fs::create_directories(root / "pkg");
+    fs::create_directories(root / "data");
+    for (const auto& [path, content] : files) Lumeko::Tests::WriteFile(root / "src" / "assets" / path, content);
+    std::string cmd =
+        "cd '" + (root / "src").string() + "' && zip -qr '" + (root / "pkg" / "base.apk").string() + "' assets";
+    EXPECT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
+    Engine::Application::SetDataPath((root / "pkg" / "base.apk").string());
+    Engine::Application::SetPersistentDataPath((root / "data").string());
     Lumeko::Union::UnionUtils::SetAppConfig(std::make_shared<const Lumeko::Union::AppConfig>());
     Lumeko::Union::QMR::QuillmereLoader::ResetForTests();
     Lumeko::Union::QMR::QuillmereLoader::Initialize();
     Lumeko::App::AppConfig::ReSet();
   }
-  ~PackageFixture() {
-    Lumeko::Union::QMR::QuillmereLoader::ResetForTests();
-    std::filesystem::remove_all(root_);
-  }
+  ~PackageFixture() { Lumeko::Union::QMR::QuillmereLoader::ResetForTests(); }
 
  private:
-  std::filesystem::path root_;
-  static inline int counter_ = 0;
+  Lumeko::Tests::TempDir root_{"lumeko-pkg"};
 };

@@ -23,23 +23,17 @@
 #include "Platform/Log/Debug.h"
 #include "tests/GameEngine/Framework/Packages/App/Info/PackageFixture.h"
 #include "tests/Support/FakeHost/FakeHost.h"
+#include "tests/Support/Files/Files.h"
 
 namespace fs = std::filesystem;
 using namespace Lumeko::App;
 using Lumeko::SubAppSys::SubAppManageUtil;
+using Lumeko::Tests::ReadFileText;
+using Lumeko::Tests::WriteFile;
 
 namespace {
 
 const char* kConfig = "Kv2App/Config/application.properties.txt";
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void Write(const fs::path& p, const std::string& s) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << s;
-}
 
 // The archive's "Common": revision r2, two language folders ("res" and "res#lang_zh/zh").
 PackageFixture::Files CommonPackage(const std::string& extraConfig = "") {
@@ -97,16 +91,16 @@ TEST_F(ModuleStoreTest, RegistrationOrderAndConfiguredModules) {
 
 TEST_F(ModuleStoreTest, CopyOutWritesEveryFileAndSwitchesToThePersistentCopy) {
   Open(CommonPackage());
-  Write(Common() / "res" / "a.png", "a much longer old file");
-  Write(Common() / "installed-only.bin", "kept");
+  WriteFile(Common() / "res" / "a.png", "a much longer old file");
+  WriteFile(Common() / "installed-only.bin", "kept");
   BuildInModulesCtrl::Initialize();
   auto common = BuildInModulesCtrl::GetBuildInModule("Common");
   EXPECT_FALSE(common->UseStreamingAssetsPath);
   EXPECT_EQ(common->ResourceRoot(), (fs::path(data_) / "Kv2App/Common").string());
-  EXPECT_EQ(Read(Common() / "res" / "a.png"), "archive-a");  // truncated, no tail
-  EXPECT_EQ(Read(Common() / "res#lang_zh" / "zh" / "b.png"), "archive-b");
-  EXPECT_EQ(Read(Common() / "LuaScripts" / "LICENSE"), "no dot");
-  EXPECT_EQ(Read(Common() / "installed-only.bin"), "kept");
+  EXPECT_EQ(ReadFileText(Common() / "res" / "a.png"), "archive-a");  // truncated, no tail
+  EXPECT_EQ(ReadFileText(Common() / "res#lang_zh" / "zh" / "b.png"), "archive-b");
+  EXPECT_EQ(ReadFileText(Common() / "LuaScripts" / "LICENSE"), "no dot");
+  EXPECT_EQ(ReadFileText(Common() / "installed-only.bin"), "kept");
   EXPECT_EQ(common->Version().Revision, "r2");
   for (const auto& e : fs::recursive_directory_iterator(Common()))
     EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string())) << e.path();
@@ -121,7 +115,7 @@ TEST_F(ModuleStoreTest, AnEntryNameTheReaderRefusesDoesNotStopTheCopyOut) {
   Open(files);
   BuildInModulesCtrl::Initialize();
   EXPECT_FALSE(BuildInModulesCtrl::GetBuildInModule("Common")->UseStreamingAssetsPath);
-  EXPECT_EQ(Read(Common() / "res" / "a.png"), "archive-a");
+  EXPECT_EQ(ReadFileText(Common() / "res" / "a.png"), "archive-a");
   EXPECT_FALSE(fs::exists(Common() / "res" / "bad:name.png"));
   EXPECT_TRUE(BuildInModulesCtrl::GetBuildInModule("Common")->CheckPer2SteamVersion(true, true));
 }
@@ -141,6 +135,7 @@ TEST_F(ModuleStoreTest, KilledCopyOutsAreRedoneAndLeaveNoTemporaries) {
     if (path.starts_with("Kv2App/Common/")) expected.insert(path.substr(std::string("Kv2App/Common/").size()));
   auto strays = [&] {
     std::set<std::string> out;
+    if (!fs::exists(Common())) return out;  // killed before the copy made the folder
     for (const auto& e : fs::recursive_directory_iterator(Common()))
       if (e.is_regular_file() && !expected.count(fs::relative(e.path(), Common()).generic_string()))
         out.insert(fs::relative(e.path(), Common()).generic_string());
@@ -168,7 +163,7 @@ TEST_F(ModuleStoreTest, KilledCopyOutsAreRedoneAndLeaveNoTemporaries) {
   ::waitpid(next, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(strays(), std::set<std::string>{});
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Read(Common() / "res" / ("big" + std::to_string(i) + ".bin")), std::string(300000, 'a' + i));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadFileText(Common() / "res" / ("big" + std::to_string(i) + ".bin")), std::string(300000, 'a' + i));
   EXPECT_EQ(SubAppManageUtil::LoadSubAppVersionInfo(Common().string(), false).Revision, "r2");
 }
 
@@ -179,21 +174,25 @@ TEST_F(ModuleStoreTest, FreshnessDecidesWhetherToCopyAgain) {
     bool copiedAgain;
   } cases[] = {
       {"current copy", [](const fs::path&) {}, false},
-      {"other revision", [](const fs::path& p) { Write(p / "app.version.json", R"({"VersionCode":"9.0.0","Revision":"r1"})"); }, true},
+      {"other revision",
+       [](const fs::path& p) { WriteFile(p / "app.version.json", R"({"VersionCode":"9.0.0","Revision":"r1"})"); },
+       true},
       {"fewer language folders", [](const fs::path& p) { fs::remove_all(p / "res#lang_zh"); }, true},
       {"copy stopped before the version file", [](const fs::path& p) { fs::remove(p / "app.version.json"); }, true},
       {"copy stopped before the entries", [](const fs::path& p) { fs::remove(p / "entries.json"); }, true},
-      {"version file not JSON", [](const fs::path& p) { Write(p / "app.version.json", "{\"VersionCode\":"); }, true},
-      {"version not dotted", [](const fs::path& p) { Write(p / "app.version.json", R"({"VersionCode":"x","Revision":"r2"})"); }, true},
+      {"version file not JSON", [](const fs::path& p) { WriteFile(p / "app.version.json", "{\"VersionCode\":"); },
+       true},
+      {"version not dotted",
+       [](const fs::path& p) { WriteFile(p / "app.version.json", R"({"VersionCode":"x","Revision":"r2"})"); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Open(CommonPackage());
     BuildInModulesCtrl::Initialize();
     c.damage(Common());
-    Write(Common() / "res" / "a.png", "marker");
+    WriteFile(Common() / "res" / "a.png", "marker");
     BuildInModulesCtrl::Initialize();
-    EXPECT_EQ(Read(Common() / "res" / "a.png"), c.copiedAgain ? "archive-a" : "marker");
+    EXPECT_EQ(ReadFileText(Common() / "res" / "a.png"), c.copiedAgain ? "archive-a" : "marker");
     EXPECT_FALSE(BuildInModulesCtrl::GetBuildInModule("Common")->UseStreamingAssetsPath);
     EXPECT_TRUE(SubAppManageUtil::IsValid(Common().string(), false));
   }
@@ -205,11 +204,11 @@ TEST_F(ModuleStoreTest, InterruptedCopyOutIsCopiedAgainAtTheNextStart) {
   Open(CommonPackage());
   SubAppManageUtil::CheckInit();
   // The persistent copy of an older package, current for it: revision r1.
-  Write(Common() / "entries.json", R"([{"label":"c","resKey":"c","options":{}}])");
-  Write(Common() / "catalog_ab.json", "{}");
-  Write(Common() / "app.version.json", R"({"VersionCode":"1.0.0","Revision":"r1"})");
-  Write(Common() / "res" / "a.png", "old-a");
-  Write(Common() / "res#lang_zh" / "zh" / "b.png", "old-b");
+  WriteFile(Common() / "entries.json", R"([{"label":"c","resKey":"c","options":{}}])");
+  WriteFile(Common() / "catalog_ab.json", "{}");
+  WriteFile(Common() / "app.version.json", R"({"VersionCode":"1.0.0","Revision":"r1"})");
+  WriteFile(Common() / "res" / "a.png", "old-a");
+  WriteFile(Common() / "res#lang_zh" / "zh" / "b.png", "old-b");
 
   std::vector<std::string> copied;
   BuildInModule::SetCopyHookForTesting([&](const std::string& target) {
@@ -223,14 +222,14 @@ TEST_F(ModuleStoreTest, InterruptedCopyOutIsCopiedAgainAtTheNextStart) {
   EXPECT_FALSE(common->CheckPer2SteamVersion(true, true));
   EXPECT_FALSE(fs::exists(Common() / "app.version.json"));
   EXPECT_FALSE(fs::exists(Common() / "entries.json"));
-  EXPECT_EQ(Read(Common() / "res" / "a.png"), "old-a");
+  EXPECT_EQ(ReadFileText(Common() / "res" / "a.png"), "old-a");
   EXPECT_FALSE(copied.empty());  // the copy had begun
 
   BuildInModulesCtrl::Initialize();  // the next start
   common = BuildInModulesCtrl::GetBuildInModule("Common");
   EXPECT_FALSE(common->UseStreamingAssetsPath);
-  EXPECT_EQ(Read(Common() / "res" / "a.png"), "archive-a");
-  EXPECT_EQ(Read(Common() / "res#lang_zh" / "zh" / "b.png"), "archive-b");
+  EXPECT_EQ(ReadFileText(Common() / "res" / "a.png"), "archive-a");
+  EXPECT_EQ(ReadFileText(Common() / "res#lang_zh" / "zh" / "b.png"), "archive-b");
   EXPECT_EQ(common->Version().Revision, "r2");
 }
 
@@ -241,17 +240,17 @@ TEST_F(ModuleStoreTest, VersionFileReadsAndStreams) {
   // JSON that is no object maps onto no record, as a missing or empty file does; malformed text throws.
   for (const char* text : {"[1,2]", "\"text\"", "7", "null", ""}) {
     SCOPED_TRACE(text);
-    Write(p / "app.version.json", text);
+    WriteFile(p / "app.version.json", text);
     EXPECT_FALSE(SubAppManageUtil::ReadData(p.string()));
   }
-  Write(p / "app.version.json", "{\"VersionCode\":");
+  WriteFile(p / "app.version.json", "{\"VersionCode\":");
   EXPECT_ANY_THROW(SubAppManageUtil::ReadData(p.string()));
 
   // OpenRead streams a file of either root.
   auto readAll = [](std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); };
   auto archive = SubAppManageUtil::OpenRead(SubAppManageUtil::StreamingAssetDataPath + "/Kv2App/Common/res/a.png", true);
   EXPECT_EQ(readAll(*archive), "archive-a");
-  Write(p / "big.bin", std::string(300000, 'x') + "end");
+  WriteFile(p / "big.bin", std::string(300000, 'x') + "end");
   auto file = SubAppManageUtil::OpenRead((p / "big.bin").string(), false);
   EXPECT_EQ(readAll(*file).size(), 300003u);
   EXPECT_ANY_THROW(SubAppManageUtil::OpenRead((p / "missing").string(), false));
@@ -294,7 +293,7 @@ TEST_F(ModuleStoreTest, LanguageFolderCountSkipsTheChineseParent) {
   fs::create_directories(Common() / "res#lang_en");
   EXPECT_TRUE(common->CheckPer2SteamVersion(true, true));
   // Without the revision, a lower version is not current.
-  Write(Common() / "app.version.json", R"({"VersionCode":"0.9.9","Revision":"r2"})");
+  WriteFile(Common() / "app.version.json", R"({"VersionCode":"0.9.9","Revision":"r2"})");
   EXPECT_FALSE(common->CheckPer2SteamVersion(false, true));
   EXPECT_TRUE(common->CheckPer2SteamVersion(true, true));
 }
@@ -309,19 +308,19 @@ TEST_F(ModuleStoreTest, AsyncCopyOnAWorker) {
   auto t = m.CheckCopyFromStreamingAssetsAsync(false, true);
   while (!t.IsDone()) Engine::Async::MainLoop::Instance().Drain();
   EXPECT_FALSE(t.Result());
-  EXPECT_EQ(Read(Common() / "res" / "a.png"), "archive-a");
+  EXPECT_EQ(ReadFileText(Common() / "res" / "a.png"), "archive-a");
 }
 
 // Installed module "Extra" (not built in) with hashes base/en and a file the update does not touch.
 void InstallExtra(const fs::path& data) {
   fs::path p = data / "Kv2App" / "Extra";
-  Write(p / "entries.json", "[]");
-  Write(p / "catalog_ab.json", "{}");
-  Write(p / "old.txt", "old");
-  Write(p / "keep.txt", "keep");
-  Write(p / "app.version.json",
-        R"({"IsDownloadDone":1,"VersionCode":"1.0.0","LowestMainVersion":"1.0","DimensionID":"1","Revision":"r1",)"
-        R"("KeyHashs":[{"Key":"base","FileHash":"b1"},{"Key":"en","FileHash":"e1"}]})");
+  WriteFile(p / "entries.json", "[]");
+  WriteFile(p / "catalog_ab.json", "{}");
+  WriteFile(p / "old.txt", "old");
+  WriteFile(p / "keep.txt", "keep");
+  WriteFile(p / "app.version.json",
+            R"({"IsDownloadDone":1,"VersionCode":"1.0.0","LowestMainVersion":"1.0","DimensionID":"1","Revision":"r1",)"
+            R"("KeyHashs":[{"Key":"base","FileHash":"b1"},{"Key":"en","FileHash":"e1"}]})");
 }
 
 TEST_F(ModuleStoreTest, StagedUpdatesApplyOnlyWhenComplete) {
@@ -343,20 +342,20 @@ TEST_F(ModuleStoreTest, StagedUpdatesApplyOnlyWhenComplete) {
     SubAppManageUtil::CheckInit();
     InstallExtra(data_);
     fs::path staged = cache_ / "app_temp" / "Extra";
-    Write(staged / "old.txt", "new");
-    Write(staged / "sub" / "added", "added");
-    Write(staged / "sub" / "added.lktmp-999999999-1", "the unfinished file of a killed writer");
-    if (c.record) Write(staged / "app.version.json", c.record);
+    WriteFile(staged / "old.txt", "new");
+    WriteFile(staged / "sub" / "added", "added");
+    WriteFile(staged / "sub" / "added.lktmp-999999999-1", "the unfinished file of a killed writer");
+    if (c.record) WriteFile(staged / "app.version.json", c.record);
     CacheModulesCtrl::Initialize();  // the launch pass: registered or not
     fs::path p = fs::path(data_) / "Kv2App" / "Extra";
-    EXPECT_EQ(Read(p / "old.txt"), c.applied ? "new" : "old");
+    EXPECT_EQ(ReadFileText(p / "old.txt"), c.applied ? "new" : "old");
     EXPECT_EQ(fs::exists(staged), !c.applied);
-    EXPECT_EQ(Read(p / "keep.txt"), "keep");
+    EXPECT_EQ(ReadFileText(p / "keep.txt"), "keep");
     auto record = SubAppManageUtil::ReadData(p.string());
     ASSERT_TRUE(record);
     EXPECT_FALSE(fs::exists(p / "sub" / "added.lktmp-999999999-1"));
     if (c.applied) {
-      EXPECT_EQ(Read(p / "sub" / "added"), "added");
+      EXPECT_EQ(ReadFileText(p / "sub" / "added"), "added");
       EXPECT_EQ(record->VersionCode, "2.0.0");
       EXPECT_EQ(record->Revision, "r2");
       EXPECT_EQ(record->LowestMainVersion, "1.0");  // the installed record's
@@ -378,7 +377,8 @@ TEST_F(ModuleStoreTest, RegisteredStagedModulesAndTheMergedRecord) {
   ASSERT_EQ(CacheModulesCtrl::CacheModules().size(), 1u);
   auto m = CacheModulesCtrl::GetCacheModule("Extra");
   EXPECT_EQ(m->GetMergeBundlesSubAppDat().GetMD5("base"), "b1");  // nothing staged
-  Write(cache_ / "app_temp" / "Extra" / "app.version.json", R"({"IsDownloadDone":0,"KeyHashs":[{"Key":"base","FileHash":""}]})");
+  WriteFile(cache_ / "app_temp" / "Extra" / "app.version.json",
+            R"({"IsDownloadDone":0,"KeyHashs":[{"Key":"base","FileHash":""}]})");
   auto merged = m->GetMergeBundlesSubAppDat();
   EXPECT_EQ(merged.GetMD5("base"), "");
   EXPECT_EQ(merged.VersionCode, "1.0.0");
@@ -413,9 +413,9 @@ TEST_F(ModuleStoreTest, ManagerAnswersAndUnsafeIds) {
   EXPECT_TRUE(manager.NeedsUpdate("Extra").Result());
 
   // A sibling that a crafted id would reach.
-  Write(fs::path(data_) / "victim" / "entries.json", "[]");
-  Write(fs::path(data_) / "victim" / "catalog_ab.json", "{}");
-  Write(cache_ / "victim" / "x", "x");
+  WriteFile(fs::path(data_) / "victim" / "entries.json", "[]");
+  WriteFile(fs::path(data_) / "victim" / "catalog_ab.json", "{}");
+  WriteFile(cache_ / "victim" / "x", "x");
   for (const std::string& id : std::vector<std::string>{"../victim", "..", ".", "", "a/b", "a\\b", std::string("a\0b", 3)}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(manager.GetSubAppResourceRoot(id));

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "GameEngine/Framework/Scripts/XLua/LuaDebug/LuaDebugTool.h"
-#include "tests/GameEngine/Framework/Scripts/Support/SampleTypes.h"
-#include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
+#include "tests/Support/Surface/SampleTypes.h"
+#include "tests/Support/Surface/SurfaceFixture.h"
 
 namespace {
 

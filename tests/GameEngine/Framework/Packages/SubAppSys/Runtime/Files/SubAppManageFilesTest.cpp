@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "AssetArchive/QuillmereLoader.h"
 #include "GameEngine/Framework/Packages/App/UnionUtils.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Files/SubAppManageFiles.h"
 #include "Platform/Core/Application.h"
-#include "tests/Support/Nginx/NginxServer.h"
+#include "tests/Support/Files/Files.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -18,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using SubAppSys::FileSearch;
 using SubAppSys::SubAppManageFiles;
-
-void Write(const fs::path& p, const std::string& s) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << s;
-}
 
 TEST(SubAppManageFilesTest, TextIsDecodedByItsByteOrderMark) {
   Tests::TempDir tmp;
@@ -38,7 +31,7 @@ TEST(SubAppManageFilesTest, TextIsDecodedByItsByteOrderMark) {
   };
   for (auto& c : cases) {
     fs::path p = tmp.Path() / c.name;
-    Write(p, c.bytes);
+    Tests::WriteFile(p, c.bytes);
     EXPECT_EQ(SubAppManageFiles::ReadAllText(p.string(), false), c.text) << c.name;
     EXPECT_EQ(SubAppManageFiles::ReadAllBytes(p.string(), false).size(), c.bytes.size()) << c.name;
   }
@@ -48,9 +41,9 @@ TEST(SubAppManageFilesTest, TextIsDecodedByItsByteOrderMark) {
 
 TEST(SubAppManageFilesTest, FileSystemTestsAndListings) {
   Tests::TempDir tmp;
-  Write(tmp.Path() / "m" / "a.lua", "");
-  Write(tmp.Path() / "m" / "b.txt", "");
-  Write(tmp.Path() / "m" / "sub" / "c.lua", "");
+  Tests::WriteFile(tmp.Path() / "m" / "a.lua", "");
+  Tests::WriteFile(tmp.Path() / "m" / "b.txt", "");
+  Tests::WriteFile(tmp.Path() / "m" / "sub" / "c.lua", "");
   std::string m = (tmp.Path() / "m").string();
   EXPECT_TRUE(SubAppManageFiles::DirectoryExists(m, false));
   EXPECT_FALSE(SubAppManageFiles::FileExists(m, false));
@@ -69,11 +62,11 @@ TEST(SubAppManageFilesTest, ArchivePathsLoseTheStreamingAssetsPrefix) {
   fs::path pkg = tmp.Path() / "pkg", data = tmp.Path() / "data";
   fs::create_directories(pkg);
   fs::create_directories(data);
-  Write(tmp.Path() / "src" / "assets" / "Kv2App" / "Main" / "v.txt", "\xEF\xBB\xBFversion");
+  Tests::WriteFile(tmp.Path() / "src" / "assets" / "Kv2App" / "Main" / "v.txt", "\xEF\xBB\xBFversion");
   std::string cmd = "cd '" + (tmp.Path() / "src").string() +
                     "' && python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
                     "z.write('assets/Kv2App/Main/v.txt'); z.close()\" '" + (pkg / "base.apk").string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(Tests::RunCommand(cmd).exitCode, 0);
   Engine::Application::SetDataPath((pkg / "base.apk").string());
   Engine::Application::SetPersistentDataPath(data.string());
   auto cfg = std::make_shared<Union::AppConfig>();

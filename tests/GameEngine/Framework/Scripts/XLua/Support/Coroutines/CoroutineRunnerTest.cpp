@@ -5,7 +5,7 @@
 
 #include "Platform/Core/Time.h"
 
-#include "tests/GameEngine/Framework/Scripts/Support/SurfaceFixture.h"
+#include "tests/Support/Surface/SurfaceFixture.h"
 
 namespace {
 

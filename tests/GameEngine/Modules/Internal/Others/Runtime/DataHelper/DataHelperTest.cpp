@@ -1,7 +1,7 @@
 // Manifest meta-data and host persistence reads, with and without a host.
 #include "GameEngine/Modules/Internal/Others/Runtime/DataHelper/ApplicationMetadata.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DataHelper/GamePersistHelper.h"
-#include "tests/GameEngine/Modules/Internal/NativeProtocal/HostFixture.h"
+#include "tests/GameEngine/Modules/Internal/NativeProtocal/Runtime/HostFixture.h"
 
 using Lumeko::Modules::Data::ApplicationMetadata;
 using Lumeko::Modules::Data::GamePersistHelper;

@@ -1,0 +1,13 @@
+# The subsystems, each an interface target over the modules that make it (see the module index in
+# README.md). Callers outside a subsystem (tests, the player, benchmarks) may link these; modules link the
+# modules they include.
+lumeko_subsystem(lumeko_core MODULES
+  lumeko_union lumeko_asset_archive lumeko_lkjson lumeko_log lumeko_prefs lumeko_configuration lumeko_base
+  lumeko_app_util lumeko_app_extensions)
+lumeko_subsystem(lumeko_host MODULES
+  lumeko_core lumeko_native_protocol lumeko_app_info lumeko_net lumeko_event_listener lumeko_localization
+  lumeko_data_helper lumeko_script_utilities lumeko_hiccup)
+# What the layers below the sub-app host use of it: the model, its file helpers and utility, the store.
+lumeko_subsystem(lumeko_subapp_base MODULES
+  lumeko_subapp_model lumeko_subapp_files lumeko_subapp_util lumeko_module_store)
+lumeko_subsystem(lumeko_devtools MODULES lumeko_package_page lumeko_airtest)
