@@ -109,7 +109,7 @@ TEST_F(ServerFilesTest, WhereFilesLand) {
       {"an address ending in a slash", "https://cdn.example.org/x/y/", "y"},
       {"climbing out", "../escaped.txt", ""},
       {"climbing out through a folder", "sub/../../escaped.txt", ""},
-      {"an absolute path", "/tmp/lumeko-escaped.txt", ""},
+      {"an absolute path", (cache_->Path() / "absolute.txt").string(), ""},
       {"an address whose segment climbs", "https://cdn.example.org/x/..", ""},
       {"an address with a port is no address and no name", Url("/files/a.txt"), ""},
   };
@@ -129,7 +129,7 @@ TEST_F(ServerFilesTest, WhereFilesLand) {
     }
   }
   EXPECT_FALSE(fs::exists(save.parent_path() / "escaped.txt"));
-  EXPECT_FALSE(fs::exists("/tmp/lumeko-escaped.txt"));
+  EXPECT_FALSE(fs::exists(cache_->Path() / "absolute.txt"));
   // A file that exists outside is never reported as present.
   std::ofstream(save.parent_path() / "outside.txt") << "x";
   EXPECT_FALSE(files_.IsExist("../outside.txt"));
