@@ -9,7 +9,10 @@
 #include "GameEngine/Framework/Scripts/App/BeginingScene.h"
 #include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
 #include "GameEngine/Framework/Scripts/App/Global.h"
+#include "GameEngine/Framework/Scripts/App/SceneInit.h"
 #include "GameEngine/Framework/Scripts/App/ScriptedSceneComponents.h"
+#include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialManager.h"
+#include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppTransition.h"
 #include "GameEngine/Framework/Scripts/Launch/Bundle/BundleLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/DevMode/DevModeLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/SpecialProjectCodes.h"
@@ -80,6 +83,10 @@ Engine::Async::Task<> InitializationLoader::Launch() {
   BootstrapStarter::Execute();
   Modules::Addressable::CatalogKit::Initialize();
   ScriptedSceneComponents::Register();
+  SceneInit::RegisterComponent();
+  // The system's own scenes, loaded by name.
+  Modules::SubAppSys::SubAppTransition::RegisterScene();
+  Modules::Interstitial::InterstitialManager::RegisterScene();
   co_await Modules::Addressable::AysncLoaderManger::Instance().Initialize();
 
   Engine::GameObject& manager = Engine::GameObject::Create("PersistentManager");

@@ -1,0 +1,87 @@
+#include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppTransition.h"
+
+#include <stdexcept>
+
+#include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppSysUtility.h"
+#include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
+#include "GameEngine/Modules/Internal/Addressable/Runtime/AysncLoaderManger.h"
+#include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListener.h"
+#include "GameEngine/Modules/Internal/SubAppSys/Runtime/SceneAwait.h"
+#include "Platform/Assets/Texture2D.h"
+#include "Platform/Core/GameObject.h"
+#include "Platform/Core/SceneManager.h"
+#include "Platform/Core/Transform.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/Graphic.h"
+#include "Platform/UI/RectTransform.h"
+
+namespace Lumeko::Modules::SubAppSys {
+
+using Lumeko::SubAppSys::SubAppInfo;
+using Lumeko::SubAppSys::SubAppSysUtility;
+
+namespace {
+
+Engine::RectTransform& FullScreen(Engine::GameObject& go) {
+  auto* rt = static_cast<Engine::RectTransform*>(go.transform());
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({1, 1});
+  rt->SetSizeDelta({0, 0});
+  rt->SetAnchoredPosition({0, 0});
+  return *rt;
+}
+
+}  // namespace
+
+void SubAppTransition::RegisterScene() {
+  Engine::SceneManagement::SceneManager::RegisterScene(SceneName, [](Engine::SceneManagement::Scene& scene) {
+    Engine::GameObject& root = Engine::GameObject::Create<Engine::RectTransform>("SubAppTransition", scene);
+    root.AddComponent<Engine::Canvas>();
+    Engine::GameObject& image = Engine::GameObject::Create<Engine::RectTransform>("Image", scene);
+    image.transform()->SetParent(root.transform(), false);
+    FullScreen(image);
+    image.AddComponent<Engine::UI::Image>().color = Engine::Color::white();
+    root.AddComponent<SubAppTransition>();
+  });
+}
+
+void SubAppTransition::Start() {
+  if (auto texture = SubAppInfo::ScreenTexture2D) {
+    Engine::Transform* child = nullptr;
+    for (std::size_t i = 0; i < transform()->childCount(); ++i)
+      if (transform()->GetChild(i)->gameObject()->name() == "Image") child = transform()->GetChild(i);
+    if (auto* image = child ? child->gameObject()->GetComponent<Engine::UI::Image>() : nullptr) {
+      auto material = std::make_shared<Engine::Material>(*image->material());
+      material->SetMainTexture(texture);
+      image->SetMaterial(material);
+    }
+    SubAppInfo::ScreenTexture2D.reset();
+  }
+  Switch().Forget();
+}
+
+Engine::Async::Task<> SubAppTransition::Switch() {
+  Addressable::AysncLoaderManger::Instance().ReleaseLuas();
+  Addressable::AddressablesManager::UnloadAllAsset();
+  if (SubAppInfo::CurrentModuleKey && !SubAppInfo::CurrentModuleKey->empty())
+    co_await App::SubAppSystem::UnloadAsync(*SubAppInfo::CurrentModuleKey);
+  SubAppSysUtility::ModuleExit();
+  const std::string next = SubAppInfo::NextModuleKey;
+  SubAppInfo::CurrentModuleKey = next;
+  auto subApp = co_await App::SubAppSystem::LaunchAsync(next, App::SubAppLaunchMode::Single);
+  // Nothing to enter: the display stays on "_ModuleSwitch" and nobody hears of an entry.
+  if (!subApp) throw std::runtime_error("no sub-app \"" + next + "\" to switch to");
+  SubAppSysUtility::ModuleEnter();
+  if (SubAppInfo::EntryScene.empty()) SubAppInfo::EntryScene = SubAppInfo::GetEntryScene(next);
+  if (SubAppInfo::EntryScene.empty()) throw std::runtime_error("sub-app \"" + next + "\" has no entry scene");
+  auto loaded = co_await Completion(Addressable::AddressablesManager::LoadSceneAsync(
+      SubAppInfo::EntryScene, Engine::SceneManagement::LoadSceneMode::Single, true, 100));
+  if (loaded.Status() != Engine::Addressables::AsyncOperationStatus::Succeeded)
+    throw std::runtime_error("entry scene \"" + SubAppInfo::EntryScene + "\" not loaded: " + loaded.OperationException());
+  EventListener::CustomEventListener::DispatchEvent("ON_ENTER_SUBMODULE", next);
+}
+
+}  // namespace Lumeko::Modules::SubAppSys
