@@ -9,6 +9,7 @@
 #include "GameEngine/Framework/Scripts/App/BeginingScene.h"
 #include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
 #include "GameEngine/Framework/Scripts/App/Global.h"
+#include "GameEngine/Framework/Scripts/App/EngineSceneComponents.h"
 #include "GameEngine/Framework/Scripts/App/SceneInit.h"
 #include "GameEngine/Framework/Scripts/App/ScriptedSceneComponents.h"
 #include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialManager.h"
@@ -84,6 +85,7 @@ Engine::Async::Task<> InitializationLoader::Launch() {
   Modules::Addressable::CatalogKit::Initialize();
   ScriptedSceneComponents::Register();
   SceneInit::RegisterComponent();
+  EngineSceneComponents::Register();
   // The system's own scenes, loaded by name.
   Modules::SubAppSys::SubAppTransition::RegisterScene();
   Modules::Interstitial::InterstitialManager::RegisterScene();
