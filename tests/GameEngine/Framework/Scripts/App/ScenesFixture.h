@@ -34,9 +34,11 @@ class ScenesFixture : public LaunchFixture {
     Framework::App::SceneManager::onEnterTransitionFinish.Clear();
     Framework::App::SceneManager::onExitTransitionStart.Clear();
   }
-  // Demo files with `extra` (address below "Assets/DemoGarden/" -> document) in DemoGarden's catalog;
-  // ".scene" files are scenes, ".prefab" files prefabs.
-  static PackageFixture::Files WithAssets(PackageFixture::Files files, const std::map<std::string, std::string>& extra) {
+  // Demo files with `extra` (address below "Assets/DemoGarden/" -> document) in DemoGarden's catalog
+  // beside its entry scene "Garden.scene" (which `extra` may replace); ".scene" files are scenes,
+  // ".prefab" files prefabs.
+  static PackageFixture::Files WithAssets(PackageFixture::Files files, std::map<std::string, std::string> extra) {
+    extra.try_emplace("Garden.scene", files["Kv2App/DemoGarden/scenes.bundle/Assets/DemoGarden/Garden.scene"]);
     std::string locations =
         R"({"keys":["#DemoGarden#/scenes.bundle"],"id":"#DemoGarden#/scenes.bundle","provider":"AssetBundleProvider","type":"Object","data":"AssetBundleRequestOptions"})";
     for (const auto& [name, doc] : extra) {
