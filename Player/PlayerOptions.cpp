@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 namespace Player {
@@ -21,6 +22,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   app.add_option("--cache", o.cache, "temporary cache folder (default: DATA-cache beside the data folder)");
   app.add_flag("--window", o.window, "open a window (no window backend is built yet: runs headless)");
   app.add_flag("--unpaced", o.unpaced, "do not pace frames to the target frame rate");
+  std::string size;
+  app.add_option("--size", size, "the screen drawn, WIDTHxHEIGHT pixels (default 1280x720)")
+      ->check([](const std::string& v) -> std::string {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 1 || h < 1 || w > 16384 ||
+            h > 16384)
+          return "a size is WIDTHxHEIGHT with both from 1 to 16384, such as 1280x720";
+        return "";
+      });
+  app.add_option("--host-profile", o.hostProfile, "the desktop host's profile (a JSON file)")->check(CLI::ExistingFile);
+  app.add_option("--package-server", o.packageServer, "the sub-package server's base URL, as the host gives it");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   ParseResult result;
@@ -33,6 +46,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     return result;
   }
   if (framesOpt->count() > 0) o.frames = frames;
+  if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
   if (o.cache.empty()) {
     std::string base = o.data;
     while (base.size() > 1 && base.back() == '/') base.pop_back();

@@ -1,6 +1,7 @@
 // The operations of SubAppInfo: the capture and the start of a switch.
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
 
+#include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/SceneAwait.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppTransition.h"
@@ -10,7 +11,11 @@
 
 namespace Lumeko::SubAppSys {
 
-Engine::Async::Task<> SubAppInfo::GetCapture() { ScreenTexture2D = co_await Modules::SubAppSys::CaptureScreen(); }
+Engine::Async::Task<> SubAppInfo::GetCapture() {
+  ScreenTexture2D = co_await Modules::SubAppSys::CaptureScreen();
+  Log::LogManager::GetTypeLogger("Lumeko.Modules.SubAppSys.SubAppInfo")
+      ->Info("capture " + std::to_string(ScreenTexture2D->width()) + "x" + std::to_string(ScreenTexture2D->height()));
+}
 
 void SubAppInfo::LoadModuleAsync(const std::string& nextModuleKey, const std::string& entryScene) {
   NextModuleKey = nextModuleKey;

@@ -23,11 +23,7 @@ LUMEKO_REFLECTABLE(BundleSubAppData);
 LUMEKO_REFLECT(BundleSubAppData) {
   r.Name("Lumeko.App.BundleSubAppData").Kind(Engine::Reflection::TypeKind::StaticClass);
   r.StaticProperty("HasData", [] { return BundleSubAppData::HasData; });
-  r.StaticMethod("RequestForLua", [](Engine::Lua::Delegate<void(bool)> action) {
-     BundleSubAppData::RequestForLua([action](bool ok) {
-       if (action) action(ok);
-     });
-   }).Names("action");
+  r.StaticMethod("RequestForLua", &BundleSubAppData::RequestForLua).Names("action");
   r.StaticMethod("IsSubAppNeedBaner", &BundleSubAppData::IsSubAppNeedBaner).Names("subAppId");
   r.StaticMethod("ShowToast", &BundleSubAppData::ShowToast).Names("value");
 }

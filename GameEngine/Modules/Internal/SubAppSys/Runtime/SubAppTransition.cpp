@@ -8,6 +8,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppSysUtility.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AysncLoaderManger.h"
+#include "GameEngine/Modules/Internal/Addressable/Runtime/CatalogKit.h"
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListener.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/SceneAwait.h"
 #include "Platform/Assets/Texture2D.h"
@@ -66,8 +67,13 @@ void SubAppTransition::Start() {
 Engine::Async::Task<> SubAppTransition::Switch() {
   Addressable::AysncLoaderManger::Instance().ReleaseLuas();
   Addressable::AddressablesManager::UnloadAllAsset();
-  if (SubAppInfo::CurrentModuleKey && !SubAppInfo::CurrentModuleKey->empty())
-    co_await App::SubAppSystem::UnloadAsync(*SubAppInfo::CurrentModuleKey);
+  auto log = Log::LogManager::GetTypeLogger("Lumeko.Modules.SubAppSys.SubAppTransition");
+  if (SubAppInfo::CurrentModuleKey && !SubAppInfo::CurrentModuleKey->empty()) {
+    const std::string old = *SubAppInfo::CurrentModuleKey;
+    co_await App::SubAppSystem::UnloadAsync(old);
+    bool catalog = Addressable::CatalogKit::catalogDic().contains(old);
+    log->Info("unloaded " + old + (catalog ? " (its catalog kept)" : ": catalog and script root removed"));
+  }
   SubAppSysUtility::ModuleExit();
   const std::string next = SubAppInfo::NextModuleKey;
   SubAppInfo::CurrentModuleKey = next;
@@ -81,6 +87,7 @@ Engine::Async::Task<> SubAppTransition::Switch() {
       SubAppInfo::EntryScene, Engine::SceneManagement::LoadSceneMode::Single, true, 100));
   if (loaded.Status() != Engine::Addressables::AsyncOperationStatus::Succeeded)
     throw std::runtime_error("entry scene \"" + SubAppInfo::EntryScene + "\" not loaded: " + loaded.OperationException());
+  log->Info("ON_ENTER_SUBMODULE " + next);
   EventListener::CustomEventListener::DispatchEvent("ON_ENTER_SUBMODULE", next);
 }
 
