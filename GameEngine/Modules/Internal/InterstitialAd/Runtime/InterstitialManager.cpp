@@ -38,16 +38,8 @@ Engine::Async::Task<> ShowAdThenLoad() {
 
 void InterstitialManager::RegisterScene() {
   Engine::SceneManagement::SceneManager::RegisterScene(SceneName, [](Engine::SceneManagement::Scene& scene) {
-    Engine::GameObject& root = Engine::GameObject::Create<Engine::RectTransform>("Interstitial", scene);
-    root.AddComponent<Engine::Canvas>();
-    Engine::GameObject& go = Engine::GameObject::Create<Engine::RectTransform>("InterstitialManager", scene);
-    go.transform()->SetParent(root.transform(), false);
-    auto* rt = static_cast<Engine::RectTransform*>(go.transform());
-    rt->SetAnchorMin({0, 0});
-    rt->SetAnchorMax({1, 1});
-    rt->SetSizeDelta({0, 0});
-    go.AddComponent<Engine::UI::Image>().color = Engine::Color::black();
-    go.AddComponent<InterstitialManager>();
+    SubAppSys::CanvasWithFullScreenImage(scene, "Interstitial", "InterstitialManager", Engine::Color::black())
+        .AddComponent<InterstitialManager>();
   });
 }
 

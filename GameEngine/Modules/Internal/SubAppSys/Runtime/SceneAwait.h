@@ -14,6 +14,10 @@
 #include "Platform/Core/AsyncOperation.h"
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Core/Screen.h"
+#include "Platform/Core/Transform.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/Graphic.h"
+#include "Platform/UI/RectTransform.h"
 
 namespace Lumeko::Modules::SubAppSys {
 
@@ -32,6 +36,23 @@ inline Engine::Async::Task<> LoadSceneByName(const std::string& name) {
   Engine::Async::TaskCompletionSource<> done;
   op->AddCompleted([done](Engine::AsyncOperation&) { done.TrySetResult(); });
   return done.GetTask();
+}
+
+// The layout both transition scenes share: a root screen canvas named `rootName` and a child `childName`
+// stretched over it with a UI image of `color`. Gives the child.
+inline Engine::GameObject& CanvasWithFullScreenImage(Engine::SceneManagement::Scene scene, const std::string& rootName,
+                                                     const std::string& childName, Engine::Color color) {
+  Engine::GameObject& root = Engine::GameObject::Create<Engine::RectTransform>(rootName, scene);
+  root.AddComponent<Engine::Canvas>();
+  Engine::GameObject& child = Engine::GameObject::Create<Engine::RectTransform>(childName, scene);
+  child.transform()->SetParent(root.transform(), false);
+  auto* rt = static_cast<Engine::RectTransform*>(child.transform());
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({1, 1});
+  rt->SetSizeDelta({0, 0});
+  rt->SetAnchoredPosition({0, 0});
+  child.AddComponent<Engine::UI::Image>().color = color;
+  return child;
 }
 
 // Waits for the end of the frame (the frame is drawn by then), reads the whole screen into a new RGB24

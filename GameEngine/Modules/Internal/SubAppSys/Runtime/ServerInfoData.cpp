@@ -6,6 +6,7 @@
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/Net/Runtime/Request.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/JsonFailure.h"
 
 namespace Lumeko::Modules::SubAppSys {
 
@@ -28,9 +29,7 @@ std::optional<Net::StringMap> ReadParameters(const std::string& info) {
     }
     return query;
   } catch (const std::exception& e) {
-    auto log = Logger();
-    log->Error("序列化json失败");
-    log->Error(e.what());
+    Lumeko::SubAppSys::LogJsonFailure(*Logger(), e);
     return std::nullopt;
   }
 }

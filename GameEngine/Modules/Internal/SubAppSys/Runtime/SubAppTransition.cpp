@@ -24,28 +24,11 @@ namespace Lumeko::Modules::SubAppSys {
 using Lumeko::SubAppSys::SubAppInfo;
 using Lumeko::SubAppSys::SubAppSysUtility;
 
-namespace {
-
-Engine::RectTransform& FullScreen(Engine::GameObject& go) {
-  auto* rt = static_cast<Engine::RectTransform*>(go.transform());
-  rt->SetAnchorMin({0, 0});
-  rt->SetAnchorMax({1, 1});
-  rt->SetSizeDelta({0, 0});
-  rt->SetAnchoredPosition({0, 0});
-  return *rt;
-}
-
-}  // namespace
 
 void SubAppTransition::RegisterScene() {
   Engine::SceneManagement::SceneManager::RegisterScene(SceneName, [](Engine::SceneManagement::Scene& scene) {
-    Engine::GameObject& root = Engine::GameObject::Create<Engine::RectTransform>("SubAppTransition", scene);
-    root.AddComponent<Engine::Canvas>();
-    Engine::GameObject& image = Engine::GameObject::Create<Engine::RectTransform>("Image", scene);
-    image.transform()->SetParent(root.transform(), false);
-    FullScreen(image);
-    image.AddComponent<Engine::UI::Image>().color = Engine::Color::white();
-    root.AddComponent<SubAppTransition>();
+    Engine::GameObject& image = CanvasWithFullScreenImage(scene, "SubAppTransition", "Image", Engine::Color::white());
+    image.transform()->parent()->gameObject()->AddComponent<SubAppTransition>();
   });
 }
 

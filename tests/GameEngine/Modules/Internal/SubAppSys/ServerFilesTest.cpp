@@ -13,6 +13,7 @@
 #include "Platform/Core/Application.h"
 #include "Platform/Net/HttpClient.h"
 #include "tests/GameEngine/Framework/Packages/Net/NetFixture.h"
+#include "tests/Support/FakeHost/FakeHostRelay.h"
 #include "tests/Support/Nginx/NginxServer.h"
 
 namespace fs = std::filesystem;
@@ -184,17 +185,7 @@ TEST_F(ServerFilesTest, RelayedRequestsWithJsonParameters) {
   Engine::Net::HttpClient client;
   nginx_.WriteFile("api/text", R"("just text")");
   nginx_.WriteFile("api/obj", R"({"a":[1,2]})");
-  host_->OnRoute("base/getRequest", [&client](const FakeHost::Request& req) -> std::optional<std::string> {
-    auto msg = J::Parse(req.query);
-    std::string url = J::AsText(J::Member(msg, "url")).value_or("");
-    std::string key = J::AsText(J::Member(msg, "callback_key")).value_or("");
-    client.Send(Engine::Net::HttpRequest(Engine::Net::HttpMethod::Get, url), [key](Engine::Net::HttpResponse r) {
-      auto env = r.status == 200 ? J::Object({{"status", J::Int(1)}, {"message", J::String("")}, {"data", J::Parse(r.body)}})
-                                 : J::Object({{"status", J::Int(r.status)}, {"message", J::String("no")}});
-      FakeHost::SendCallIn("SERVER_DATA_EXCHANGE_CALLBACK", J::Write(J::Object({{key, env}})));
-    });
-    return R"({"status":1,"message":"","data":""})";
-  });
+  Engine::Android::Testing::RelayGetsOverHttp(*host_, client);
   struct Case {
     const char* name;
     std::string url;

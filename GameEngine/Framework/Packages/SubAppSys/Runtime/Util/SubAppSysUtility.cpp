@@ -5,6 +5,7 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
+#include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/JsonFailure.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/OpenProtocol.h"
@@ -25,9 +26,7 @@ std::optional<StorageInfo> ReadRecord(const std::string& text) {
     LKJsonObject tree = LKJson::DeserializeWithoutWrapper(text);
     return StorageInfo::FromJson(tree);
   } catch (const std::exception& e) {
-    auto log = Logger();
-    log->Error("序列化json失败");
-    log->Error(e.what());
+    LogJsonFailure(*Logger(), e);
     return std::nullopt;
   }
 }

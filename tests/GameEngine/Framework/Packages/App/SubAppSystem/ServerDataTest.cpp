@@ -19,6 +19,7 @@
 #include "Platform/Net/HttpClient.h"
 #include "tests/GameEngine/Framework/Packages/Net/NetFixture.h"
 #include "tests/Support/FakeHost/FakeHostPrefs.h"
+#include "tests/Support/FakeHost/FakeHostRelay.h"
 #include "tests/Support/Nginx/NginxServer.h"
 
 namespace fs = std::filesystem;
@@ -30,8 +31,6 @@ using Lumeko::SubAppSys::SubAppManageUtil;
 namespace J = Lumeko::Modules::Native::HostJson;
 
 namespace {
-
-const char* kAccepted = R"({"status":1,"message":"","data":""})";
 
 // One sub-package in the server's shape: base, code, "en" and "zh" files and a segment.
 std::string Package(const std::string& id, const std::string& ver, const std::string& minMain, const std::string& fun) {
@@ -91,20 +90,7 @@ class ServerDataTest : public Lumeko::Testing::NetFixture {
     if (record) Write(root / "app.version.json", *record);
     return root;
   }
-  // The host relays "base/getRequest" to the URL it names and answers with the server's status.
-  void RelayToHttp() {
-    host_->OnRoute("base/getRequest", [this](const FakeHost::Request& req) -> std::optional<std::string> {
-      auto msg = J::Parse(req.query);
-      std::string url = J::AsText(J::Member(msg, "url")).value_or("");
-      std::string key = J::AsText(J::Member(msg, "callback_key")).value_or("");
-      client_.Send(Engine::Net::HttpRequest(Engine::Net::HttpMethod::Get, url), [key](Engine::Net::HttpResponse r) {
-        auto env = r.status == 200 ? J::Object({{"status", J::Int(1)}, {"message", J::String("")}, {"data", J::Parse(r.body)}})
-                                   : J::Object({{"status", J::Int(r.status)}, {"message", J::String("http error")}});
-        FakeHost::SendCallIn("SERVER_DATA_EXCHANGE_CALLBACK", J::Write(J::Object({{key, env}})));
-      });
-      return kAccepted;
-    });
-  }
+  void RelayToHttp() { Engine::Android::Testing::RelayGetsOverHttp(*host_, client_); }
   // Runs RequestForSuccess to its end; nothing when it failed with an error.
   std::optional<bool> Request(std::string* error = nullptr) {
     auto task = BundleSubAppData::RequestForSuccess("", "X2", "");
