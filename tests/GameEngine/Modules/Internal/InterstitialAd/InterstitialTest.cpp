@@ -125,3 +125,23 @@ TEST_F(InterstitialTest, AFailedNextSceneLeavesTheInterstitialAndCallsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tracked assets follow scenes by path: the address a scene was loaded by, lower-cased.
+TEST_F(InterstitialTest, TrackedAssetsAreTaggedWithTheScenesPath) {
+  using Lumeko::Modules::Addressable::AddressablesManager;
+  AddressablesManager::Initialize();  // scripts call it; the launch does not
+  ASSERT_NO_FATAL_FAILURE(Go("Assets/DemoGarden/Next.scene", "Next"));
+  AddressablesManager::LoadAssetAsync("Assets/DemoGarden/Bg.prefab", Engine::Assets::AssetKind::Prefab);
+  const auto& tracked = AddressablesManager::assetHandles();
+  ASSERT_TRUE(tracked.contains("Assets/DemoGarden/Bg.prefab"));
+  EXPECT_EQ(tracked.at("Assets/DemoGarden/Bg.prefab")->scenePath(), "assets/demogarden/next.scene");
+  EXPECT_EQ(AddressablesManager::activeScenePath(), "assets/demogarden/next.scene");
+  // Leaving the scene releases its Follow assets, found by that path.
+  ASSERT_NO_FATAL_FAILURE(Go("Assets/DemoGarden/Garden.scene", "Garden"));
+  AddressablesManager::UnloadFollowSceneAssets();
+  EXPECT_FALSE(AddressablesManager::assetHandles().contains("Assets/DemoGarden/Bg.prefab"));
+}
+
+}  // namespace
