@@ -1,6 +1,7 @@
 #include "Platform/Render/Renderer.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -235,6 +236,11 @@ bool Renderer::ReadScreen(int x, int y, int w, int h, std::vector<std::uint8_t>&
 bool Renderer::Start() {
   const SdlApi* sdl = Sdl();
   if (!sdl) return false;
+  // Frames and captures are megabytes each (1280x720 RGBA: 3.6 MB). glibc raises its mmap threshold to
+  // the size of the first such block freed, after which they come from the heap and stay resident once
+  // freed: every switch after the first kept one more capture's worth (22.6 MB then 26.2 MB resident).
+  // A fixed threshold keeps blocks from 1 MB up in mappings of their own, given back when freed.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   S().running = true;
   PlayerLoop::SetFrameRenderer([] { RenderFrame(); });
   Assets::Texture2D::SetScreenReader(&Renderer::ReadScreen);
