@@ -180,6 +180,23 @@ TEST_F(ServerDataTest, FailedRequestsChangeNothing) {
   EXPECT_FALSE(BundleSubAppData::HasData);
 }
 
+// A server that answers too slowly: the relayed request expires after its 10 seconds and the list
+// stays as it was.
+TEST_F(ServerDataTest, ASlowServerExpires) {
+  Lumeko::Tests::NginxServer nginx("location /slow/ { limit_rate 2k; }");
+  nginx.WriteFile("slow/VornixPackage/GetVornixSubPackageData", Reply(Package("Far", "2.0.0", "1.0", "null")) +
+                                                                 std::string(60000, ' '));
+  host_->ReplyData("base/getBaseUrl", nginx.BaseUrl() + "/slow");
+  RelayToHttp();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Request(), std::optional<bool>(false));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(15));
+  EXPECT_FALSE(prefs_->Get(BundleSubAppData::SAVE_KEY));
+  EXPECT_FALSE(BundleSubAppData::ServerData);
+}
+
 TEST_F(ServerDataTest, NoServerAtAllIsAnErrorAndNothingIsSent) {
   host_->Reply("base/getBaseUrl", std::nullopt);
   EXPECT_EQ(Request(), std::optional<bool>(false));
