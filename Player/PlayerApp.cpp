@@ -12,6 +12,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BundleServerInfo.h"
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
@@ -25,6 +26,8 @@
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Core/ScriptBehaviour.h"
+#include "Platform/Core/Screen.h"
+#include "Platform/Render/Renderer.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Zip/ZipArchive.h"
 
@@ -116,10 +119,14 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   }
   // Stored secrets and the engine preferences live in the data folder.
   Lumeko::Prefs::SecuritySettings::LoadFrom(data.string());
+  Lumeko::App::BundleServerInfo::LoadSettings(data.string());
   Engine::PlayerPrefs::SetFolder(data.string());
   if (options.window) out << "lumeko: no window backend is built yet; running headless\n";
 
   Engine::PlayerLoop loop;
+  Engine::Screen::SetResolution(options.width, options.height);
+  // Every frame is drawn (headless) before the end-of-frame waits: captures read the finished frame.
+  if (!Engine::Render::Renderer::Start()) out << "lumeko: no renderer (SDL2 could not be opened); frames are not drawn\n";
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Engine::RegisterCoreBindings();
   Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
@@ -130,6 +137,8 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Player::Host::HostSession::Options hostOptions;
   hostOptions.dataFolder = data.string();
   hostOptions.handshake = false;  // the first scene's controller makes it
+  hostOptions.profilePath = options.hostProfile;
+  hostOptions.baseUrl = options.packageServer;
   auto session = Player::Host::HostSession::Start(hostOptions);
   Player::Host::Transcript* transcript = &session->Log();
   // The start-up benchmark asks for a stop at the entry scene with LUMEKO_EXIT_AT_ENTRY=1.
@@ -157,6 +166,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   long long ran = loop.Run(frames, paced);
   Engine::SceneManagement::SceneManager::RemoveSceneLoaded(sceneLoaded);
   Engine::PlayerPrefs::Save();
+  Engine::Render::Renderer::Stop();
   out << "lumeko: ran " << ran << " frame" << (ran == 1 ? "" : "s") << "\n";
   if (auto failure = LaunchFailure()) {
     err << "lumeko: start-up failed: " << *failure << "\n";

@@ -22,6 +22,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   app.add_option("--cache", o.cache, "temporary cache folder (default: DATA-cache beside the data folder)");
   app.add_flag("--window", o.window, "open a window (no window backend is built yet: runs headless)");
   app.add_flag("--unpaced", o.unpaced, "do not pace frames to the target frame rate");
+  std::string size;
+  app.add_option("--size", size, "the screen drawn, WIDTHxHEIGHT pixels (default 1280x720)")
+      ->check([](const std::string& v) -> std::string {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 1 || h < 1 || w > 16384 ||
+            h > 16384)
+          return "a size is WIDTHxHEIGHT with both from 1 to 16384, such as 1280x720";
+        return "";
+      });
+  app.add_option("--host-profile", o.hostProfile, "the desktop host's profile (a JSON file)")->check(CLI::ExistingFile);
+  app.add_option("--package-server", o.packageServer, "the sub-package server's base URL, as the host gives it");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   ParseResult result;
@@ -42,6 +54,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return result;
     }
     o.frames = n;
+  }
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    const char* p = size.data();
+    const char* end = p + size.size();
+    auto [x, ec1] = std::from_chars(p, end, w);
+    bool ok = ec1 == std::errc() && x < end && (*x == 'x' || *x == 'X');
+    if (ok) {
+      auto [e, ec2] = std::from_chars(x + 1, end, h);
+      ok = ec2 == std::errc() && e == end;
+    }
+    if (!ok || w < 1 || h < 1 || w > 16384 || h > 16384) {
+      result.exitCode = 2;
+      result.output = "lumeko: --size takes WIDTHxHEIGHT in pixels, each 1 to 16384 (got '" + size + "')\n";
+      return result;
+    }
+    o.width = w;
+    o.height = h;
   }
   if (o.cache.empty()) {
     std::string base = o.data;

@@ -14,6 +14,9 @@ struct PlayerOptions {
   std::string cache;  // default: data + "-cache"
   bool window = false;
   bool unpaced = false;
+  int width = 1280, height = 720;  // the screen the renderer draws (--size WxH)
+  std::string hostProfile;         // the desktop host's profile file; empty: the built-in profile
+  std::string packageServer;       // the host's base URL for the sub-package server (the profile's baseUrl)
 };
 
 struct ParseResult {

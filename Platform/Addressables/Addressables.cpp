@@ -358,7 +358,7 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string_view key, SceneMan
     return AsyncOperationHandle(FailedOperation(std::string(key), AssetKind::Scene,
                                                 "No scene location found for key '" + std::string(key) + "'"));
   AsyncOperationHandle asset = LoadLocation(loc, AssetKind::Scene);
-  OpPtr op = NewOperation(std::string(key), AssetKind::Scene, [mode, activateOnLoad](AsyncOperation& o) {
+  OpPtr op = NewOperation(std::string(key), AssetKind::Scene, [mode, activateOnLoad, address = std::string(key)](AsyncOperation& o) {
     AsyncOperationHandle a = o.dependencies.front();
     a.WaitForCompletion();
     if (a.Status() != AsyncOperationStatus::Succeeded) throw ResourceLoadError(a.OperationException());
@@ -371,9 +371,9 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string_view key, SceneMan
     std::weak_ptr<AsyncOperation> weak = o.self;
     // The engine load, started once: at once when activated on load, else by ActivateAsync.
     auto started = std::make_shared<std::shared_ptr<Engine::AsyncOperation>>();
-    auto activate = [weak, name, mode, started]() -> std::shared_ptr<Engine::AsyncOperation> {
+    auto activate = [weak, name, mode, started, address]() -> std::shared_ptr<Engine::AsyncOperation> {
       if (*started) return *started;
-      auto engineOp = SceneManagement::SceneManager::LoadSceneAsync(name, mode);
+      auto engineOp = SceneManagement::SceneManager::LoadSceneAsync(name, mode, address);
       if (!engineOp) return nullptr;
       *started = engineOp;
       engineOp->AddCompleted([weak, name](Engine::AsyncOperation&) {

@@ -317,12 +317,25 @@ void SceneDocument::RegisterComponentFactory(const std::string& type, ComponentF
 
 void SceneDocument::UnregisterComponentFactory(const std::string& type) { Factories().erase(type); }
 
+namespace {
+SceneDocument::RectObjectMaker& RectMaker() {
+  static SceneDocument::RectObjectMaker maker;
+  return maker;
+}
+}  // namespace
+
+void SceneDocument::SetRectObjectMaker(RectObjectMaker maker) { RectMaker() = std::move(maker); }
+
 GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
-  GameObject& go = GameObject::Create(node.name, parent ? parent->scene() : scene);
-  if (parent) go.transform()->SetParent(parent->transform(), false);
+  SceneManagement::Scene target = parent ? parent->scene() : scene;
+  const bool rect = !node.rectTransform.empty() && RectMaker();
+  GameObject& go = rect ? RectMaker()(node, target, parent) : GameObject::Create(node.name, target);
+  if (!rect) {
+    if (parent) go.transform()->SetParent(parent->transform(), false);
+    go.transform()->SetLocalPosition(node.position);
+  }
   go.SetTag(node.tag);
   go.SetLayer(node.layer);
-  go.transform()->SetLocalPosition(node.position);
   go.transform()->SetLocalScale(node.scale);
   for (const ComponentData& c : node.components) {
     auto it = Factories().find(c.type);

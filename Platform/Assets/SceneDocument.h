@@ -31,6 +31,8 @@ struct SceneNode {
   int layer = 0;
   Vector3 position{};
   Vector3 scale{1, 1, 1};
+  // The object's "rectTransform" member as JSON text (a UI object); empty for a plain transform.
+  std::string rectTransform;
   std::vector<ComponentData> components;
   std::vector<SceneNode> children;
 };
@@ -49,6 +51,10 @@ struct SceneDocument {
   using ComponentFactory = std::function<void(GameObject& owner, const ComponentData& data)>;
   static void RegisterComponentFactory(const std::string& type, ComponentFactory factory);
   static void UnregisterComponentFactory(const std::string& type);
+  // Makes the objects of nodes with a rectTransform: the UI layer's transform, put under `parent` (when
+  // given) and given its values. Without a maker they get a plain transform.
+  using RectObjectMaker = std::function<GameObject&(const SceneNode& node, SceneManagement::Scene scene, GameObject* parent)>;
+  static void SetRectObjectMaker(RectObjectMaker maker);
 
   // Builds the node under `parent` (a root of `scene` when null); returns the new object.
   static GameObject& Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene);

@@ -16,6 +16,13 @@ namespace Engine {
 using Async::FramePhase;
 using Async::MainLoop;
 
+namespace {
+std::function<void()>& FrameRenderer() {
+  static std::function<void()> render;
+  return render;
+}
+}  // namespace
+
 PlayerLoop::PlayerLoop() { MainLoop::Instance().BindToCurrentThread(); }
 PlayerLoop::~PlayerLoop() = default;
 
@@ -59,6 +66,7 @@ void PlayerLoop::RunFrame(double delta) {
   // 6. LateUpdate
   World::RunPass(World::Pass::Late);
   // 7. end of frame
+  if (const auto& render = FrameRenderer()) World::Invoke([&] { render(); });
   w.inEndOfFrame = true;
   loop.Signal(FramePhase::EndOfFrame);
   World::StepRoutines(World::RoutinePhase::EndOfFrame);
@@ -85,6 +93,8 @@ long long PlayerLoop::Run(long long maxFrames, bool paced) {
   }
   return frames;
 }
+
+void PlayerLoop::SetFrameRenderer(std::function<void()> render) { FrameRenderer() = std::move(render); }
 
 void PlayerLoop::ResetEngine() {
   World::ResetRoutines();

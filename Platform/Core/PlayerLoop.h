@@ -9,10 +9,13 @@
 //  4. MainLoop::Drain(): work posted from other threads, once per frame.
 //  5. MainLoop::Signal(Update), then routines waiting for the next frame, seconds or a condition.
 //  6. LateUpdate.
-//  7. MainLoop::Signal(EndOfFrame), routines waiting for the end of the frame, pending Destroy, then
-//     queued scene loads and unloads; destroyed objects' memory is freed last.
+//  7. The frame renderer (when one is installed) draws the frame; MainLoop::Signal(EndOfFrame), routines
+//     waiting for the end of the frame, pending Destroy, then queued scene loads and unloads; destroyed
+//     objects' memory is freed last.
 // Walks are safe against components and objects added, enabled, disabled or destroyed during them.
 #pragma once
+
+#include <functional>
 
 namespace Engine {
 
@@ -31,7 +34,12 @@ class PlayerLoop {
   long long Run(long long maxFrames, bool paced);
 
   // Resets the whole engine state: scenes and objects, routines, Time, Application, Screen and MainLoop.
+  // The frame renderer stays.
   static void ResetEngine();
+
+  // Draws each frame before the end-of-frame waits resume, so what they read is the finished frame.
+  // Null removes it. A renderer that throws is logged; the frame goes on.
+  static void SetFrameRenderer(std::function<void()> render);
 
  private:
   double realTime_ = 0;

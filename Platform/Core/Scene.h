@@ -23,6 +23,8 @@ class Scene {
   bool IsValid() const;
   bool isLoaded() const;
   const std::string& name() const;  // "" for the invalid scene
+  // The address the scene was loaded by, else its name; kept after the unload as name() is.
+  const std::string& path() const;
   // The persistent scene ("DontDestroyOnLoad") is not counted among the loaded scenes.
   bool IsPersistent() const;
   std::size_t rootCount() const;

@@ -50,6 +50,7 @@ World::SceneData& World::NewScene(const std::string& name, bool persistent) {
   auto sd = std::make_unique<SceneData>();
   sd->handle = s.nextSceneHandle++;
   sd->name = name;
+  sd->path = name;
   sd->persistent = persistent;
   SceneData& ref = *sd;
   s.scenes.emplace(ref.handle, std::move(sd));
@@ -118,6 +119,7 @@ void UnloadNow(World::SceneData* sd, bool pickActive) {
   for (auto& [id, go] : sd->owned) s.graveyard.push_back(std::move(go));
   sd->owned.clear();
   s.retiredNames[handle] = sd->name;
+  s.retiredPaths[handle] = sd->path;
   Scene gone = World::ToScene(sd);
   bool wasActive = s.active == sd;
   if (wasActive) s.active = nullptr;
@@ -157,7 +159,7 @@ bool CanUnload(World::SceneData* sd) {
   return true;
 }
 
-void LoadNow(const std::string& name, LoadSceneMode mode) {
+void LoadNow(const std::string& name, LoadSceneMode mode, const std::string& path) {
   auto& s = World::S();
   auto it = s.builders.find(name);
   if (it == s.builders.end()) {
@@ -168,10 +170,19 @@ void LoadNow(const std::string& name, LoadSceneMode mode) {
   Scene previous = World::ToScene(s.active);
   if (mode == LoadSceneMode::Single) UnloadAll(false);
   World::SceneData& sd = World::NewScene(name, false);
+  sd.path = path.empty() ? name : path;
+  Scene scene = World::ToScene(&sd);
+  // Objects of the new scene wake up with it active (their Awake may ask for the active scene).
+  if (mode == LoadSceneMode::Single || !s.active) {
+    if (s.active != &sd) {
+      s.active = &sd;
+      Raise(s.activeSceneChanged, previous, scene);
+    }
+  }
+  if (!World::Find(scene)) return;  // a handler unloaded it again
   World::SceneData* outer = s.building;
   sd.building = true;
   s.building = &sd;
-  Scene scene = World::ToScene(&sd);
   World::Invoke([&] { build(scene); });
   s.building = outer;
   sd.building = false;
@@ -182,12 +193,6 @@ void LoadNow(const std::string& name, LoadSceneMode mode) {
     if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectFromInstanceID(id)); go && World::SceneOf(*go) == &sd)
       World::RefreshTree(*go);
   if (!World::Find(scene)) return;  // a callback unloaded it again
-  if (mode == LoadSceneMode::Single || !s.active) {
-    if (s.active != &sd) {
-      s.active = &sd;
-      Raise(s.activeSceneChanged, previous, scene);
-    }
-  }
   Raise(s.sceneLoaded, scene, mode);
 }
 
@@ -199,7 +204,7 @@ void World::ProcessSceneOps() {
   s.sceneOps.clear();
   for (auto& op : ops) {
     if (op.load) {
-      LoadNow(op.name, op.mode);
+      LoadNow(op.name, op.mode, op.path);
     } else {
       SceneData* sd = nullptr;
       if (auto it = s.scenes.find(op.handle); it != s.scenes.end()) sd = it->second.get();
@@ -220,6 +225,7 @@ void World::ResetScenes() {
   s.scenes.clear();
   s.active = s.persistent = s.building = nullptr;
   s.retiredNames.clear();
+  s.retiredPaths.clear();
   s.builders.clear();
   s.startQueue.clear();
   FreeGraveyard();
@@ -239,6 +245,13 @@ const std::string& Scene::name() const {
   static const std::string empty;
   if (auto* sd = World::Find(*this)) return sd->name;
   auto& retired = World::S().retiredNames;
+  auto it = retired.find(handle_);
+  return it == retired.end() ? empty : it->second;
+}
+const std::string& Scene::path() const {
+  static const std::string empty;
+  if (auto* sd = World::Find(*this)) return sd->path;
+  auto& retired = World::S().retiredPaths;
   auto it = retired.find(handle_);
   return it == retired.end() ? empty : it->second;
 }
@@ -270,12 +283,17 @@ bool SceneManager::IsSceneRegistered(const std::string& name) { return World::S(
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) { LoadSceneAsync(name, mode); }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+  return LoadSceneAsync(name, mode, std::string());
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode,
+                                                             const std::string& path) {
   if (!IsSceneRegistered(name)) {
     Debug::LogError("Scene '" + name + "' couldn't be loaded because it is not registered.");
     return nullptr;
   }
   auto op = std::make_shared<AsyncOperation>();
-  World::S().sceneOps.push_back({true, name, mode, 0, op});
+  World::S().sceneOps.push_back({true, name, mode, path, 0, op});
   return op;
 }
 
@@ -302,7 +320,7 @@ bool SceneManager::UnloadScene(const std::string& name) { return UnloadScene(Get
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene scene) {
   if (!CanUnload(World::Find(scene))) return nullptr;
   auto op = std::make_shared<AsyncOperation>();
-  World::S().sceneOps.push_back({false, scene.name(), LoadSceneMode::Single, scene.handle(), op});
+  World::S().sceneOps.push_back({false, scene.name(), LoadSceneMode::Single, {}, scene.handle(), op});
   return op;
 }
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {

@@ -4,9 +4,11 @@
 // When loads take effect:
 //  - LoadScene and LoadSceneAsync queue the load; queued loads and unloads run in order at the very end
 //    of the current frame (after pending Destroy). Outside a running frame they wait for the next one.
-//  - Single: every loaded scene is unloaded first (persistent objects stay), then the new scene is built,
-//    made active (activeSceneChanged), and sceneLoaded(scene, Single) is raised. Additive: the scene is
-//    built and sceneLoaded(scene, Additive) raised; the active scene stays.
+//  - Single: every loaded scene is unloaded first (the old objects are destroyed while the old scene is
+//    still active; persistent objects stay), then the new scene is made active (activeSceneChanged) and
+//    built, so its objects wake up in the active scene, and sceneLoaded(scene, Single) is raised.
+//    Additive: the scene is built and sceneLoaded(scene, Additive) raised; the active scene stays (a
+//    first scene is made active before it is built, as a single load does).
 //  - CreateScene and UnloadScene act at once.
 //  - Objects made by a builder get Awake/OnEnable after the builder returns.
 // A builder or event handler that throws is logged; the load still completes.
@@ -41,6 +43,9 @@ class SceneManager {
   static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                         LoadSceneMode mode = LoadSceneMode::Single);
+  // As above; the scene's path() is `path` (the address it is loaded by) instead of its name.
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode,
+                                                        const std::string& path);
   // An empty loaded scene, at once (no sceneLoaded event); becomes active when no scene is. An invalid
   // Scene (logged) when a loaded scene already has that name.
   static Scene CreateScene(const std::string& name);

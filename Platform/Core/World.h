@@ -34,6 +34,7 @@ class World {
   struct SceneData {
     int handle = 0;
     std::string name;
+    std::string path;  // the address when loaded by address, else the name
     bool persistent = false;
     bool building = false;
     std::unordered_map<InstanceId, std::unique_ptr<GameObject>> owned;
@@ -58,6 +59,7 @@ class World {
     bool load = true;
     std::string name;
     SceneManagement::LoadSceneMode mode = SceneManagement::LoadSceneMode::Single;
+    std::string path;
     int handle = 0;
     std::shared_ptr<AsyncOperation> op;
   };
@@ -84,6 +86,7 @@ class World {
 
     std::map<int, std::unique_ptr<SceneData>> scenes;  // by handle, which grows with load order
     std::unordered_map<int, std::string> retiredNames;
+    std::unordered_map<int, std::string> retiredPaths;
     int nextSceneHandle = 1;
     SceneData* active = nullptr;
     SceneData* persistent = nullptr;

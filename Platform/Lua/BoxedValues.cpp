@@ -25,10 +25,14 @@ void PushObjectRaw(lua_State* L, const TypeBinding* type, void* ptr, std::shared
   std::uint64_t id = type->instanceId ? type->instanceId(ptr) : 0;
   if (PushCached(L, ptr, id)) return;
   BoxKind kind = id ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
-  Box* box = NewBox(L, type, kind, sizeof(std::shared_ptr<void>));
+  Box* box = NewBox(L, type, kind, sizeof(std::uint64_t) + sizeof(std::shared_ptr<void>));
   box->ptr = ptr;
   SetBoxId(box, id);
   if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
+  if (kind == BoxKind::Engine && owner) {
+    box->shared = true;
+    new (EngineOwner(box)) std::shared_ptr<void>(std::move(owner));
+  }
   CacheTop(L, ptr, id);
 }
 

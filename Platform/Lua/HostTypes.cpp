@@ -251,6 +251,7 @@ void ReleaseContents(void* userdata) {
   // A value's ptr is set once its copy is made, so a copy that threw leaves nothing to destroy.
   if (b->kind == BoxKind::Value && b->ptr && b->type->destroyValue) b->type->destroyValue(b->ptr);
   if (b->kind == BoxKind::Shared) static_cast<std::shared_ptr<void>*>(BoxStorage(b))->~shared_ptr();
+  if (auto* owner = EngineOwner(b)) owner->~shared_ptr();
   b->magic = 0;
 }
 
@@ -550,6 +551,7 @@ void CacheTop(lua_State* L, const void* identity, std::uint64_t id) {
 
 std::shared_ptr<void> OwnerOf(lua_State* L, int idx, Box* b) {
   if (b->kind == BoxKind::Shared) return *static_cast<std::shared_ptr<void>*>(BoxStorage(b));
+  if (auto* owner = EngineOwner(b)) return *owner;
   if (b->kind != BoxKind::Inline) return {};
   EnvCore& core = *EnvCore::From(L);
   auto it = b->shared ? core.inlineShares.find(b) : core.inlineShares.end();

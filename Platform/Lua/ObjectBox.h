@@ -37,7 +37,8 @@ struct Box {
   std::uint32_t magic;
   BoxKind kind;
   bool cached;  // in the identity cache (objects made by script constructors join it when they escape)
-  bool shared;  // an Inline object the host has held (its share state is in EnvCore::inlineShares)
+  bool shared;  // an Inline object the host has held (its share state is in EnvCore::inlineShares); an
+                // Engine object with an owner of its own (an asset nobody else keeps), held after its id
   const TypeBinding* type;
   void* ptr;
 };
@@ -47,7 +48,8 @@ constexpr std::size_t kBoxHeader = 24;
 static_assert(sizeof(Box) <= kBoxHeader);
 
 inline void* BoxStorage(Box* b) { return reinterpret_cast<char*>(b) + kBoxHeader; }
-// Engine objects keep their instance id where shared objects keep their owner.
+// Engine objects keep their instance id where shared objects keep their owner (and, when they came
+// with one, their owner after it: EngineOwner).
 inline std::uint64_t BoxId(const Box* b) {
   return b->kind == BoxKind::Engine ? *reinterpret_cast<const std::uint64_t*>(reinterpret_cast<const char*>(b) + kBoxHeader)
                                     : 0;
@@ -62,6 +64,12 @@ inline Box* ToBox(lua_State* L, int idx) {
   if (!p || lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) < kBoxHeader) return nullptr;
   Box* b = static_cast<Box*>(p);
   return b->magic == Box::kMagic ? b : nullptr;
+}
+
+inline std::shared_ptr<void>* EngineOwner(Box* b) {
+  return b->kind == BoxKind::Engine && b->shared
+             ? reinterpret_cast<std::shared_ptr<void>*>(static_cast<char*>(BoxStorage(b)) + sizeof(std::uint64_t))
+             : nullptr;
 }
 
 inline bool BoxAlive(const Box* b) {
@@ -184,10 +192,15 @@ void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
   }
   if (!b) return detail::PushUnbound(L, typeid(U).name());
   BoxKind kind = kIsEngineObject<U> ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
-  Box* box = detail::NewBox(L, b, kind, sizeof(std::shared_ptr<void>));
+  Box* box = detail::NewBox(L, b, kind, sizeof(std::uint64_t) + sizeof(std::shared_ptr<void>));
   box->ptr = ptr;
   SetBoxId(box, id);
   if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
+  // An engine object that comes with an owner (an asset, which no scene keeps) lives while scripts hold it.
+  if (kind == BoxKind::Engine && owner) {
+    box->shared = true;
+    new (EngineOwner(box)) std::shared_ptr<void>(std::move(owner));
+  }
   detail::CacheTop(L, identity, id);
 }
 

@@ -41,3 +41,12 @@ RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransfor
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(true); }
 
 }  // namespace Engine
+
+namespace Engine::UI {
+
+const std::shared_ptr<Material>& Image::material() const {
+  static const std::shared_ptr<Material> defaultMaterial = std::make_shared<Material>();
+  return material_ ? material_ : defaultMaterial;
+}
+
+}  // namespace Engine::UI

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "Platform/Core/Behaviour.h"
+#include "Platform/Core/Handle.h"
 #include "Platform/Core/Rect.h"
 
 namespace Engine {
+
+class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -16,6 +19,8 @@ class Canvas : public Behaviour {
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   int sortingOrder = 0;
   float scaleFactor = 1;
+  // The camera of a screen-space-camera canvas (a world-space canvas's event camera).
+  Handle<Camera> worldCamera;
 
   bool isRootCanvas() const;
   Canvas* rootCanvas();

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "Platform/Assets/Material.h"
 #include "Platform/Core/Behaviour.h"
 #include "Platform/Core/Color.h"
 #include "Platform/UI/Sprite.h"
@@ -22,13 +23,18 @@ class Graphic : public Behaviour {
 };
 
 namespace UI {
+// Drawn with its sprite's texture, else its material's main texture, tinted by `color`.
 class Image : public Graphic {
  public:
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+  // The material set, else the shared default one (no texture).
+  const std::shared_ptr<Material>& material() const;
+  void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
 
  private:
   std::shared_ptr<Sprite> sprite_;
+  std::shared_ptr<Material> material_;
 };
 }  // namespace UI
 

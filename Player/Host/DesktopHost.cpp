@@ -80,6 +80,7 @@ DesktopHost::DesktopHost(HostProfile profile, std::string dataFolder, std::share
   routes_["util/getAge4Umeng"] = ok(std::to_string(p.age));
   routes_["base/isInternationalApp"] = ok("false");
   routes_["base/getBaseUrl"] = ok(J::Write(J::String(p.baseUrl)));
+  routes_["ad/showInterstitial"] = ok("");
   for (const char* r : {"hiccup/setUserId", "hiccup/printLog", "hiccup/reportException", "hiccup/putUserData",
                         "analysis/sendEventUMengWithAge", "analysis/quelinRecordEvent", "analysis/quelinStartTrackMap"}) {
     routes_[r] = ok("");
@@ -160,6 +161,9 @@ HostValue DesktopHost::CallStatic(const std::string& className, const std::strin
                                                        ? std::get<std::string>(value)
                                                        : ValueJson(value));
   transcript_->Line(line);
+  // The banner's state comes back as a call-in, as the phone's host reports it.
+  if (shortClass == "PlatformSystem" && (method == "addAd" || method == "removeAd"))
+    SendCallIn("BANNER_SHOW_STATE", std::string(method == "addAd" ? "1" : "0"));
   if (shortClass == "EngineMessageManager" && Text(args, 0) == "gameStatus" && Text(args, 1) == "0") {
     bool first = false;
     {

@@ -15,6 +15,7 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
   std::unique_ptr<HostSession> s(new HostSession());
   s->transcript_ = std::make_shared<Transcript>(options.dataFolder);
   HostProfile profile = options.profilePath.empty() ? HostProfile{} : HostProfile::Load(options.profilePath);
+  if (!options.baseUrl.empty()) profile.baseUrl = options.baseUrl;
   s->host_ = std::make_shared<DesktopHost>(std::move(profile), options.dataFolder, s->transcript_);
   s->relay_ = BackendRelay::Install(*s->host_);
   std::weak_ptr<Transcript> transcript = s->transcript_;

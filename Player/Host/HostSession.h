@@ -28,6 +28,8 @@ class HostSession {
     // Run Info.Initialize and report EngineStart here. The player leaves that to its first scene, which
     // makes the handshake itself; tests of the host alone keep it.
     bool handshake = true;
+    // Replaces the profile's baseUrl (the answer to "base/getBaseUrl") when not empty.
+    std::string baseUrl = "";
   };
 
   static std::unique_ptr<HostSession> Start(const Options& options);

@@ -53,6 +53,35 @@ TEST(PlayerOptionsTest, ParsesAndDefaults) {
   EXPECT_NE(help.output.find("runs until the game quits"), std::string::npos);
 }
 
+TEST(PlayerOptionsTest, ScreenSizeHostProfileAndPackageServer) {
+  struct Case {
+    std::vector<std::string> args;
+    bool parses;
+    int width, height;
+  } cases[] = {
+      {{}, true, 1280, 720},
+      {{"--size", "640x480"}, true, 640, 480},
+      {{"--size", "1x16384"}, true, 1, 16384},
+      {{"--size", "640"}, false, 0, 0},
+      {{"--size", "0x480"}, false, 0, 0},
+      {{"--size", "640x480x2"}, false, 0, 0},
+      {{"--size", "16385x1"}, false, 0, 0},
+      {{"--size", "-5x5"}, false, 0, 0},
+      {{"--host-profile", "/nonexistent/profile.json"}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : c.args.back());
+    auto r = Player::ParseOptions(c.args);
+    ASSERT_EQ(r.options.has_value(), c.parses) << r.output;
+    if (!c.parses) continue;
+    EXPECT_EQ(r.options->width, c.width);
+    EXPECT_EQ(r.options->height, c.height);
+  }
+  auto r = Player::ParseOptions({"--package-server", "http://127.0.0.1:8080"});
+  ASSERT_TRUE(r.options);
+  EXPECT_EQ(r.options->packageServer, "http://127.0.0.1:8080");
+}
+
 class PlayerRunTest : public ::testing::Test {
  protected:
   void TearDown() override { Engine::PlayerLoop::ResetEngine(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/Support/Files/Files.h"
+#include "tests/Support/Nginx/NginxServer.h"
 
 namespace fs = std::filesystem;
 
@@ -69,8 +70,15 @@ class StartupTest : public ::testing::Test {
 const char* kGameLoaded = R"(["gameStatus","1"])";
 const char* kEntryLoaded = "scene loaded: Garden";
 
-TEST_F(StartupTest, TranscriptOrderFromHandshakeToEntryScene) {
-  auto lines = Run();
+// The demo's whole run with its package server on loopback nginx: the handshake, the entry scene, the
+// sub-package list, the switch to "DemoRiver" and its interstitial change.
+TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
+  Lumeko::Tests::NginxServer server;
+  std::string build = "python3 '" + (fs::path(std::getenv("LUMEKO_SOURCE_DIR")) / "tools" / "package_server.py").string() +
+                      "' '" + (fs::path(std::getenv("LUMEKO_SOURCE_DIR")) / "Demo").string() + "' '" +
+                      server.Root().string() + "' '" + server.BaseUrl() + "'";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+  auto lines = Run("--package-server '" + server.BaseUrl() + "'");
   ASSERT_EQ(exitCode_, 0);
   // Each step after the one before it, in one pass over the transcript.
   const char* steps[] = {
@@ -88,8 +96,28 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToEntryScene) {
       "Bee.awake",  // the entry scene's scripted component, made from the scene document
       kEntryLoaded,
       "Initialization scene loaded successfully.",
+      R"(["gameStatus","2"])",  // GameStart from the entry scene
       "Bee.start with 2 wings",
       "DemoGarden.Done",
+      "lumeko://base/getBaseUrl",
+      "lumeko://base/getRequest",
+      "host<- SERVER_DATA_EXCHANGE_CALLBACK",
+      R"(base/setSharedPreferences?{\"key\":\"LK_SUB_APP_PACKAGE_DATA\")",  // the stored list
+      "DemoGarden: sub-package list fetched",
+      "SubAppInfo - capture 1280x720",
+      R"(["gameStatus","3"])",  // IntoGame: the entry scene closes
+      "scene loaded: _ModuleSwitch",
+      "unloaded DemoGarden: catalog and script root removed",
+      "GameBase.Dispose",
+      "GameBase.Start",
+      "PlatformSystem.addAd",
+      "host<- BANNER_SHOW_STATE 1",
+      "scene loaded: River",
+      "ON_ENTER_SUBMODULE DemoRiver",
+      "scene loaded: _Interstitial",
+      "lumeko://ad/showInterstitial",
+      "scene loaded: Pond",
+      "DemoRiver: Pond loaded",
       "lumeko: ran",
   };
   long at = 0;
@@ -98,9 +126,15 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToEntryScene) {
     ASSERT_GE(found, 0) << "missing after line " << at << ": " << step;
     at = found;
   }
-  for (const char* once : {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init",
-                           "boot: GameEngine.Modules.Public.Init", kGameLoaded, kEntryLoaded, "GameBase.OnSceneLoaded", "Bee.awake", "Bee.start"})
+  for (const char* once : {kGameLoaded, kEntryLoaded, "Bee.awake", "Bee.start", "DemoGarden.OnSceneLoaded",
+                           "DemoRiver.OnSceneLoaded", "scene loaded: _ModuleSwitch", "ON_ENTER_SUBMODULE",
+                           "lumeko://ad/showInterstitial", R"(["gameStatus","2"])"})
     EXPECT_EQ(Count(lines, once), 1) << once;
+  // One Lua environment per launch: the start-up's and the switch's.
+  for (const char* twice : {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init", "boot: GameEngine.Modules.Public.Init"})
+    EXPECT_EQ(Count(lines, twice), 2) << twice;
+  // Built-in modules get no records.
+  EXPECT_EQ(Find(lines, "child_package_list"), -1);
   for (const auto& l : lines)  // nothing failed but the scene value that has no script binding yet
     if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
       EXPECT_NE(l.find("without bindings"), std::string::npos) << l;

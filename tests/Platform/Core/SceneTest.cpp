@@ -51,14 +51,38 @@ TEST_F(SceneTest, SingleLoadReplacesScenesAndKeepsPersistentObjects) {
   EXPECT_EQ(TakeEvents(),
             (std::vector<std::string>{"Menu.Start", "K.Start", "Menu.Update", "K.Update", "Menu.LateUpdate",
                                       "K.LateUpdate", "Menu.OnDisable",
-                                      "Menu.OnDestroy", "unloaded:Menu", "build:Game", "Game.Awake", "Game.OnEnable",
-                                      "active:Menu->Game", "loaded:Game/single"}));
+                                      "Menu.OnDestroy", "unloaded:Menu", "active:Menu->Game", "build:Game", "Game.Awake",
+                                      "Game.OnEnable", "loaded:Game/single"}));
   EXPECT_EQ(SceneManager::sceneCount(), 1);
   EXPECT_EQ(GameObject::Find("MenuRoot"), nullptr);
   EXPECT_EQ(GameObject::Find("Kept"), &kept);
   EXPECT_EQ(&SceneManager::BootRoot(), &boot);
   EXPECT_TRUE(kept.scene().IsPersistent());
   EXPECT_EQ(kept.scene().name(), "DontDestroyOnLoad");
+}
+
+// Old objects go while their scene is still the active one; new ones wake up in the new active scene.
+TEST_F(SceneTest, SingleLoadSwitchesTheActiveSceneBetweenTeardownAndBuild) {
+  struct Witness : ScriptBehaviour {
+    void Awake() override { Events().push_back("awake in " + SceneManager::GetActiveScene().name()); }
+    void OnDestroy() override { Events().push_back("destroy in " + SceneManager::GetActiveScene().name()); }
+  };
+  SceneManager::RegisterScene("A", [](Scene&) { GameObject::Create("a").AddComponent<Witness>(); });
+  SceneManager::RegisterScene("B", [](Scene&) { GameObject::Create("b").AddComponent<Witness>(); });
+  Load("A", LoadSceneMode::Single);
+  TakeEvents();
+  SceneManager::LoadSceneAsync("B", LoadSceneMode::Single, "Assets/Demo/B.scene");
+  loop.RunFrame(0.01);
+  auto events = TakeEvents();
+  events.erase(std::remove_if(events.begin(), events.end(), [](const std::string& e) { return e.find(" in ") == std::string::npos; }),
+               events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"destroy in A", "awake in B"}));
+  Scene b = SceneManager::GetActiveScene();
+  EXPECT_EQ(b.name(), "B");
+  EXPECT_EQ(b.path(), "Assets/Demo/B.scene");
+  Load("A", LoadSceneMode::Single);
+  EXPECT_EQ(b.path(), "Assets/Demo/B.scene") << "kept after the unload";
+  EXPECT_EQ(SceneManager::GetActiveScene().path(), "A") << "a scene loaded by name has its name as path";
 }
 
 TEST_F(SceneTest, AdditiveLoadAndUnload) {

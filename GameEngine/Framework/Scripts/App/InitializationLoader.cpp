@@ -9,7 +9,11 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 #include "GameEngine/Framework/Scripts/App/BeginingScene.h"
 #include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
+#include "GameEngine/Framework/Scripts/App/EngineSceneComponents.h"
+#include "GameEngine/Framework/Scripts/App/SceneInit.h"
 #include "GameEngine/Framework/Scripts/App/ScriptedSceneComponents.h"
+#include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialManager.h"
+#include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppTransition.h"
 #include "GameEngine/Framework/Scripts/Launch/Bundle/BundleLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/DevMode/DevModeLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/SpecialProjectCodes.h"
@@ -81,6 +85,11 @@ Engine::Async::Task<> InitializationLoader::Launch() {
   BootstrapStarter::Execute();
   Modules::Addressable::CatalogKit::Initialize();
   ScriptedSceneComponents::Register();
+  SceneInit::RegisterComponent();
+  EngineSceneComponents::Register();
+  // The system's own scenes, loaded by name.
+  Modules::SubAppSys::SubAppTransition::RegisterScene();
+  Modules::Interstitial::InterstitialManager::RegisterScene();
   co_await Modules::Addressable::AysncLoaderManger::Instance().Initialize();
 
   Engine::GameObject& manager = Engine::GameObject::Create("PersistentManager");

@@ -193,6 +193,10 @@ void RegisterScriptSurface() {
     Modules::EventListener::RegisterHostBridgeBindings();
     Modules::Native::RegisterNativeProtocolBindings();
     Modules::Addressable::RegisterAddressableBindings();
+    Modules::SubAppSys::RegisterSubAppSysBindings();
+    Modules::Interstitial::RegisterInterstitialBindings();
+    Framework::App::RegisterAppBindings();
+    Engine::Render::RegisterRenderBindings();
   });
 }
 

@@ -25,3 +25,15 @@ void RegisterNativeProtocolBindings();
 namespace Lumeko::Modules::Addressable {
 void RegisterAddressableBindings();
 }
+namespace Lumeko::Modules::SubAppSys {
+void RegisterSubAppSysBindings();
+}
+namespace Lumeko::Modules::Interstitial {
+void RegisterInterstitialBindings();
+}
+namespace Lumeko::Framework::App {
+void RegisterAppBindings();
+}
+namespace Engine::Render {
+void RegisterRenderBindings();
+}

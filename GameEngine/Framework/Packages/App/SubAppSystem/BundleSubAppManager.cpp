@@ -1,19 +1,23 @@
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppData.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModulesCtrl.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
 #include "Platform/Types/Version.h"
 
 namespace fs = std::filesystem;
 
 namespace Lumeko::App {
 
+using Modules::Native::NativeProtocol;
 using SubAppSys::SubAppManageUtil;
 
 namespace {
@@ -67,21 +71,13 @@ bool BundleSubAppManager::IsInstalled(const std::string& id) {
   return root && U::IsValid(*root, false);
 }
 
-// The server's sub-package list is not kept yet, so the server side of both checks reads as "no
-// record": completeness rests on the installed hashes, updates on the lowest "Main" version.
 Engine::Async::Task<bool> BundleSubAppManager::NeedsUpdate(const std::string& id) {
   auto root = GetSubAppResourceRoot(id);
   if (!root || !U::IsValid(*root, false)) co_return false;
-  auto record = U::ReadData(*root);
-  if (!record || !record->VersionCode || record->VersionCode->find_first_not_of(" \t") == std::string::npos ||
-      *record->VersionCode == "0.0.0")
-    co_return true;
-  auto main = BuildInModulesCtrl::GetBuildInModule(U::MAIN_NAME);
-  Engine::Version mainVersion = Engine::Version::Parse(main ? main->Version().VersionCode : "0.0.0");
-  co_return mainVersion < Engine::Version::Parse(record->LowestMainVersion.value_or("0.0.0"));
+  co_return BundleSubAppData::IsNeedUpdate(id, U::ReadData(*root));
 }
 
-bool BundleSubAppManager::CheckMD5(const std::string& id, bool /*isToast*/) {
+bool BundleSubAppManager::CheckMD5(const std::string& id, bool isToast) {
   auto root = GetSubAppResourceRoot(id);
   if (!root) return false;
   std::optional<BundlesSubAppDataCache> record;
@@ -96,7 +92,16 @@ bool BundleSubAppManager::CheckMD5(const std::string& id, bool /*isToast*/) {
   }
   for (const std::string& key : {std::string("base"), App::Info::Lang})
     if (!record || record->GetMD5(key).empty()) return false;
-  return true;
+  auto server = BundleSubAppData::GetSubAppData(id);
+  if (!server) return true;
+  if (isToast && isNativeDebug_) {
+    auto files = server->GetDownloadFiles(App::Info::Lang, false);
+    for (const std::string& key : {std::string("base"), App::Info::Lang}) {
+      bool listed = std::any_of(files.begin(), files.end(), [&](const KeyResourceModel& f) { return f.Key == key; });
+      if (!listed) NativeProtocol::ShowToast("后台" + key + "未上传,请及时上传");
+    }
+  }
+  return U::WillDownloadFiles(id, *root).empty();
 }
 
 bool BundleSubAppManager::IsBuildInModule(const std::string& id) { return BuildInModulesCtrl::IsBuildInModule(id); }
@@ -113,6 +118,9 @@ std::string BundleSubAppManager::LoadVsersion(const std::string& id) {
   return U::LoadVersion(*root, false);
 }
 
-std::int32_t BundleSubAppManager::GetModuleSizeByte(const std::string& /*id*/) { return 0; }
+std::int32_t BundleSubAppManager::GetModuleSizeByte(const std::string& id) {
+  auto root = GetSubAppResourceRoot(id);
+  return root ? U::GetModuleSizeByte(id, *root) : 0;
+}
 
 }  // namespace Lumeko::App

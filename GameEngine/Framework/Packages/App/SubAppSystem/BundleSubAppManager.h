@@ -25,7 +25,8 @@ class BundleSubAppManager : public ISubAppManager {
   void Delete(const std::string& id) override;
   void DeleteTemp(const std::string& id) override;
   bool IsInstalled(const std::string& id) override;
-  // Without a server list only the installed record decides (see the .cpp).
+  // The installed record against the server's list (BundleSubAppData::IsNeedUpdate); a version text that
+  // is not a version fails the task.
   Engine::Async::Task<bool> NeedsUpdate(const std::string& id) override;
   bool CheckMD5(const std::string& id, bool isToast) override;
   bool IsBuildInModule(const std::string& id) override;

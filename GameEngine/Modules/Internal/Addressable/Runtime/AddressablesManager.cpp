@@ -34,7 +34,7 @@ const std::shared_ptr<Log::ILog>& L() {
   return log;
 }
 
-std::string PathOf(Scene s) { return s.IsValid() ? Lower(s.name()) : S().defaultScenePath; }
+std::string PathOf(Scene s) { return s.IsValid() ? Lower(s.path()) : S().defaultScenePath; }
 
 void Unsubscribe() {
   if (S().unloadedId) SceneManager::RemoveSceneUnloaded(S().unloadedId);

@@ -1,7 +1,7 @@
 // The tracked asset manager: loads by address from the loaded catalogs, one tracked handle per address
 // or address group, released with their scene, on request or all at once. Main loop only.
 //
-// Scene paths are the engine scene's name, lower-cased (scenes are known by name here).
+// Scene paths are the engine scene's path (its address when loaded by address), lower-cased.
 #pragma once
 
 #include <functional>

@@ -60,6 +60,10 @@ Engine::Assets::SceneNode Node(const LKJsonObject& o, int depth) {
   if (const LKJsonObject* l = o.Find("layer"); l && l->IntegerValue()) n.layer = static_cast<int>(*l->IntegerValue());
   n.position = Vec(o, "position", {});
   n.scale = Vec(o, "scale", {1, 1, 1});
+  if (const LKJsonObject* r = o.Find("rectTransform"); r && !r->IsNull()) {
+    if (!r->IsDictionary()) throw AssetFormatError("Document: \"rectTransform\" is not a JSON object");
+    n.rectTransform = LKJson::Serialize(*r);
+  }
   if (const LKJsonObject* cs = o.Find("components"); cs && !cs->IsNull()) {
     const LKJsonList* list = cs->AsList();
     if (!list) throw AssetFormatError("Document: \"components\" is not a list");

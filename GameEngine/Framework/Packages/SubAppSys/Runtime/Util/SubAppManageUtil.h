@@ -14,6 +14,7 @@
 
 namespace Lumeko::App {
 class BundlesSubAppDataCache;
+class KeyResourceModel;
 class SubAppVersionInfo;
 }  // namespace Lumeko::App
 
@@ -76,6 +77,13 @@ class SubAppManageUtil {
   static void WriteFileAtomic(const std::string& path, const std::string& bytes);
 
   static std::string GetResFolder(const std::string& code);
+
+  // The package files of the server's record (base, code, the current language) whose recorded hash
+  // differs from the server's; all of them without a record, none without a server record. A version
+  // file that does not read counts as no record (logged).
+  static std::vector<App::KeyResourceModel> WillDownloadFiles(const std::string& subAppId, const std::string& resRoot);
+  // The sizes of WillDownloadFiles summed in 64 bits, clamped to 0 .. 2,147,483,647.
+  static std::int32_t GetModuleSizeByte(const std::string& subAppId, const std::string& resRoot);
 };
 
 }  // namespace Lumeko::SubAppSys

@@ -47,7 +47,6 @@ void RegisterAddressableBindings() {
     Bind<Engine::Assets::TextAsset>("Engine.TextAsset")
         .Base<Engine::Assets::Asset>()
         .Property("text", [](const Engine::Assets::TextAsset& t) { return t.text(); });
-    Bind<Engine::Assets::Sprite>("Engine.Assets.Sprite").Base<Engine::Assets::Asset>();
     Bind<EA::AsyncOperationHandle>("Engine.ResourceManagement.AsyncOperationHandle")
         .Constructor<>()
         .Property("IsDone", &EA::AsyncOperationHandle::IsDone)

@@ -1,5 +1,5 @@
--- DemoGarden: the sub-app launched at start-up. It waits for its entry scene, then lets a few frames
--- pass and says it is done.
+-- DemoGarden: the sub-app launched at start-up. Once its entry scene is in, it fetches the sub-package
+-- list from the server and switches to "DemoRiver" (whether the list came or not).
 
 local Log = CS.Engine.Debug.Log
 local App = {}
@@ -9,15 +9,20 @@ function App.Start()
 end
 
 function App.OnSceneLoaded(scene)
+  if App.entered then return end  -- later loads ("_ModuleSwitch") are not the entry scene
   Log("DemoGarden.OnSceneLoaded")
   App.entered = true
   App.finished = Public.FrameCounter(30)
 end
 
 function App.Update()
-  if App.entered and not App.done and App.finished() then
-    App.done = true
+  if App.entered and not App.switching and App.finished() then
+    App.switching = true
     Log("DemoGarden.Done")
+    CS.Lumeko.App.BundleSubAppData.RequestForLua(function(ok)
+      Log("DemoGarden: sub-package list " .. (ok and "fetched" or "not fetched"))
+      CS.Lumeko.Modules.SubAppSys.SubAppInfo.LoadModuleAsync("DemoRiver", "")
+    end)
   end
 end
 

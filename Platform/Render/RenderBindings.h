@@ -1,0 +1,8 @@
+// Registration of the drawing types scripts reach under CS.Engine: cameras, materials, textures, and the
+// material of UI images and the camera of canvases.
+#pragma once
+
+namespace Engine::Render {
+// Once per process (registers the UI bindings first).
+void RegisterRenderBindings();
+}  // namespace Engine::Render
