@@ -1,0 +1,88 @@
+// Sync assets: their stored form, and the scene component that names one.
+#include "GameEngine/Modules/Internal/AnimationPlayable/com.lumeko.2d.animationpreview/Runtime/AnimationSyncDataAsset.h"
+
+#include <mutex>
+
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonFields.h"
+#include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
+#include "GameEngine/Modules/Internal/AnimationPlayable/com.lumeko.2d.animationpreview/Runtime/AnimationSyncData.h"
+#include "Platform/Assets/AssetFormatError.h"
+#include "Platform/Assets/AssetReader.h"
+#include "Platform/Assets/SceneDocument.h"
+#include "Platform/Core/GameObject.h"
+#include "Platform/Log/Debug.h"
+#include "Platform/Reflection/Reflect.h"
+
+namespace Lumeko::AnimationPreview {
+
+namespace F = LKJsonFields;
+using Engine::Assets::AssetFormatError;
+
+std::shared_ptr<AnimationSyncDataAsset> AnimationSyncDataAsset::Read(const std::string& name, std::string_view text) {
+  const std::string what = "AnimationSyncData " + name;
+  LKJsonObject root;
+  try {
+    root = LKJson::DeserializeWithoutWrapper(text);
+  } catch (const std::exception& e) {
+    throw AssetFormatError(what + ": not JSON (" + e.what() + ")");
+  }
+  F::RequireObject<AssetFormatError>(root, what);
+  auto asset = std::make_shared<AnimationSyncDataAsset>(name);
+  if (const LKJsonList* layers = F::List<AssetFormatError>(root, "animLayers", what))
+    for (const LKJsonObject& l : *layers) {
+      F::RequireObject<AssetFormatError>(l, what + ": a layer");
+      AnimationLayer layer;
+      layer.layerName = F::Text<AssetFormatError>(l, "layerName", what + " layer", true);
+      const std::string lw = what + " layer \"" + layer.layerName + "\"";
+      if (const LKJsonList* states = F::List<AssetFormatError>(l, "animStates", lw))
+        for (const LKJsonObject& s : *states) {
+          F::RequireObject<AssetFormatError>(s, lw + ": a state");
+          double index = F::Number<AssetFormatError>(s, "curClipStatesIndex", lw + " state", true);
+          if (index != static_cast<int>(index)) throw AssetFormatError(lw + ": a state's \"curClipStatesIndex\" is not an integer");
+          layer.animStates.push_back({static_cast<int>(index), F::Text<AssetFormatError>(s, "curClipStatesGuid", lw + " state")});
+        }
+      asset->animLayers.push_back(std::move(layer));
+    }
+  if (const LKJsonList* states = F::List<AssetFormatError>(root, "clipStates", what))
+    for (const LKJsonObject& c : *states) {
+      F::RequireObject<AssetFormatError>(c, what + ": a clip state");
+      ClipState state;
+      if (const LKJsonList* infos = F::List<AssetFormatError>(c, "clipInfos", what + " clip state"))
+        for (const LKJsonObject& i : *infos) {
+          F::RequireObject<AssetFormatError>(i, what + ": a clip info");
+          state.clipInfos.push_back({F::Text<AssetFormatError>(i, "clipName", what + " clip info", true),
+                                     F::Text<AssetFormatError>(i, "clipGuid", what + " clip info"),
+                                     F::Text<AssetFormatError>(i, "clipPath", what + " clip info", true)});
+        }
+      asset->clipStates.push_back(std::move(state));
+    }
+  return asset;
+}
+
+LUMEKO_REFLECT(AnimationSyncData) {
+  r.Name("Lumeko.AnimationPreview.AnimationSyncData").Base<Engine::ScriptBehaviour>();
+}
+
+void RegisterAnimationSyncAssets() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Engine::Assets::SetAssetReader(Engine::Assets::AssetKind::AnimationSyncData,
+                                   [](const std::string& name, std::string_view bytes) {
+                                     return AnimationSyncDataAsset::Read(name, bytes);
+                                   });
+    Engine::Assets::SceneDocument::RegisterComponentFactory(
+        "Lumeko.AnimationPreview.AnimationSyncData",
+        [](Engine::GameObject& owner, const Engine::Assets::ComponentData& data) {
+          const std::string what = "AnimationSyncData on " + owner.name();
+          std::string address = F::Text<AssetFormatError>(LKJson::DeserializeWithoutWrapper(data.json), "data", what);
+          auto& sync = owner.AddComponent<AnimationSyncData>();
+          if (address.empty()) return;
+          sync.data = std::dynamic_pointer_cast<AnimationSyncDataAsset>(Modules::Addressable::AddressablesManager::LoadAsset(
+              address, Engine::Assets::AssetKind::AnimationSyncData));
+          if (!sync.data) Engine::Debug::LogWarning(what + ": no sync data at '" + address + "'");
+        });
+  });
+}
+
+}  // namespace Lumeko::AnimationPreview
