@@ -56,7 +56,4 @@ bool GraphClipInfos(const Animator& animator, std::vector<AnimatorClipInfo>& out
 // Registers the animation step with the frame loop (once).
 void EnsureStep();
 
-// The one place a loaded sprite goes onto a sprite renderer.
-void SetRendererSprite(GameObject& target, const std::shared_ptr<Assets::Sprite>& sprite);
-
 }  // namespace Engine::Animation::detail

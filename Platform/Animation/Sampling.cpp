@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/Animation/AnimationInternals.h"
+#include "Platform/Animation/SpriteTarget.h"
 #include "Platform/Assets/Sprite.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Log/Debug.h"
@@ -91,7 +92,7 @@ void Pose::Apply() {
     if (moveScale) t->SetLocalScale(scale);
   }
   for (auto& [id, choice] : sprites_)
-    if (GameObject* go = choice.target.Get(); go && choice.sprite) SetRendererSprite(*go, choice.sprite);
+    if (GameObject* go = choice.target.Get(); go && choice.sprite) ShowSprite(*go, choice.sprite);
   channels_.clear();
   sprites_.clear();
 }
@@ -195,7 +196,11 @@ bool FireEvents(Animator& animator, const AnimationClip& clip, double from, doub
   return true;
 }
 
+}  // namespace Engine::Animation::detail
+
 // ---- sprites --------------------------------------------------------------------------------------
+
+namespace Engine::Animation {
 
 namespace {
 // The renderer's own sprite type for each loaded sprite, made once so the renderer sees one object.
@@ -208,11 +213,11 @@ std::shared_ptr<Sprite> RendererSprite(const std::shared_ptr<Assets::Sprite>& lo
 }
 }  // namespace
 
-void SetRendererSprite(GameObject& target, const std::shared_ptr<Assets::Sprite>& sprite) {
+void ShowSprite(GameObject& target, const std::shared_ptr<Assets::Sprite>& sprite) {
   auto* renderer = target.GetComponent<SpriteRenderer>();
   if (!renderer || !sprite) return;
   auto shown = RendererSprite(sprite);
   if (renderer->sprite() != shown) renderer->SetSprite(std::move(shown));
 }
 
-}  // namespace Engine::Animation::detail
+}  // namespace Engine::Animation

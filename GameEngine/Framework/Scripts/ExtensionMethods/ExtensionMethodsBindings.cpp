@@ -193,6 +193,8 @@ void RegisterScriptSurface() {
     Modules::EventListener::RegisterHostBridgeBindings();
     Modules::Native::RegisterNativeProtocolBindings();
     Modules::Addressable::RegisterAddressableBindings();
+    Modules::Audio::RegisterAudioBindings();
+    Modules::Animators::RegisterAnimatorsBindings();
   });
 }
 

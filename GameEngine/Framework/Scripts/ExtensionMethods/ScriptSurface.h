@@ -25,3 +25,9 @@ void RegisterNativeProtocolBindings();
 namespace Lumeko::Modules::Addressable {
 void RegisterAddressableBindings();
 }
+namespace Lumeko::Modules::Audio {
+void RegisterAudioBindings();
+}
+namespace Lumeko::Modules::Animators {
+void RegisterAnimatorsBindings();
+}

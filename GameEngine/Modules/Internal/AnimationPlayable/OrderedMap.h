@@ -36,6 +36,15 @@ class OrderedMap {
     entries_.emplace_back(key, std::move(value));
     return entries_.back().second;
   }
+  // Removes the key; later entries move up one place. False when absent.
+  bool erase(const K& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    index_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    return true;
+  }
   const Entry& at(std::size_t i) const { return entries_[i]; }
   Entry& at(std::size_t i) { return entries_[i]; }
   const std::vector<Entry>& entries() const { return entries_; }

@@ -1,0 +1,19 @@
+// The one place a loaded sprite (Platform/Assets' Sprite) goes onto an object's sprite renderer: sprite
+// curves and scene documents both set sprites through it.
+#pragma once
+
+#include <memory>
+
+namespace Engine {
+class GameObject;
+namespace Assets {
+class Sprite;
+}
+}  // namespace Engine
+
+namespace Engine::Animation {
+
+// Nothing when the object has no sprite renderer or the sprite is null.
+void ShowSprite(GameObject& target, const std::shared_ptr<Assets::Sprite>& sprite);
+
+}  // namespace Engine::Animation
