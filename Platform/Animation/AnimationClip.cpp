@@ -25,7 +25,9 @@ void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
 
 int AnimationCurve::AddKey(Keyframe key) {
   auto it = std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
-  return static_cast<int>(keys_.insert(it, key) - keys_.begin());
+  auto index = it - keys_.begin();
+  keys_.insert(it, key);
+  return static_cast<int>(index);
 }
 
 float AnimationCurve::Evaluate(float time) const {
