@@ -8,6 +8,8 @@
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonFields.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
 #include "GameEngine/Modules/Internal/AnimationPlayable/MainAnimationPlayableController.h"
+#include "GameEngine/Modules/Internal/Animators/AnimEventListener.h"
+#include "GameEngine/Modules/Internal/Animators/AnimationEventListener.h"
 #include "GameEngine/Modules/Internal/AnimationPlayable/com.lumeko.2d.animationpreview/Runtime/AnimationSyncData.h"
 #include "Platform/Animation/AddressLoader.h"
 #include "Platform/Animation/SpriteTarget.h"
@@ -16,6 +18,7 @@
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Log/Debug.h"
+#include "Platform/Reflection/Registry.h"
 #include "Platform/UI/Graphic.h"
 
 namespace Lumeko::Modules::Animators {
@@ -129,9 +132,21 @@ std::shared_ptr<Engine::AnimatorController> ReadAnimatorController(const std::st
   return Engine::AnimatorController::Create(F::Text<AssetFormatError>(root, "name", what, false, name), std::move(layers));
 }
 
+void RegisterAnimationTypes() {
+  static const bool once = Engine::Reflection::Registry::AddModule("Lumeko.Modules.Animation", [] {
+    using namespace Engine::Reflection;
+    return std::vector{TypeOf<AnimationEventListener>(), TypeOf<AnimEventListener>(),
+                       TypeOf<AnimationPlayable::AnimationPlayableController>(),
+                       TypeOf<AnimationPlayable::MainAnimationPlayableController>(),
+                       TypeOf<AnimationPreview::AnimationSyncData>()};
+  });
+  (void)once;
+}
+
 void RegisterAnimatorAssets() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterAnimationTypes();
     using Addressable::AddressablesManager;
     using Engine::Assets::AssetKind;
     namespace SD = Engine::Assets;

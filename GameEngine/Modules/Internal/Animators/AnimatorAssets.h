@@ -27,7 +27,11 @@ std::shared_ptr<Engine::AnimationClip> ReadAnimationClip(const std::string& name
 std::shared_ptr<Engine::AnimatorController> ReadAnimatorController(const std::string& name, std::string_view text);
 
 // Installs the readers, the scene component factories (with the sync data's) and the loader animation
-// assets use for what they name by address (the tracked asset manager). Once per process.
+// assets use for what they name by address (the tracked asset manager); registers the kits' types.
+// Once per process.
 void RegisterAnimatorAssets();
+// The animation kits' registered types, found by full name (the clip players, the listeners, the sync
+// data); scripts reach the ones without generated bindings through them.
+void RegisterAnimationTypes();
 
 }  // namespace Lumeko::Modules::Animators

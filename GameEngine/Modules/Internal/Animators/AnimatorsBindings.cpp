@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "GameEngine/Modules/Internal/Animators/AnimatorAssets.h"
 #include "GameEngine/Modules/Internal/Animators/AnimatorExtension.h"
 #include "Platform/Animation/AnimationBindings.h"
 #include "Platform/Lua/ClassBinder.h"
@@ -20,6 +21,7 @@ void RegisterAnimatorsBindings() {
     using Action = Delegate<void()>;
     using StringAction = Delegate<void(std::string)>;
     Engine::RegisterAnimationBindings();
+    RegisterAnimationTypes();
     Bind<L>("Lumeko.Modules.Animators.AnimationEventListener")
         .Base<Engine::ScriptBehaviour>()
         .Method("Once", &L::Once)
