@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "GameEngine/Modules/Internal/AnimationPlayable/com.lumeko.2d.animationpreview/Runtime/AnimationSyncDataAsset.h"
+#include "GameEngine/Modules/Internal/Animators/AnimationReaders.h"
 #include "GameEngine/Modules/Internal/Audio/AudioAssets.h"
+#include "GameEngine/Modules/Internal/Audio/AudioMixerReader.h"
 #include "Platform/Assets/AssetFormatError.h"
 #include "tests/GameEngine/Modules/Internal/Animators/AnimationKitFixture.h"
 

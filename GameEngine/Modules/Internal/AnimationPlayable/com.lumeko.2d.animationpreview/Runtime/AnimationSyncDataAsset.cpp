@@ -1,18 +1,9 @@
-// Sync assets: their stored form, and the scene component that names one.
+// Sync assets: their stored form.
 #include "GameEngine/Modules/Internal/AnimationPlayable/com.lumeko.2d.animationpreview/Runtime/AnimationSyncDataAsset.h"
-
-#include <mutex>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonFields.h"
-#include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
-#include "GameEngine/Modules/Internal/AnimationPlayable/com.lumeko.2d.animationpreview/Runtime/AnimationSyncData.h"
 #include "Platform/Assets/AssetFormatError.h"
-#include "Platform/Assets/AssetReader.h"
-#include "Platform/Assets/SceneDocument.h"
-#include "Platform/Core/GameObject.h"
-#include "Platform/Log/Debug.h"
-#include "Platform/Reflection/Reflect.h"
 
 namespace Lumeko::AnimationPreview {
 
@@ -58,31 +49,6 @@ std::shared_ptr<AnimationSyncDataAsset> AnimationSyncDataAsset::Read(const std::
       asset->clipStates.push_back(std::move(state));
     }
   return asset;
-}
-
-LUMEKO_REFLECT(AnimationSyncData) {
-  r.Name("Lumeko.AnimationPreview.AnimationSyncData").Base<Engine::ScriptBehaviour>();
-}
-
-void RegisterAnimationSyncAssets() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Engine::Assets::SetAssetReader(Engine::Assets::AssetKind::AnimationSyncData,
-                                   [](const std::string& name, std::string_view bytes) {
-                                     return AnimationSyncDataAsset::Read(name, bytes);
-                                   });
-    Engine::Assets::SceneDocument::RegisterComponentFactory(
-        "Lumeko.AnimationPreview.AnimationSyncData",
-        [](Engine::GameObject& owner, const Engine::Assets::ComponentData& data) {
-          const std::string what = "AnimationSyncData on " + owner.name();
-          std::string address = F::Text<AssetFormatError>(LKJson::DeserializeWithoutWrapper(data.json), "data", what);
-          auto& sync = owner.AddComponent<AnimationSyncData>();
-          if (address.empty()) return;
-          sync.data = std::dynamic_pointer_cast<AnimationSyncDataAsset>(Modules::Addressable::AddressablesManager::LoadAsset(
-              address, Engine::Assets::AssetKind::AnimationSyncData));
-          if (!sync.data) Engine::Debug::LogWarning(what + ": no sync data at '" + address + "'");
-        });
-  });
 }
 
 }  // namespace Lumeko::AnimationPreview
