@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonFields.h"
 #include "Platform/Assets/AssetFormatError.h"
 
@@ -13,17 +12,6 @@ namespace F = LKJsonFields;
 using Engine::Assets::AssetFormatError;
 
 namespace {
-
-LKJsonObject Parse(std::string_view text, const std::string& what) {
-  LKJsonObject root;
-  try {
-    root = LKJson::DeserializeWithoutWrapper(text);
-  } catch (const std::exception& e) {
-    throw AssetFormatError(what + ": not JSON (" + e.what() + ")");
-  }
-  F::RequireObject<AssetFormatError>(root, what);
-  return root;
-}
 
 float Time(const LKJsonObject& o, const std::string& what) {
   double t = F::Number<AssetFormatError>(o, "time", what, true);
@@ -35,7 +23,7 @@ float Time(const LKJsonObject& o, const std::string& what) {
 
 std::shared_ptr<Engine::AnimationClip> ReadAnimationClip(const std::string& name, std::string_view text) {
   std::string what = "AnimationClip " + name;
-  LKJsonObject root = Parse(text, what);
+  LKJsonObject root = F::ParseObject<AssetFormatError>(text, what);
   auto clip = std::make_shared<Engine::AnimationClip>(F::Text<AssetFormatError>(root, "name", what, false, name));
   std::string wrap = F::Text<AssetFormatError>(root, "wrap", what, false, "once");
   if (wrap != "loop" && wrap != "once") throw AssetFormatError(what + ": \"wrap\" is \"" + wrap + "\", not \"loop\" or \"once\"");
@@ -98,7 +86,7 @@ std::shared_ptr<Engine::AnimationClip> ReadAnimationClip(const std::string& name
 
 std::shared_ptr<Engine::AnimatorController> ReadAnimatorController(const std::string& name, std::string_view text) {
   std::string what = "AnimatorController " + name;
-  LKJsonObject root = Parse(text, what);
+  LKJsonObject root = F::ParseObject<AssetFormatError>(text, what);
   std::vector<Engine::AnimatorController::Layer> layers;
   for (const LKJsonObject& l : *F::List<AssetFormatError>(root, "layers", what, true)) {
     F::RequireObject<AssetFormatError>(l, what + ": a layer");

@@ -1,7 +1,6 @@
 // Mixer documents.
 #include "GameEngine/Modules/Internal/Audio/AudioMixerReader.h"
 
-#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonFields.h"
 #include "Platform/Assets/AssetFormatError.h"
 
@@ -12,13 +11,7 @@ using Engine::Assets::AssetFormatError;
 
 std::shared_ptr<Engine::Audio::AudioMixer> ReadAudioMixer(const std::string& name, std::string_view text) {
   const std::string what = "AudioMixer " + name;
-  LKJsonObject root;
-  try {
-    root = LKJson::DeserializeWithoutWrapper(text);
-  } catch (const std::exception& e) {
-    throw AssetFormatError(what + ": not JSON (" + e.what() + ")");
-  }
-  F::RequireObject<AssetFormatError>(root, what);
+  LKJsonObject root = F::ParseObject<AssetFormatError>(text, what);
   std::vector<Engine::Audio::AudioMixer::GroupSpec> groups;
   for (const LKJsonObject& g : *F::List<AssetFormatError>(root, "groups", what, true)) {
     F::RequireObject<AssetFormatError>(g, what + ": a group");

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
 
 namespace Lumeko::LKJsonFields {
@@ -60,6 +61,19 @@ const LKJsonList* List(const LKJsonObject& o, std::string_view key, std::string_
 template <class E>
 void RequireObject(const LKJsonObject& o, std::string_view what) {
   if (!o.IsDictionary()) throw E(std::string(what) + " is not a JSON object");
+}
+
+// A document's text as its top object.
+template <class E>
+LKJsonObject ParseObject(std::string_view text, std::string_view what) {
+  LKJsonObject root;
+  try {
+    root = LKJson::DeserializeWithoutWrapper(text);
+  } catch (const std::exception& e) {
+    throw E(std::string(what) + ": not JSON (" + e.what() + ")");
+  }
+  RequireObject<E>(root, what);
+  return root;
 }
 
 }  // namespace Lumeko::LKJsonFields

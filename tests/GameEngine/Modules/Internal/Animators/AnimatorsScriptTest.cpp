@@ -10,6 +10,7 @@
 #include "Platform/Lua/BindingRegistry.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "tests/GameEngine/Modules/Internal/Animators/AnimationKitFixture.h"
+#include "tests/GameEngine/Modules/Internal/BoundMembers.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -36,20 +37,9 @@ class AnimatorsScriptTest : public AnimationKitFixture {
 };
 
 TEST_F(AnimatorsScriptTest, ScriptsSeeExactlyTheRegisteredMembers) {
-  auto names = [](const char* type) {
-    std::set<std::string> out;
-    const auto* t = Engine::Lua::BindingRegistry::Instance().FindByName(type);
-    EXPECT_TRUE(t) << type;
-    if (!t) return out;
-    for (auto* list : {&t->methods, &t->statics})
-      for (auto& m : *list) out.insert(m->name);
-    for (auto* list : {&t->properties, &t->staticProperties})
-      for (auto& p : *list) out.insert(p->name);
-    return out;
-  };
-  EXPECT_EQ(names("Lumeko.Modules.Animators.AnimationEventListener"),
+  EXPECT_EQ(BoundMembers("Lumeko.Modules.Animators.AnimationEventListener"),
             (std::set<std::string>{"Once", "Action", "ClipNames", "clips", "StringAction", "Times"}));
-  EXPECT_EQ(names("Lumeko.Modules.Animators.AnimatorExtension"),
+  EXPECT_EQ(BoundMembers("Lumeko.Modules.Animators.AnimatorExtension"),
             (std::set<std::string>{"AddAnimationEvent", "hasEventInClipNameAndTime"}));
   for (const char* t : {"Engine.AnimationClip", "Engine.AnimationCurve", "Engine.Keyframe", "Engine.AnimatorStateInfo"})
     EXPECT_TRUE(Engine::Lua::BindingRegistry::Instance().FindByName(t)) << t;

@@ -7,21 +7,12 @@
 #include <sstream>
 
 #include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
-#include "Platform/Lua/BindingRegistry.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "tests/GameEngine/Modules/Internal/Audio/AudioKitFixture.h"
+#include "tests/GameEngine/Modules/Internal/BoundMembers.h"
 
 namespace Lumeko::Testing {
 namespace {
-
-std::set<std::string> Names(const Engine::Lua::TypeBinding& t) {
-  std::set<std::string> out;
-  for (auto* list : {&t.methods, &t.statics})
-    for (auto& m : *list) out.insert(m->name);
-  for (auto* list : {&t.properties, &t.staticProperties})
-    for (auto& p : *list) out.insert(p->name);
-  return out;
-}
 
 class AudioScriptTest : public AudioKitFixture {
  protected:
@@ -55,11 +46,7 @@ TEST_F(AudioScriptTest, ScriptsSeeExactlyTheRegisteredMembers) {
         "VolumeFadeTo", "VolumeFadeOut", "VolumeFadeIn", "StopVolumeFade", "SetGroup", "audioClip", "audioSource",
         "audioState", "audioType"}},
   };
-  for (const Case& c : cases) {
-    const auto* t = Engine::Lua::BindingRegistry::Instance().FindByName(c.type);
-    ASSERT_TRUE(t) << c.type;
-    EXPECT_EQ(Names(*t), c.members) << c.type;
-  }
+  for (const Case& c : cases) EXPECT_EQ(BoundMembers(c.type), c.members) << c.type;
 }
 
 TEST_F(AudioScriptTest, AScriptPlaysCountsItsCallbacksAndStopsEverything) {

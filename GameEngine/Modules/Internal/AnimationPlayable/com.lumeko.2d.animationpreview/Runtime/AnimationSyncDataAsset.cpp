@@ -1,7 +1,6 @@
 // Sync assets: their stored form.
 #include "GameEngine/Modules/Internal/AnimationPlayable/com.lumeko.2d.animationpreview/Runtime/AnimationSyncDataAsset.h"
 
-#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonFields.h"
 #include "Platform/Assets/AssetFormatError.h"
 
@@ -12,13 +11,7 @@ using Engine::Assets::AssetFormatError;
 
 std::shared_ptr<AnimationSyncDataAsset> AnimationSyncDataAsset::Read(const std::string& name, std::string_view text) {
   const std::string what = "AnimationSyncData " + name;
-  LKJsonObject root;
-  try {
-    root = LKJson::DeserializeWithoutWrapper(text);
-  } catch (const std::exception& e) {
-    throw AssetFormatError(what + ": not JSON (" + e.what() + ")");
-  }
-  F::RequireObject<AssetFormatError>(root, what);
+  LKJsonObject root = F::ParseObject<AssetFormatError>(text, what);
   auto asset = std::make_shared<AnimationSyncDataAsset>(name);
   if (const LKJsonList* layers = F::List<AssetFormatError>(root, "animLayers", what))
     for (const LKJsonObject& l : *layers) {
