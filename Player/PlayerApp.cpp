@@ -18,8 +18,11 @@
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Modules/Internal/Animators/AnimatorAssets.h"
+#include "GameEngine/Modules/Internal/Audio/AudioAssets.h"
 #include "Player/DemoDoneWatcher.h"
 #include "Player/Host/HostSession.h"
+#include "Platform/Audio/AudioOutput.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Core/Application.h"
 #include "Platform/Core/CoreBindings.h"
@@ -127,6 +130,12 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Engine::Screen::SetResolution(options.width, options.height);
   // Every frame is drawn (headless) before the end-of-frame waits: captures read the finished frame.
   if (!Engine::Render::Renderer::Start()) out << "lumeko: no renderer (SDL2 could not be opened); frames are not drawn\n";
+  // Sound goes through our mixer to SDL2's output, opened by the first sound: the default device with a
+  // window, else SDL's silent "dummy" driver (which keeps real time) unless SDL_AUDIODRIVER names one.
+  Engine::Audio::AudioOutput::UseDevice(options.window || std::getenv("SDL_AUDIODRIVER") ? "" : "dummy");
+  // The kits' asset formats (mixers, clips, controllers, sync data) and their scene components.
+  Lumeko::Modules::Audio::RegisterAudioAssets();
+  Lumeko::Modules::Animators::RegisterAnimatorAssets();
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Engine::RegisterCoreBindings();
   Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();

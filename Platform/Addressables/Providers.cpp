@@ -7,6 +7,7 @@
 #include "Platform/Addressables/ContentFiles.h"
 #include "Platform/Addressables/IResourceProvider.h"
 #include "Platform/Assets/AssetFormatError.h"
+#include "Platform/Assets/AssetReader.h"
 #include "Platform/Assets/AudioClip.h"
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/Sprite.h"
@@ -93,6 +94,10 @@ std::shared_ptr<Assets::Asset> Decode(AssetKind kind, const std::string& name, c
       return std::make_shared<Assets::GameObjectTemplate>(name, std::move(doc.roots.front()));
     }
     case AssetKind::Scene: return std::make_shared<Assets::SceneAsset>(name, Assets::SceneDocument::Parse(name, bytes));
+    case AssetKind::AnimationClip:
+    case AssetKind::AnimatorController:
+    case AssetKind::AudioMixer:
+    case AssetKind::AnimationSyncData: return Assets::ReadAsset(kind, name, bytes);
     case AssetKind::Object: break;
   }
   return std::make_shared<Assets::PlainAsset>(name, bytes);

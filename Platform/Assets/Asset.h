@@ -8,8 +8,12 @@
 
 namespace Engine::Assets {
 
-// Exact kinds the catalog system loads; a typed load matches kinds exactly, `Object` accepts any.
-enum class AssetKind { Object = 0, Text, Texture, Sprite, AudioClip, VideoClip, Prefab, Scene };
+// Exact kinds the catalog system loads; a typed load matches kinds exactly, `Object` accepts any. The
+// kinds after Scene are JSON documents read by the reader their layer registers (AssetReader.h).
+enum class AssetKind {
+  Object = 0, Text, Texture, Sprite, AudioClip, VideoClip, Prefab, Scene,
+  AnimationClip, AnimatorController, AudioMixer, AnimationSyncData
+};
 
 const char* AssetKindName(AssetKind kind);
 // The kind named by a catalog's type text ("Text", "Texture", ...); false for an unknown name.

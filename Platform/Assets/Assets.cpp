@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Platform/Assets/AssetFormatError.h"
+#include "Platform/Assets/AssetReader.h"
 #include "Platform/Assets/AudioClip.h"
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/Texture2D.h"
@@ -62,7 +63,9 @@ LazyLibrary<Mpg123Api>& Mpg123() {
 }  // namespace
 
 namespace {
-constexpr const char* kKindNames[] = {"Object", "Text", "Texture", "Sprite", "AudioClip", "VideoClip", "Prefab", "Scene"};
+constexpr const char* kKindNames[] = {"Object",        "Text",       "Texture",           "Sprite",
+                                      "AudioClip",     "VideoClip",  "Prefab",            "Scene",
+                                      "AnimationClip", "AnimatorController", "AudioMixer", "AnimationSyncData"};
 }
 
 const char* AssetKindName(AssetKind kind) {
@@ -269,6 +272,44 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::string_vi
 }
 
 // ---- Documents -------------------------------------------------------------------------------------
+
+namespace {
+std::mutex& AssetReaderMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<AssetKind, AssetReader>& AssetReaders() {
+  static std::map<AssetKind, AssetReader> readers;
+  return readers;
+}
+}  // namespace
+
+void SetAssetReader(AssetKind kind, AssetReader reader) {
+  std::lock_guard lock(AssetReaderMutex());
+  if (reader) AssetReaders()[kind] = std::move(reader);
+  else AssetReaders().erase(kind);
+}
+
+std::shared_ptr<Asset> ReadAsset(AssetKind kind, const std::string& name, std::string_view bytes) {
+  AssetReader reader;
+  {
+    std::lock_guard lock(AssetReaderMutex());
+    auto it = AssetReaders().find(kind);
+    if (it != AssetReaders().end()) reader = it->second;
+  }
+  std::string what = std::string(AssetKindName(kind)) + " " + name;
+  if (!reader) throw AssetFormatError(what + ": no reader installed for its kind");
+  std::shared_ptr<Asset> asset;
+  try {
+    asset = reader(name, bytes);
+  } catch (const AssetFormatError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw AssetFormatError(what + ": " + e.what());
+  }
+  if (!asset || asset->Kind() != kind) throw AssetFormatError(what + ": its reader gave no asset of that kind");
+  return asset;
+}
 
 namespace {
 std::mutex& ReaderMutex() {

@@ -10,8 +10,27 @@
 #include "Platform/Core/Screen.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Core/World.h"
+#include "Platform/Log/Debug.h"
 
 namespace Engine {
+
+namespace {
+std::function<void()>& StepSlot(PlayerLoop::Step step) {
+  static std::function<void()> slots[2];
+  return slots[static_cast<int>(step)];
+}
+void RunStep(PlayerLoop::Step step) {
+  if (auto& work = StepSlot(step)) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      Debug::LogException(e);
+    }
+  }
+}
+}  // namespace
+
+void PlayerLoop::SetStep(Step step, std::function<void()> work) { StepSlot(step) = std::move(work); }
 
 using Async::FramePhase;
 using Async::MainLoop;
@@ -42,6 +61,7 @@ void PlayerLoop::RunFrame(double delta) {
   t.time += t.delta;
   loop.SetTime(t.time, t.realtime, t.frameCount);
   w.inFrame = true;
+  RunStep(Step::FrameStart);
 
   // 2. fixed steps
   World::RunStarts();
@@ -63,6 +83,7 @@ void PlayerLoop::RunFrame(double delta) {
   // 5. next-frame waits
   loop.Signal(FramePhase::Update);
   World::StepRoutines(World::RoutinePhase::Update);
+  RunStep(Step::Animation);
   // 6. LateUpdate
   World::RunPass(World::Pass::Late);
   // 7. end of frame

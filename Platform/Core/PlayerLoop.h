@@ -1,13 +1,14 @@
 // The frame loop: runs frames on the manual clock (tests) or the real clock (the player).
 //
 // One frame, in this order (MainLoop is Engine::Async::MainLoop):
-//  1. Advance time (see Time.h); MainLoop::SetTime(time, realtimeSinceStartup, frameCount).
+//  1. Advance time (see Time.h); MainLoop::SetTime(time, realtimeSinceStartup, frameCount); Step::FrameStart.
 //  2. Pending Start calls; then each fixed step due (fixed time advances by fixedDeltaTime while it
 //     stays <= time): FixedUpdate of components, MainLoop::Signal(FixedStep), routines waiting for
 //     WaitForFixedUpdate.
 //  3. Pending Start calls (components enabled since), then Update.
 //  4. MainLoop::Drain(): work posted from other threads, once per frame.
-//  5. MainLoop::Signal(Update), then routines waiting for the next frame, seconds or a condition.
+//  5. MainLoop::Signal(Update), then routines waiting for the next frame, seconds or a condition;
+//     Step::Animation.
 //  6. LateUpdate.
 //  7. The frame renderer (when one is installed) draws the frame; MainLoop::Signal(EndOfFrame), routines
 //     waiting for the end of the frame, pending Destroy, then queued scene loads and unloads; destroyed
@@ -40,6 +41,10 @@ class PlayerLoop {
   // Draws each frame before the end-of-frame waits resume, so what they read is the finished frame.
   // Null removes it. A renderer that throws is logged; the frame goes on.
   static void SetFrameRenderer(std::function<void()> render);
+  // Per-frame work of the subsystems above Core (the audio mixer, animators), one callback per step, set
+  // once by the subsystem and kept across ResetEngine. A callback that throws is logged.
+  enum class Step { FrameStart, Animation };
+  static void SetStep(Step step, std::function<void()> work);
 
  private:
   double realTime_ = 0;

@@ -141,6 +141,31 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
     }
 }
 
+TEST_F(StartupTest, TheEntrySceneShowsItsSoundsAndTheBeesSwitches) {
+  auto lines = Run();
+  ASSERT_EQ(exitCode_, 0);
+  // Music, then each sound started by the finish callback of the one before; the bee's switches by layer,
+  // the second from a clip event. Sound runs on SDL's dummy driver in real time.
+  const char* steps[] = {"Audio output: SDL2 driver dummy",
+                         "DemoGarden: music theme on group Music",
+                         "DemoGarden: bee switches to fly",
+                         "DemoGarden: chime.wav finished",
+                         "DemoGarden: buzz.mp3 finished after 2 plays",
+                         "DemoGarden: music stopped",
+                         "DemoGarden.Done"};
+  long at = 0;
+  for (const char* step : steps) {
+    long found = Find(lines, step, at);
+    ASSERT_GE(found, 0) << "missing after line " << at << ": " << step;
+    at = found;
+  }
+  long reached = Find(lines, "DemoGarden: bee_fly reached 0.5");
+  ASSERT_GE(reached, Find(lines, "DemoGarden: bee switches to fly"));
+  EXPECT_GT(Find(lines, "DemoGarden: bee switches to rest (bee_rest)"), reached);
+  EXPECT_LT(reached, Find(lines, "DemoGarden.Done"));
+  for (const char* once : {"chime.wav finished", "buzz.mp3 finished", "bee_fly reached"}) EXPECT_EQ(Count(lines, once), 1) << once;
+}
+
 TEST_F(StartupTest, SecondRunStartsFromTheCopiedModules) {
   ASSERT_GE(Find(Run(), "CopyFromStreamingAssetsFolderTask"), 0);
   EXPECT_TRUE(fs::exists(Data() / "Kv2App" / "DemoGarden" / "entries.json"));

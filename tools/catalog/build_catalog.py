@@ -3,7 +3,9 @@
 
 Every folder or ZIP file named "*.bundle" below the module folder becomes a bundle location
 "#<module id>#/<path>"; every file inside a bundle becomes an asset location whose address is its
-path inside the bundle. The format is written down in Platform/Addressables/README.md.
+path inside the bundle. A folder named "Locale-<code>" in that path is left out of the address and becomes
+the asset's label instead, so each language's file of one address carries its own label. The format is
+written down in Platform/Addressables/README.md.
 
 usage: build_catalog.py MODULE_FOLDER MODULE_ID [--out FILE]
 """
@@ -18,12 +20,22 @@ KINDS = {
     ".wav": "AudioClip", ".ogg": "AudioClip", ".mp3": "AudioClip",
     ".mp4": "VideoClip", ".webm": "VideoClip",
     ".prefab": "Prefab", ".scene": "Scene",
+    ".anim": "AnimationClip", ".controller": "AnimatorController", ".mixer": "AudioMixer",
+    ".sync": "AnimationSyncData",
 }
 PROVIDERS = ["AssetBundleProvider", "BundledAssetProvider", "SceneProvider"]
 
 
 def kind_of(name):
     return KINDS.get(os.path.splitext(name)[1].lower(), "Object")
+
+
+def keys_of(entry):
+    """The address (the entry path without "Locale-*" folders), then those folders as labels."""
+    parts = entry.split("/")
+    labels = [p for p in parts[:-1] if p.startswith("Locale-")]
+    address = "/".join(p for i, p in enumerate(parts) if i == len(parts) - 1 or not p.startswith("Locale-"))
+    return [address] + labels
 
 
 def bundle_entries(path):
@@ -57,7 +69,7 @@ def build(folder, module_id):
                           "type": "Object", "data": "AssetBundleRequestOptions"})
         for entry in sorted(bundle_entries(b)):
             kind = kind_of(entry)
-            locations.append({"keys": [entry], "id": entry,
+            locations.append({"keys": keys_of(entry), "id": entry,
                               "provider": "SceneProvider" if kind == "Scene" else "BundledAssetProvider",
                               "type": kind, "deps": [key]})
     return {"locatorId": module_id, "providers": PROVIDERS, "locations": locations}

@@ -197,6 +197,8 @@ void RegisterScriptSurface() {
     Modules::Interstitial::RegisterInterstitialBindings();
     Framework::App::RegisterAppBindings();
     Engine::Render::RegisterRenderBindings();
+    Modules::Audio::RegisterAudioBindings();
+    Modules::Animators::RegisterAnimatorsBindings();
   });
 }
 

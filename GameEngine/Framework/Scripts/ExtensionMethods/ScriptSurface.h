@@ -37,3 +37,9 @@ void RegisterAppBindings();
 namespace Engine::Render {
 void RegisterRenderBindings();
 }
+namespace Lumeko::Modules::Audio {
+void RegisterAudioBindings();
+}
+namespace Lumeko::Modules::Animators {
+void RegisterAnimatorsBindings();
+}

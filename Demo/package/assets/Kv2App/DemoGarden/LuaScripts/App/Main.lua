@@ -1,5 +1,6 @@
--- DemoGarden: the sub-app launched at start-up. Once its entry scene is in, it fetches the sub-package
--- list from the server and switches to "DemoRiver" (whether the list came or not).
+-- DemoGarden: the sub-app launched at start-up. Once its entry scene is in, it starts its sound and
+-- animation show; when the show has ended it fetches the sub-package list from the server and switches to
+-- "DemoRiver" (whether the list came or not).
 
 local Log = CS.Engine.Debug.Log
 local App = {}
@@ -13,10 +14,11 @@ function App.OnSceneLoaded(scene)
   Log("DemoGarden.OnSceneLoaded")
   App.entered = true
   App.finished = Public.FrameCounter(30)
+  App.shown = require("App.Show").Begin()
 end
 
 function App.Update()
-  if App.entered and not App.switching and App.finished() then
+  if App.entered and not App.switching and App.finished() and App.shown() then
     App.switching = true
     Log("DemoGarden.Done")
     CS.Lumeko.App.BundleSubAppData.RequestForLua(function(ok)
