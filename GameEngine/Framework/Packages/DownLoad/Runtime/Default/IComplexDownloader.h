@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/DownloadErrorException.h"
+#include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/BodyStream.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/DownloadTokens.h"
 #include "Platform/Async/Task.h"
 
@@ -33,6 +34,12 @@ class IComplexDownloader {
   virtual int HttpCode() const = 0;
   virtual int BufferSize() const = 0;
   virtual void SetBufferSize(int size) = 0;
+  // With a recorded failure: a reply was of another entity than the kept bytes (or said they reach past
+  // its end), and the kept state is removed, so a new start from byte 0 may succeed.
+  virtual bool EntityChanged() const = 0;
+  // After a transfer that ended without a failure: a whole-entity reply (a 200 to a range request) the
+  // downloader could not use, for the single stream to continue from (once; none afterwards).
+  virtual std::shared_ptr<OpenedBody> TakeWholeBody() { return nullptr; }
   void Dispose() { Stop(); }
 };
 
