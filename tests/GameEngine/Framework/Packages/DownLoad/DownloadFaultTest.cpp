@@ -44,11 +44,8 @@ std::shared_ptr<ComplexDownloadOptions> Opts(int threads, bool resumable = true)
 
 std::shared_ptr<IDownloadDetail> RunJob(const std::string& url, const std::string& dest,
                                         std::shared_ptr<ComplexDownloadOptions> options) {
-  auto job = DL::DownloadFile(url, dest, std::move(options));
-  EXPECT_NE(job, nullptr);
-  if (job) {
-    EXPECT_TRUE(PumpUntil([&] { return job->IsDone(); })) << url;
-  }
+  auto job = DownloadAndWait(url, dest, std::move(options));
+  EXPECT_TRUE(job && job->IsDone()) << url;
   return job;
 }
 
