@@ -4,6 +4,8 @@
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ComplexDownloaderMultiThread.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ComplexDownloaderSingleThread.h"
 #include "Platform/Async/Awaiters.h"
+#include "Platform/Async/CancellationTokenSource.h"
+#include "Platform/Async/OperationCanceledException.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Net/HttpClient.h"
@@ -16,6 +18,15 @@ namespace {
 
 // What the job records when it finds its run cancelled or timed out.
 constexpr const char* kRunCancelled = "下载任务被主动或被动取消";
+
+// Cancels `ended` once `task` has completed, however it completed.
+Task<> CancelWhenDone(Task<> task, Engine::Async::CancellationTokenSource ended) {
+  try {
+    co_await task;
+  } catch (...) {
+  }
+  ended.Cancel();
+}
 
 }  // namespace
 
@@ -252,8 +263,15 @@ Task<ComplexDownloadDetail::Transfer> ComplexDownloadDetail::Supervise(std::shar
     downloaderTokens_ = tokens->GetChild();
     auto own = downloaderTokens_;
     Task<> transfer = downloader->Start(probe.eTag, probe.contentLength, own, probe.strongTag);
+    Engine::Async::CancellationTokenSource ended;
+    auto signal = CancelWhenDone(transfer, ended);
     while (!transfer.IsDone()) {
-      co_await Engine::Async::Delay(std::chrono::milliseconds(100));
+      try {
+        // A tick, or less once the transfer has ended.
+        auto tick = Engine::Async::Delay(std::chrono::milliseconds(100), ended.Token());
+        co_await tick;
+      } catch (const Engine::Async::OperationCanceledException&) {
+      }
       if (tokens_ != tokens) co_return Transfer::Ended;
       if (own->IsStopped()) {
         Error(ErrorType::Cancelled, kRunCancelled);

@@ -176,6 +176,7 @@ Task<> ComplexDownloaderMultiThread::Start(std::optional<std::string> eTag, std:
     t->bufferSize = BufferSize();
     threads_.push_back(t);
   }
+  running_ = static_cast<int>(threads_.size());
   for (auto& t : threads_) t->task = FetchRange(t);
 
   auto threads = threads_;
@@ -224,7 +225,12 @@ Task<> ComplexDownloaderMultiThread::Start(std::optional<std::string> eTag, std:
       }
       break;
     }
-    co_await Engine::Async::Delay(std::chrono::milliseconds(100));
+    try {
+      // A tick, or less once the last range has ended.
+      auto tick = Engine::Async::Delay(std::chrono::milliseconds(100), rangesEnded_.Token());
+      co_await tick;
+    } catch (const Engine::Async::OperationCanceledException&) {
+    }
     if (tokens_ != tokens) co_return;
   }
   DisposeThreads();
@@ -232,6 +238,12 @@ Task<> ComplexDownloaderMultiThread::Start(std::optional<std::string> eTag, std:
 
 Task<> ComplexDownloaderMultiThread::FetchRange(std::shared_ptr<DownloadThread> range) {
   auto self = shared_from_this();
+  struct Ended {  // however the fetch ends, the last one wakes the supervision
+    ComplexDownloaderMultiThread& d;
+    ~Ended() {
+      if (--d.running_ == 0) d.rangesEnded_.Cancel();
+    }
+  } ended{*this};
   auto fs = range->fs;
   const std::int64_t pos = fs->GetSectionPosition(range->threadIndex, false);
   const MFSPartData part = fs->GetSectionHeadData(range->threadIndex);
@@ -246,15 +258,15 @@ Task<> ComplexDownloaderMultiThread::FetchRange(std::shared_ptr<DownloadThread> 
   }
   // The copy thread ends by itself on a stop (its transfer polls the tokens), so the range waits for
   // its completion instead of polling it.
-  Engine::Async::TaskCompletionSource<> ended;
-  std::thread([range, pos, end, ended] {
+  Engine::Async::TaskCompletionSource<> copied;
+  std::thread([range, pos, end, copied] {
     try {
       CopyRange(range, pos, end);
     } catch (...) {
     }
-    ended.TrySetResult();
+    copied.TrySetResult();
   }).detach();
-  auto copying = ended.GetTask();
+  auto copying = copied.GetTask();
   co_await copying;
   if (range->disposed.load()) co_return;
   if (range->tokens->IsStopped()) {

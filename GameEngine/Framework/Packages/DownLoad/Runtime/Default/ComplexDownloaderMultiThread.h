@@ -22,6 +22,7 @@
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/DownloaderBase.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/LowSpeedBound.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/MultiFileStream.h"
+#include "Platform/Async/CancellationTokenSource.h"
 
 namespace Lumeko::DownLoad::Default {
 
@@ -57,6 +58,8 @@ class ComplexDownloaderMultiThread final : public DownloaderBase,
   std::shared_ptr<DownloadTokens> tokens_;
   std::shared_ptr<OpenedBody> whole_;
   LowSpeedBound lowSpeed_;
+  int running_ = 0;                                 // range fetches not ended (caller's loop)
+  Engine::Async::CancellationTokenSource rangesEnded_;  // cancelled when the last one ends
 };
 
 }  // namespace Lumeko::DownLoad::Default
