@@ -196,6 +196,9 @@ Task<std::optional<ComplexDownloadDetail::Probe>> ComplexDownloadDetail::ProbeSe
   Engine::Net::HttpResponse reply;
   try {
     auto probeTask = tcs.GetTask();
+    // A reply that is there already (a refused connection can be) is still taken at a later drain: a
+    // job never completes inside Start, before its caller could add a handler.
+    if (probeTask.IsDone()) co_await Engine::Async::Yield();
     reply = co_await probeTask;
   } catch (const std::exception& e) {
     if (tokens_ != tokens) co_return std::nullopt;
