@@ -26,7 +26,7 @@ A request takes the first fault F of the plan whose "method" (absent: any) match
   extra: n           n more bytes after the body (implies noLength)
   shortBody: n       send only n bytes of the body, with a Content-Length of n
   cutAfter: n        close the connection after n bytes of the body
-  resetAfter: n      reset the connection (RST) after n bytes of the body (and 0.2 s)
+  resetAfter: n      reset the connection (RST) after n bytes of the body (and 1 s)
   trickle: r         send the body at r bytes per second
 """
 import base64
@@ -192,7 +192,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "resetAfter" in fault:
             # A reset drops whatever the peer has not read yet: give it the bytes first. SO_LINGER
             # with a zero time-out makes close() send RST instead of FIN.
-            time.sleep(0.2)
+            time.sleep(1.0)
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.close_connection = True
             self.connection.close()
