@@ -23,7 +23,8 @@ class IComplexDownloader {
   virtual ~IComplexDownloader() = default;
 
   // `eTag` is stored in the head; `sendIfRange` is true only for a strong tag the server gave, the
-  // only kind a ranged request may name in If-Range. `contentLength` is -1 when not announced.
+  // only kind a ranged request may name in If-Range and replies are compared with. `contentLength` is
+  // -1 when not announced.
   virtual Engine::Async::Task<> Start(std::optional<std::string> eTag, std::int64_t contentLength,
                                       std::shared_ptr<DownloadTokens> tokens, bool sendIfRange) = 0;
   virtual void Stop() = 0;
