@@ -62,6 +62,8 @@ void DL::ResetForTests() {
   _initialized = false;
   defaultRequestTimeout = 30.0f;
   downloadBufferSize = 100000;
+  lowSpeedLimit = 1024;
+  lowSpeedTime = 60.0f;
 }
 
 void Bootstrapper::Execute() {

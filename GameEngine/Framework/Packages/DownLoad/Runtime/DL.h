@@ -41,6 +41,11 @@ class DL {
   static inline float defaultRequestTimeout = 30.0f;
   // Copy-buffer size each downloader takes when it is created.
   static inline int downloadBufferSize = 100000;
+  // The low-speed bound each downloader takes when it is created: a body that brings fewer than
+  // lowSpeedLimit bytes a second, averaged over lowSpeedTime seconds, ends the attempt as Timeout (the
+  // resume state stays). Zero or less turns it off.
+  static inline int lowSpeedLimit = 1024;
+  static inline float lowSpeedTime = 60.0f;
 
   static std::shared_ptr<IDownloadDetail> DownloadFile(const std::string& url, const std::string& destPath,
                                                        std::shared_ptr<ComplexDownloadOptions> options);

@@ -1,6 +1,8 @@
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/BodyStream.h"
 
 #include <atomic>
+#include <cstdio>
+#include <random>
 
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/DL.h"
 #include "Platform/Net/HttpClient.h"
@@ -11,20 +13,38 @@ std::chrono::milliseconds HeaderWait() {
   return std::chrono::milliseconds(static_cast<long long>(DL::defaultRequestTimeout * 1000.0f));
 }
 
-OpenedBody OpenBody(Engine::Net::HttpRequest request, const std::shared_ptr<DownloadTokens>& tokens) {
+bool BodyControl::Stopped() const {
+  if (abort_.load()) return true;
+  std::lock_guard lock(lock_);
+  return tokens_->IsStopped();
+}
+
+std::shared_ptr<DownloadTokens> BodyControl::Tokens() const {
+  std::lock_guard lock(lock_);
+  return tokens_;
+}
+
+void BodyControl::HandOver(std::shared_ptr<DownloadTokens> tokens) {
+  std::lock_guard lock(lock_);
+  tokens_ = std::move(tokens);
+}
+
+OpenedBody OpenBody(Engine::Net::HttpRequest request, std::shared_ptr<BodyControl> control) {
   auto headersIn = std::make_shared<std::atomic<bool>>(false);
   auto deadline = std::chrono::steady_clock::now() + HeaderWait();
-  auto signal = Engine::Net::CancelSignal::FromFunction([tokens, headersIn, deadline] {
-    return tokens->IsStopped() || (!headersIn->load() && std::chrono::steady_clock::now() >= deadline);
+  auto signal = Engine::Net::CancelSignal::FromFunction([control, headersIn, deadline] {
+    return control->Stopped() || (!headersIn->load() && std::chrono::steady_clock::now() >= deadline);
   });
   OpenedBody r;
+  r.control = control;
   r.stream = Engine::Net::HttpClient::OpenStream(std::move(request), signal);
   headersIn->store(true);
+  const auto tokens = control->Tokens();
   if (r.stream.HasHeaders()) {
     r.outcome = OpenedBody::Outcome::Answered;
   } else if (tokens->OperatorToken().IsCancellationRequested() || tokens->IsDisposed()) {
     r.outcome = OpenedBody::Outcome::Cancelled;
-  } else if (tokens->IsStopped() || r.stream.Error() == Engine::Net::NetError::Cancelled ||
+  } else if (control->Stopped() || r.stream.Error() == Engine::Net::NetError::Cancelled ||
              r.stream.Error() == Engine::Net::NetError::TimedOut) {
     r.outcome = OpenedBody::Outcome::TimedOut;
   } else {
@@ -32,6 +52,14 @@ OpenedBody OpenBody(Engine::Net::HttpRequest request, const std::shared_ptr<Down
     r.errorText = r.stream.ErrorText();
   }
   return r;
+}
+
+std::string MadeUpTag() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char text[35];
+  std::snprintf(text, sizeof text, "\"%016llx%016llx\"", static_cast<unsigned long long>(rng()),
+                static_cast<unsigned long long>(rng()));
+  return text;
 }
 
 bool IsUsableStrongTag(const std::string& tag) {

@@ -1,12 +1,11 @@
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ComplexDownloadDetail.h"
 
-#include <cstdio>
-#include <random>
-
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/BodyStream.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ComplexDownloaderMultiThread.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ComplexDownloaderSingleThread.h"
 #include "Platform/Async/Awaiters.h"
+#include "Platform/Async/CancellationTokenSource.h"
+#include "Platform/Async/OperationCanceledException.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Net/HttpClient.h"
@@ -17,12 +16,16 @@ using Engine::Async::Task;
 
 namespace {
 
-std::string MadeUpTag() {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char text[35];
-  std::snprintf(text, sizeof text, "\"%016llx%016llx\"", static_cast<unsigned long long>(rng()),
-                static_cast<unsigned long long>(rng()));
-  return text;
+// What the job records when it finds its run cancelled or timed out.
+constexpr const char* kRunCancelled = "下载任务被主动或被动取消";
+
+// Cancels `ended` once `task` has completed, however it completed.
+Task<> CancelWhenDone(Task<> task, Engine::Async::CancellationTokenSource ended) {
+  try {
+    co_await task;
+  } catch (...) {
+  }
+  ended.Cancel();
 }
 
 }  // namespace
@@ -76,7 +79,9 @@ Task<> ComplexDownloadDetail::RestartAsync(std::shared_ptr<DownloadTokens> token
 }
 
 bool ComplexDownloadDetail::IsDone() const {
-  return downloader_ ? downloader_->IsDone() : isDone_;
+  // The job's own flag, not its downloader's: a downloader is done as soon as its transfer fails,
+  // while the job still holds it (and its files) until the next supervision tick.
+  return isDone_;
 }
 
 float ComplexDownloadDetail::Progress() const {
@@ -106,6 +111,7 @@ void ComplexDownloadDetail::Dispose() {
 
 void ComplexDownloadDetail::ReleaseDownloader() {
   if (auto d = std::move(downloader_)) d->Dispose();
+  downloaderTokens_.reset();
 }
 
 void ComplexDownloadDetail::TakeDownloaderError() {
@@ -141,107 +147,175 @@ void ComplexDownloadDetail::Stop() {
 
 Task<> ComplexDownloadDetail::Run(std::shared_ptr<DownloadTokens> tokens) {
   auto self = shared_from_this();
-  // 1. Probe. The header wait is the engine's (BodyStream.h); the tokens abort it on a stop.
-  Engine::Net::HttpRequest probe(Engine::Net::HttpMethod::Head, url_);
-  probe.timeout = HeaderWait();
+  for (bool again = false;; again = true) {
+    auto probing = ProbeServer(tokens);
+    const std::optional<Probe> probe = co_await probing;
+    if (!probe) co_return;
+    try {
+      if (!ChooseDownloader(*probe)) co_return;
+      auto supervising = Supervise(tokens, *probe);
+      const Transfer transfer = co_await supervising;
+      if (transfer == Transfer::Complete) {
+        auto finishing = Finish(tokens);
+        co_await finishing;
+      } else if (transfer == Transfer::EntityChanged) {
+        if (!again) {
+          Engine::Debug::LogWarning("DL: " + url_ + " answered for another version of the file than the one kept; " +
+                                    "starting again from byte 0");
+          ReleaseDownloader();
+          continue;
+        }
+        TakeDownloaderError();
+        ReleaseDownloader();
+        Done();
+      }
+      co_return;
+    } catch (const std::exception& e) {
+      if (tokens_ != tokens) co_return;
+      if (tokens->IsStopped() || (downloaderTokens_ && downloaderTokens_->IsStopped())) {
+        Error(ErrorType::Cancelled, kRunCancelled);
+        co_return;
+      }
+      Engine::Debug::LogException(e);
+      Error(ErrorType::InternalError, e.what());
+      co_return;
+    }
+  }
+}
+
+Task<std::optional<ComplexDownloadDetail::Probe>> ComplexDownloadDetail::ProbeServer(
+    std::shared_ptr<DownloadTokens> tokens) {
+  auto self = shared_from_this();
+  // The header wait is the engine's (BodyStream.h); the tokens abort it on a stop.
+  Engine::Net::HttpRequest head(Engine::Net::HttpMethod::Head, url_);
+  head.timeout = HeaderWait();
   Engine::Async::TaskCompletionSource<Engine::Net::HttpResponse> tcs;
   Engine::Net::HttpClient::Shared().Send(
-      std::move(probe), [tcs](Engine::Net::HttpResponse r) { tcs.TrySetResult(std::move(r)); },
+      std::move(head), [tcs](Engine::Net::HttpResponse r) { tcs.TrySetResult(std::move(r)); },
       Engine::Net::CancelSignal::FromFunction([tokens] { return tokens->IsStopped(); }));
   Engine::Net::HttpResponse reply;
   try {
     auto probeTask = tcs.GetTask();
+    // A reply that is there already (a refused connection can be) is still taken at a later drain: a
+    // job never completes inside Start, before its caller could add a handler.
+    if (probeTask.IsDone()) co_await Engine::Async::Yield();
     reply = co_await probeTask;
   } catch (const std::exception& e) {
-    if (tokens_ != tokens) co_return;
+    if (tokens_ != tokens) co_return std::nullopt;
     Engine::Debug::LogException(e);
     Error(ErrorType::InternalError, e.what());
-    co_return;
+    co_return std::nullopt;
   }
-  if (tokens_ != tokens) co_return;
+  if (tokens_ != tokens) co_return std::nullopt;
   if (reply.error == Engine::Net::NetError::TimedOut) {
     Error(ErrorType::Timeout, "请求超时");
-    co_return;
+    co_return std::nullopt;
   }
   if (reply.error == Engine::Net::NetError::Cancelled) {
-    Error(ErrorType::Cancelled, "下载任务被主动或被动取消");
-    co_return;
+    Error(ErrorType::Cancelled, kRunCancelled);
+    co_return std::nullopt;
   }
   if (reply.error != Engine::Net::NetError::None) {
     Error(ErrorType::NetworkError, reply.errorText);
-    co_return;
+    co_return std::nullopt;
   }
   if (!reply.IsSuccessStatus()) {
     httpCode_ = static_cast<int>(reply.status);
     Error(ErrorType::HttpError, "无法从服务器获取到正确的资源");
-    co_return;
+    co_return std::nullopt;
   }
+  Probe probe;
+  probe.contentLength = reply.headers.ContentLength().value_or(-1);
+  probe.ranges = reply.headers.AcceptsByteRanges() && probe.contentLength >= 1;
+  const std::string serverTag = reply.headers.ETag();
+  probe.strongTag = IsUsableStrongTag(serverTag);
+  probe.eTag = probe.strongTag ? serverTag : MadeUpTag();
+  co_return probe;
+}
 
-  try {
-    // 3. What the server offers.
-    const std::int64_t contentLength = reply.headers.ContentLength().value_or(-1);
-    const bool ranges = reply.headers.AcceptsByteRanges() && contentLength >= 1;
-    const std::string serverTag = reply.headers.ETag();
-    const bool strongTag = IsUsableStrongTag(serverTag);
-    const std::string eTag = strongTag ? serverTag : MadeUpTag();
+bool ComplexDownloadDetail::ChooseDownloader(const Probe& probe) {
+  const int threads = options_->ThreadCount();
+  if (probe.ranges && threads > 1) {
+    downloader_ = std::make_shared<ComplexDownloaderMultiThread>(url_, destPath_, options_);
+  } else if (probe.ranges) {
+    downloader_ = std::make_shared<ComplexDownloaderSingleThread>(url_, destPath_, options_, true);
+  } else if (!options_->Resumable() && threads < 2) {
+    downloader_ = std::make_shared<ComplexDownloaderSingleThread>(url_, destPath_, options_, false);
+  } else {
+    Error(ErrorType::OptionNotSupported, "服务端不支持断点续传和多线程下载功能");
+    return false;
+  }
+  return true;
+}
 
-    // 4. The downloader.
-    const int threads = options_->ThreadCount();
-    if (ranges && threads > 1) {
-      downloader_ = std::make_shared<ComplexDownloaderMultiThread>(url_, destPath_, options_);
-    } else if (ranges) {
-      downloader_ = std::make_shared<ComplexDownloaderSingleThread>(url_, destPath_, options_, true);
-    } else if (!options_->Resumable() && threads < 2) {
-      downloader_ = std::make_shared<ComplexDownloaderSingleThread>(url_, destPath_, options_, false);
-    } else {
-      Error(ErrorType::OptionNotSupported, "服务端不支持断点续传和多线程下载功能");
-      co_return;
-    }
+void ComplexDownloadDetail::FallBackToOneStream(std::shared_ptr<OpenedBody> wholeBody) {
+  Engine::Debug::Log("DL: " + url_ + " answered a range request with the whole file; downloading it as one stream");
+  ReleaseDownloader();
+  auto single = std::make_shared<ComplexDownloaderSingleThread>(url_, destPath_, options_, true);
+  single->ContinueWith(std::move(wholeBody));
+  downloader_ = std::move(single);
+}
+
+Task<ComplexDownloadDetail::Transfer> ComplexDownloadDetail::Supervise(std::shared_ptr<DownloadTokens> tokens,
+                                                                       Probe probe) {
+  auto self = shared_from_this();
+  for (;;) {
+    // Each downloader works on tokens of its own, so that releasing it (its stop cancels them) ends
+    // only its transfer when the run goes on without it; the job's stop still reaches it.
     auto downloader = downloader_;
-
-    // 5, 6. Transfer and supervision.
-    Task<> transfer = downloader->Start(eTag, contentLength, tokens, strongTag);
+    downloaderTokens_ = tokens->GetChild();
+    auto own = downloaderTokens_;
+    Task<> transfer = downloader->Start(probe.eTag, probe.contentLength, own, probe.strongTag);
+    Engine::Async::CancellationTokenSource ended;
+    auto signal = CancelWhenDone(transfer, ended);
     while (!transfer.IsDone()) {
-      co_await Engine::Async::Delay(std::chrono::milliseconds(100));
-      if (tokens_ != tokens) co_return;
-      if (tokens->IsStopped()) {
-        Error(ErrorType::Cancelled, "下载任务被主动或被动取消");
-        co_return;
+      try {
+        // A tick, or less once the transfer has ended.
+        auto tick = Engine::Async::Delay(std::chrono::milliseconds(100), ended.Token());
+        co_await tick;
+      } catch (const Engine::Async::OperationCanceledException&) {
+      }
+      if (tokens_ != tokens) co_return Transfer::Ended;
+      if (own->IsStopped()) {
+        Error(ErrorType::Cancelled, kRunCancelled);
+        co_return Transfer::Ended;
       }
       if (onProgress_) onProgress_(Progress());
     }
-    // 7.
+    if (auto whole = downloader->TakeWholeBody()) {
+      FallBackToOneStream(std::move(whole));
+      continue;
+    }
     if (downloader->Exception()) {
+      if (downloader->EntityChanged()) co_return Transfer::EntityChanged;
       TakeDownloaderError();
       ReleaseDownloader();
       Done();
-      co_return;
+      co_return Transfer::Ended;
     }
     if (!transfer.IsCompletedSuccessfully()) {
       (void)transfer.Exception();
       Error(ErrorType::InternalError, "下载任务被意外中止");
-      co_return;
+      co_return Transfer::Ended;
     }
-    // 8. Finishing.
-    auto finishing = downloader->TryFinishDownload();
-    co_await finishing;
-    if (tokens_ != tokens) co_return;
-    if (tokens->IsStopped()) {
-      Error(ErrorType::Cancelled, "下载任务被主动或被动取消");
-      co_return;
-    }
-    if (downloader->Exception()) TakeDownloaderError();
-    ReleaseDownloader();
-    Done();
-  } catch (const std::exception& e) {
-    if (tokens_ != tokens) co_return;
-    if (tokens->IsStopped()) {
-      Error(ErrorType::Cancelled, "下载任务被主动或被动取消");
-      co_return;
-    }
-    Engine::Debug::LogException(e);
-    Error(ErrorType::InternalError, e.what());
+    co_return Transfer::Complete;
   }
+}
+
+Task<> ComplexDownloadDetail::Finish(std::shared_ptr<DownloadTokens> tokens) {
+  auto self = shared_from_this();
+  auto downloader = downloader_;
+  auto own = downloaderTokens_;
+  auto finishing = downloader->TryFinishDownload();
+  co_await finishing;
+  if (tokens_ != tokens) co_return;
+  if (own->IsStopped()) {
+    Error(ErrorType::Cancelled, kRunCancelled);
+    co_return;
+  }
+  if (downloader->Exception()) TakeDownloaderError();
+  ReleaseDownloader();
+  Done();
 }
 
 std::shared_ptr<IDownloadDetail> DownloadManagerComplex::DownloadComplex(const std::string& url,

@@ -1,14 +1,19 @@
-// A download job: probes the URL with HEAD, picks the single-stream or multi-range downloader,
-// supervises it on the caller's loop every 100 ms and completes once per run.
+// A download job: probes the URL with HEAD, chooses the single-stream or multi-range downloader,
+// supervises it on the caller's loop every 100 ms, has it finish the file and completes once per run.
 //
 // Invariants:
 //  - Main thread only (the caller's loop): runs, Stop, callbacks and the Complete event.
 //  - A run belongs to the tokens it started with; once the job holds other tokens (Stop, Restart) the
 //    old run ends at its next step without touching the job.
 //  - The downloader is released (disposed) before the job completes, and the job then reports its own
-//    copies of the failure and status, so Complete handlers read final values.
+//    copies of the failure and status, so Complete handlers read final values. IsDone is the job's
+//    own: once it reads true, the destination and its resume files are free for another download.
 //  - If-Range carries only a strong tag the server gave. Without one (none, weak, or 256 bytes or
 //    more) the head gets a made-up tag, so such a download never resumes across runs.
+//  - A run starts over from the probe at most once, when a reply showed that the kept bytes belong to
+//    another entity (the downloader has removed them); the second time the failure stands.
+//  - A server that answers a range request with the whole file gets the rest of the run as one stream,
+//    continuing from that reply.
 #pragma once
 
 #include <memory>
@@ -55,7 +60,23 @@ class ComplexDownloadDetail final : public IDownloadDetail, public std::enable_s
   const std::shared_ptr<IComplexDownloader>& Downloader() const { return downloader_; }
 
  private:
+  // What the probe learnt of the file.
+  struct Probe {
+    std::int64_t contentLength = -1;
+    bool ranges = false;
+    std::string eTag;  // the server's strong tag, or a made-up one
+    bool strongTag = false;
+  };
+  enum class Transfer { Ended, Complete, EntityChanged };
+
   Engine::Async::Task<> Run(std::shared_ptr<DownloadTokens> tokens);
+  // The steps of a run, in order. Each records its own failures: no probe, false or Ended mean the
+  // run is over (completed, or no longer the job's).
+  Engine::Async::Task<std::optional<Probe>> ProbeServer(std::shared_ptr<DownloadTokens> tokens);
+  bool ChooseDownloader(const Probe& probe);
+  Engine::Async::Task<Transfer> Supervise(std::shared_ptr<DownloadTokens> tokens, Probe probe);
+  Engine::Async::Task<> Finish(std::shared_ptr<DownloadTokens> tokens);
+  void FallBackToOneStream(std::shared_ptr<OpenedBody> wholeBody);
   void Done();
   void Error(ErrorType t, std::string msg);
   void TakeDownloaderError();
@@ -64,6 +85,7 @@ class ComplexDownloadDetail final : public IDownloadDetail, public std::enable_s
   std::shared_ptr<ComplexDownloadOptions> options_;
   std::string url_, destPath_;
   std::shared_ptr<IComplexDownloader> downloader_;
+  std::shared_ptr<DownloadTokens> downloaderTokens_;  // a child of the run's tokens
   int httpCode_ = 0;
   DownloadError exception_;
   bool isDone_ = false;

@@ -1,13 +1,15 @@
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ComplexDownloaderSingleThread.h"
 
+#include <thread>
 #include <vector>
 
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/DL.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/BodyStream.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ChecksumVerifyRegistry.h"
-#include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/StoreExceptions.h"
+#include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/MFSHeadHelper.h"
+#include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/ReplyCheck.h"
 #include "Platform/Async/Awaiters.h"
-#include "Platform/Async/DedicatedThread.h"
+#include "Platform/Async/CancellationTokenSource.h"
 #include "Platform/Async/OperationCanceledException.h"
 #include "Platform/Async/TaskCompletionSource.h"
 #include "Platform/Async/WorkerPool.h"
@@ -17,22 +19,17 @@ namespace Lumeko::DownLoad::Default {
 using Engine::Async::Task;
 
 struct ComplexDownloaderSingleThread::Shared {
-  std::atomic<std::int64_t> downloadedBytes{0};
-  std::atomic<bool> threadDone{false};
-  std::atomic<bool> bodyComplete{false};
-  std::mutex lock;  // guards the failure below
-  bool failed = false;
-  ErrorType failure = ErrorType::InternalError;
-  std::string message;
-  int code = -1;
+  explicit Shared(std::shared_ptr<DownloaderBase::Failure> f) : failure(std::move(f)) {}
 
-  void Fail(ErrorType t, std::string m, int c = -1) {
-    std::lock_guard g(lock);
-    failed = true;
-    failure = t;
-    message = std::move(m);
-    code = c;
-  }
+  std::shared_ptr<DownloaderBase::Failure> failure;
+  // Ends the body transfer: a stop of the tokens, or the low-speed bound.
+  std::shared_ptr<BodyControl> control;
+  std::atomic<std::int64_t> downloadedBytes{0};  // bytes in D
+  std::atomic<std::int64_t> size{-1};            // the entity's, which a 200 of another one changes
+  std::atomic<std::int64_t> received{0};         // body bytes read in this attempt
+  std::atomic<bool> bodyOpen{false};
+  std::atomic<bool> bodyComplete{false};
+  Engine::Async::CancellationTokenSource ended;  // cancelled when the copy thread ends
 };
 
 namespace {
@@ -40,81 +37,109 @@ namespace {
 struct CopyJob {
   std::string url;
   bool resumable = false;
-  bool sendIfRange = false;
-  std::optional<std::string> eTag;
-  std::int64_t contentLength = -1;
+  Entity expected;
   std::optional<std::string> checksumType;
   int bufferSize = 100000;
+  std::shared_ptr<OpenedBody> given;
   std::shared_ptr<NormalDownloadStream> store;
   std::shared_ptr<DownloadTokens> tokens;
   std::shared_ptr<IDownloadStatistics> stats;
   std::shared_ptr<ComplexDownloaderSingleThread::Shared> shared;
 };
 
-// The copy thread: sends the GET, checks the reply, appends the body. Read or write failures end it
-// without a report (finishing then finds the file incomplete); failures before the body are recorded.
+// The copy thread: sends the GET (unless a reply was handed over), judges the reply, appends the
+// body. Store failures end it without a report (finishing then finds the file incomplete); failures
+// of the request and the transport are recorded.
 void CopyBody(const CopyJob& job) {
   auto& s = *job.shared;
-  const std::int64_t from = job.store->Length();
-  Engine::Net::HttpRequest req(Engine::Net::HttpMethod::Get, job.url);
-  const bool ranged = job.resumable && job.contentLength > 0;
-  if (ranged) {
-    if (job.sendIfRange && job.eTag) req.SetIfRange(*job.eTag);
-    req.SetRange(from, job.contentLength - 1);
+  auto& store = *job.store;
+  const std::int64_t from = store.Length();
+  std::optional<AskedRange> asked;
+  OpenedBody body;
+  if (job.given) {
+    body = std::move(*job.given);
+  } else {
+    Engine::Net::HttpRequest req(Engine::Net::HttpMethod::Get, job.url);
+    if (job.resumable && job.expected.size > 0) {
+      if (job.expected.strongTag) req.SetIfRange(*job.expected.strongTag);
+      req.SetRange(from, job.expected.size - 1);
+      asked = AskedRange{from, job.expected.size - 1};
+    }
+    body = OpenBody(std::move(req), s.control);
   }
-  OpenedBody body = OpenBody(std::move(req), job.tokens);
   switch (body.outcome) {
     case OpenedBody::Outcome::Answered: break;
-    case OpenedBody::Outcome::Cancelled: s.Fail(ErrorType::Cancelled, "下载被取消"); return;
-    case OpenedBody::Outcome::TimedOut: s.Fail(ErrorType::Timeout, "请求超时"); return;
-    case OpenedBody::Outcome::NetworkFailed: s.Fail(ErrorType::NetworkError, "网络不稳定: " + body.errorText); return;
-  }
-  const long status = body.stream.Status();
-  if (status == 206) {
-    auto cr = body.stream.Headers().GetContentRange();
-    if (!ranged || !cr || cr->first != from || cr->last != job.contentLength - 1 || cr->total != job.contentLength) {
-      s.Fail(ErrorType::HttpError, "无法获取到目标资源", 206);
+    case OpenedBody::Outcome::Cancelled: s.failure->Record(ErrorType::Cancelled, "下载被取消"); return;
+    case OpenedBody::Outcome::TimedOut: s.failure->Record(ErrorType::Timeout, "请求超时"); return;
+    case OpenedBody::Outcome::NetworkFailed:
+      s.failure->Record(ErrorType::NetworkError, "网络不稳定: " + body.errorText);
       return;
-    }
-  } else if (status == 200) {
-    if (from > 0) {
-      // The server sent the whole entity instead of the rest: start the file over.
-      try {
-        job.store->SetLength(0);
-        job.store->SetChecksumVerifier(ChecksumVerifyRegistry::GetVerifier(job.checksumType));
-      } catch (...) {
-        return;
-      }
-      s.downloadedBytes = 0;
-    }
-  } else {
-    s.Fail(ErrorType::HttpError, "无法获取到目标资源", static_cast<int>(status));
-    return;
   }
+  const int status = static_cast<int>(body.stream.Status());
+  const ReplyCheck check = ReplyCheck::Of(status, body.stream.Headers(), job.expected, asked);
+  switch (check.verdict) {
+    case ReplyVerdict::Range: break;
+    case ReplyVerdict::WholeEntity:
+      if (from > 0 || !check.sameEntity) {
+        // The whole entity instead of the rest, or another entity: the file starts over with it.
+        try {
+          auto tag = check.sameEntity ? store.Head().ETag : check.entity.strongTag.value_or(MadeUpTag());
+          store.Restart(std::move(tag), check.entity.size);
+          store.SetChecksumVerifier(ChecksumVerifyRegistry::GetVerifier(job.checksumType));
+        } catch (...) {
+          auto [type, message] = DownloaderBase::KindOf(std::current_exception(), job.tokens.get());
+          s.failure->Record(type, std::move(message));
+          return;
+        }
+        s.downloadedBytes = 0;
+      }
+      s.size = check.entity.size;
+      break;
+    case ReplyVerdict::OtherEntity:
+    case ReplyVerdict::PastTheEnd:
+      s.failure->Record(ErrorType::HttpError, "无法获取到目标资源", status, true);
+      return;
+    case ReplyVerdict::WrongRange:
+    case ReplyVerdict::BadStatus:
+      s.failure->Record(ErrorType::HttpError, "无法获取到目标资源", status);
+      return;
+  }
+  const std::int64_t size = s.size;
+  s.bodyOpen = true;
   job.tokens->ResetRequestTimeout(-1);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::max(1, job.bufferSize)));
-  bool overflow = false;
+  bool pastTheEnd = false;
   for (;;) {
     std::size_t n = body.stream.Read(buffer);
     if (n == 0 || job.tokens->IsStopped()) break;
-    if (job.contentLength >= 0) {
-      const std::int64_t room = job.contentLength - job.store->Length();
+    s.received += static_cast<std::int64_t>(n);
+    if (size >= 0) {
+      const std::int64_t room = size - store.Length();
       if (static_cast<std::int64_t>(n) > room) {
         n = static_cast<std::size_t>(std::max<std::int64_t>(0, room));
-        overflow = true;
+        pastTheEnd = true;
       }
     }
     try {
-      if (n > 0) job.store->Write(buffer, 0, static_cast<int>(n));
+      if (n > 0) store.Write(buffer, 0, static_cast<int>(n));
     } catch (...) {
       return;
     }
     s.downloadedBytes += static_cast<std::int64_t>(n);
     if (job.stats && n > 0) job.stats->RaiseDataTraffic(static_cast<int>(n));
     job.tokens->ResetRequestTimeout(-1);
-    if (overflow) break;
+    if (pastTheEnd) break;
   }
-  s.bodyComplete = body.stream.BodyComplete() && !overflow;
+  if (pastTheEnd && check.verdict == ReplyVerdict::WholeEntity) {
+    // A whole body longer than the entity it was taken for is another entity.
+    s.failure->Record(ErrorType::HttpError, "无法获取到目标资源", status, true);
+    return;
+  }
+  if (!pastTheEnd && !body.stream.BodyComplete() && !job.tokens->IsStopped()) {
+    s.failure->Record(ErrorType::NetworkError, "无法读取目标资源");
+    return;
+  }
+  s.bodyComplete = true;
 }
 
 }  // namespace
@@ -126,25 +151,10 @@ ComplexDownloaderSingleThread::ComplexDownloaderSingleThread(std::string url, st
       url_(std::move(url)),
       destPath_(std::move(destPath)),
       options_(std::move(options)),
-      stats_(DL::Statistics()),
-      bufferSize_(DL::downloadBufferSize) {}
+      stats_(DL::Statistics()) {}
 
 ComplexDownloaderSingleThread::~ComplexDownloaderSingleThread() {
   Stop();
-}
-
-void ComplexDownloaderSingleThread::Error(ErrorType t, std::string msg, int code) {
-  {
-    std::lock_guard lock(errorLock_);
-    exception_ = std::make_shared<DownloadErrorException>(t, std::move(msg));
-  }
-  if (t == ErrorType::HttpError) httpCode_ = code;
-  isDone_ = true;
-}
-
-DownloadError ComplexDownloaderSingleThread::Exception() const {
-  std::lock_guard lock(errorLock_);
-  return exception_;
 }
 
 void ComplexDownloaderSingleThread::CheckStopped() const {
@@ -152,12 +162,19 @@ void ComplexDownloaderSingleThread::CheckStopped() const {
   tokens_->ThrowIfCancellationRequested();
 }
 
-float ComplexDownloaderSingleThread::Progress() const {
-  if (finishing_) return 1.0f;
-  if (!fileStream_ || !shared_) return 0.0f;
-  const std::int64_t size = fileStream_->Head().Size;
-  if (size <= 0) return 0.0f;
-  return static_cast<float>(static_cast<double>(shared_->downloadedBytes.load()) / static_cast<double>(size));
+std::int64_t ComplexDownloaderSingleThread::HeldBytes() const {
+  return shared_ ? shared_->downloadedBytes.load() : 0;
+}
+
+std::int64_t ComplexDownloaderSingleThread::EntitySize() const {
+  return fileStream_ && shared_ ? shared_->size.load() : 0;
+}
+
+void ComplexDownloaderSingleThread::DiscardState() {
+  if (fileStream_) {
+    fileStream_->Discard(true);
+    fileStream_.reset();
+  }
 }
 
 Task<> ComplexDownloaderSingleThread::Start(std::optional<std::string> eTag, std::int64_t contentLength,
@@ -169,49 +186,64 @@ Task<> ComplexDownloaderSingleThread::Start(std::optional<std::string> eTag, std
     CheckStopped();
     fileStream_ = std::make_shared<NormalDownloadStream>(destPath_, eTag, contentLength, resumable_);
     fileStream_->SetChecksumVerifier(ChecksumVerifyRegistry::GetVerifier(options_->ChecksumType()));
-    shared_ = std::make_shared<Shared>();
+    shared_ = std::make_shared<Shared>(failure_);
     shared_->downloadedBytes = fileStream_->Length();
+    shared_->size = contentLength;
     if (resumable_ && contentLength >= 0 && fileStream_->Length() >= contentLength) co_return;
 
     CopyJob job;
     job.url = url_;
     job.resumable = resumable_;
-    job.sendIfRange = sendIfRange;
-    job.eTag = eTag;
-    job.contentLength = contentLength;
+    job.expected = Entity{sendIfRange ? eTag : std::nullopt, contentLength};
     job.checksumType = options_->ChecksumType();
-    job.bufferSize = bufferSize_;
+    job.bufferSize = BufferSize();
+    job.given = std::move(given_);
+    if (job.given) {
+      // The handed-over transfer goes on under these tokens, and the bound can end it.
+      shared_->control = job.given->control;
+      shared_->control->HandOver(tokens);
+    } else {
+      shared_->control = std::make_shared<BodyControl>(tokens);
+    }
     job.store = fileStream_;
     job.tokens = tokens;
     job.stats = stats_;
     job.shared = shared_;
     auto shared = shared_;
     // Detached: Stop never waits for it; it holds its own references and ends by itself on a stop
-    // (its transfer polls the tokens), completing `ended`.
+    // (its transfer polls the tokens).
     Engine::Async::TaskCompletionSource<> ended;
     std::thread([job = std::move(job), shared, ended] {
       try {
         CopyBody(job);
       } catch (...) {
       }
-      shared->threadDone = true;
+      shared->ended.Cancel();
       ended.TrySetResult();
     }).detach();
     auto copying = ended.GetTask();
-    co_await copying;
-    CheckStopped();
-    std::lock_guard g(shared->lock);
-    if (shared->failed) Error(shared->failure, shared->message, shared->code);
-  } catch (const Engine::Async::OperationCanceledException& e) {
-    if (tokens->IsActivelyCancelled(e.Token())) {
-      Error(ErrorType::Cancelled, "下载被取消");
-    } else {
-      Error(ErrorType::Timeout, "请求超时");
+    // Watch the copy thread every 100 ms (or as soon as it ends) for a stop and for a trickle.
+    while (!copying.IsDone()) {
+      try {
+        auto tick = Engine::Async::Delay(std::chrono::milliseconds(100), shared->ended.Token());
+        co_await tick;
+      } catch (const Engine::Async::OperationCanceledException&) {
+      }
+      CheckStopped();
+      if (shared->bodyOpen && lowSpeed_.TooSlow(shared->received)) {
+        Error(ErrorType::Timeout, "请求超时");
+        shared->control->Abort();
+        co_await copying;  // it ends within one poll of its transfer; what it records now is dropped
+        co_return;
+      }
     }
-  } catch (const IOException& e) {
-    Error(ErrorType::StorageIOError, e.what());
-  } catch (const std::exception& e) {
-    Error(ErrorType::InternalError, e.what());
+    CheckStopped();
+    if (failure_->Exception()) {
+      if (failure_->EntityChanged()) DiscardState();
+      isDone_ = true;
+    }
+  } catch (...) {
+    Error(std::current_exception(), tokens.get());
   }
 }
 
@@ -220,8 +252,8 @@ Task<> ComplexDownloaderSingleThread::TryFinishDownload() {
   if (!fileStream_) co_return;
   finishing_ = true;
   auto store = fileStream_;
-  const std::int64_t size = store->Head().Size;
-  const bool complete = size < 0 ? (shared_ && shared_->bodyComplete.load()) : store->Length() == size;
+  const std::int64_t size = shared_->size;
+  const bool complete = size < 0 ? shared_->bodyComplete.load() : store->Length() == size;
   if (!complete) {
     if (size < 0) {
       Error(ErrorType::NetworkError, "无法读取目标资源");
@@ -246,7 +278,12 @@ void ComplexDownloaderSingleThread::Stop() {
   if (tokens_) tokens_->Cancel();
   isDone_ = true;
   if (fileStream_) {
-    fileStream_->Close();
+    // A download that cannot resume has no use for its head.
+    if (resumable_) {
+      fileStream_->Close();
+    } else {
+      fileStream_->Discard(false);
+    }
     fileStream_.reset();
   }
   finishing_ = false;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/DownloadErrorException.h"
+#include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/BodyStream.h"
 #include "GameEngine/Framework/Packages/DownLoad/Runtime/Default/DownloadTokens.h"
 #include "Platform/Async/Task.h"
 
@@ -22,7 +23,8 @@ class IComplexDownloader {
   virtual ~IComplexDownloader() = default;
 
   // `eTag` is stored in the head; `sendIfRange` is true only for a strong tag the server gave, the
-  // only kind a ranged request may name in If-Range. `contentLength` is -1 when not announced.
+  // only kind a ranged request may name in If-Range and replies are compared with. `contentLength` is
+  // -1 when not announced.
   virtual Engine::Async::Task<> Start(std::optional<std::string> eTag, std::int64_t contentLength,
                                       std::shared_ptr<DownloadTokens> tokens, bool sendIfRange) = 0;
   virtual void Stop() = 0;
@@ -33,6 +35,12 @@ class IComplexDownloader {
   virtual int HttpCode() const = 0;
   virtual int BufferSize() const = 0;
   virtual void SetBufferSize(int size) = 0;
+  // With a recorded failure: a reply was of another entity than the kept bytes (or said they reach past
+  // its end), and the kept state is removed, so a new start from byte 0 may succeed.
+  virtual bool EntityChanged() const = 0;
+  // After a transfer that ended without a failure: a whole-entity reply (a 200 to a range request) the
+  // downloader could not use, for the single stream to continue from (once; none afterwards).
+  virtual std::shared_ptr<OpenedBody> TakeWholeBody() { return nullptr; }
   void Dispose() { Stop(); }
 };
 

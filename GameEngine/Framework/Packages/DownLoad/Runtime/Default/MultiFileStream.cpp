@@ -281,6 +281,16 @@ std::optional<std::string> MultiFileStream::ExportToDisk(bool deleteSectionFiles
       // D is complete on disk; the resume state goes, range 0 (the guard) last and while still locked.
       TryRemoveFile(HeadPath(fileName_));
       for (int i = static_cast<int>(sections_.size()) - 1; i >= 0; --i) TryRemoveFile(RangePath(fileName_, i));
+      // The last close of an unlinked file frees its pages: about 40 ms per 128 MiB on tmpfs, so the
+      // ranges are closed side by side rather than one after another.
+      std::vector<std::thread> closers;
+      for (auto& section : sections_) {
+        closers.emplace_back([&s = *section] {
+          std::lock_guard rangeLock(s.Lock);
+          s.Stream.Close();
+        });
+      }
+      for (auto& t : closers) t.join();
     }
   }
   Dispose(true);

@@ -33,9 +33,23 @@ NormalDownloadStream::~NormalDownloadStream() {
   Dispose(true);
 }
 
+MFSHeadData NormalDownloadStream::Head() const {
+  std::lock_guard lock(lock_);
+  return head_;
+}
+
+void NormalDownloadStream::Restart(std::optional<std::string> eTag, std::int64_t fileSize) {
+  std::lock_guard lock(lock_);
+  if (IsDisposed()) throw ObjectDisposedException("NormalDownloadStream");
+  fs_.Truncate(0);
+  length_ = 0;
+  head_ = MFSHeadData(1, fileSize, std::move(eTag));
+  MFSHeadHelper::Write(fileName_ + MFSHeadHelper::HEAD_FILE_SUFFIX, head_);
+}
+
 void NormalDownloadStream::Write(std::span<const std::uint8_t> buffer, int offset, int count) {
   std::lock_guard lock(lock_);
-  if (IsDisposed()) throw IOException("没有section可写");
+  if (IsDisposed()) throw ObjectDisposedException("NormalDownloadStream");
   if (count <= 0) return;
   if (ChecksumVerifier) ChecksumVerifier->Write(buffer, offset, count);
   fs_.WriteAt(buffer.data() + offset, static_cast<std::size_t>(count), length_.load());
@@ -59,7 +73,7 @@ void NormalDownloadStream::Flush() {
 
 void NormalDownloadStream::SetLength(std::int64_t value) {
   std::lock_guard lock(lock_);
-  if (IsDisposed()) throw IOException("没有section可写");
+  if (IsDisposed()) throw ObjectDisposedException("NormalDownloadStream");
   fs_.Truncate(value);
   length_ = value;
 }
@@ -93,6 +107,16 @@ std::optional<std::string> NormalDownloadStream::Finish() {
   fs_.Close();
   Disposed = true;
   return result;
+}
+
+void NormalDownloadStream::Discard(bool withDestination) {
+  std::lock_guard lock(lock_);
+  if (IsDisposed()) return;
+  // Removed while D is still locked, so no other store opens D between the removal and the close.
+  TryRemoveFile(fileName_ + MFSHeadHelper::HEAD_FILE_SUFFIX);
+  if (withDestination) TryRemoveFile(fileName_);
+  fs_.Close();
+  Disposed = true;
 }
 
 }  // namespace Lumeko::DownLoad::Default

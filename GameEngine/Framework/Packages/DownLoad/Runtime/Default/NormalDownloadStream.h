@@ -5,7 +5,8 @@
 //  - Kept bytes of D are continued only when the head names the same tag and size and D is not longer
 //    than that size; otherwise D is emptied (keeping the locked file) and the head rewritten.
 //  - One copy thread appends; a mutex still guards the file so Dispose from the caller's loop closes
-//    it at once and a late chunk fails instead of landing in a reused descriptor.
+//    it at once and a late chunk fails (ObjectDisposedException) instead of landing in a reused
+//    descriptor.
 #pragma once
 
 #include <mutex>
@@ -23,7 +24,11 @@ class NormalDownloadStream final : public DownloadStream {
                        bool keepExisting = true);
   ~NormalDownloadStream() override;
 
-  const MFSHeadData& Head() const { return head_; }
+  // A copy: a copy thread may replace the head (Restart) while the caller's loop reads it.
+  MFSHeadData Head() const;
+  // Starts D over for another entity: empties it and rewrites the head with `eTag` and `fileSize`.
+  // The verifier is the caller's to replace.
+  void Restart(std::optional<std::string> eTag, std::int64_t fileSize);
 
   // Feeds the verifier, then appends.
   void Write(std::span<const std::uint8_t> buffer, int offset, int count) override;
@@ -44,6 +49,9 @@ class NormalDownloadStream final : public DownloadStream {
   void SetChecksumVerifier(std::unique_ptr<IChecksumVerifier> verifier) override;
   // The verifier's result; closes D and deletes the head file.
   std::optional<std::string> Finish() override;
+  // Closes the store after deleting its head file, and D too with `withDestination`: state that can
+  // never be resumed.
+  void Discard(bool withDestination);
 
  private:
   std::string fileName_;

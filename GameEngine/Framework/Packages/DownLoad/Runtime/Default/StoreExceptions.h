@@ -37,5 +37,10 @@ struct IndexOutOfRangeException : std::out_of_range {
 struct InvalidOperationException : std::logic_error {
   using std::logic_error::logic_error;
 };
+// Use of a store after it was closed (a stop closes it under a running copy thread); the message
+// names the object.
+struct ObjectDisposedException : InvalidOperationException {
+  using InvalidOperationException::InvalidOperationException;
+};
 
 }  // namespace Lumeko::DownLoad::Default

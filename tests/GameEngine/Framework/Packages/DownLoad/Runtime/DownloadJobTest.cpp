@@ -50,11 +50,8 @@ std::shared_ptr<ComplexDownloadOptions> Opts(int threads, std::optional<std::str
 
 std::shared_ptr<IDownloadDetail> RunJob(const std::string& url, const std::string& dest,
                                      std::shared_ptr<ComplexDownloadOptions> options) {
-  auto job = DL::DownloadFile(url, dest, std::move(options));
-  EXPECT_NE(job, nullptr);
-  if (job) {
-    EXPECT_TRUE(PumpUntil([&] { return job->IsDone(); })) << url;
-  }
+  auto job = DownloadAndWait(url, dest, std::move(options));
+  EXPECT_TRUE(job && job->IsDone()) << url;
   return job;
 }
 
@@ -168,7 +165,7 @@ TEST_F(DownloadHttp, EveryErrorKindFromARealCause) {
       {"wrong checksum", Nginx("/files/a.bin"), dir / "d", Opts(2, "md5", "00"), "ChecksumMismatch: 校验码验证失败", -1, 30},
       {"unregistered checksum", Nginx("/files/tiny.txt"), dir / "e", Opts(1, "sha512", "x"), "ChecksumMismatch: 校验码验证失败", -1, 30},
       {"leading zero kept", Nginx("/files/tiny.txt"), dir / "e2", Opts(1, "crc32", "0" + Sum<ChecksumVerifierCRC32>(kTiny)), "ChecksumMismatch: 校验码验证失败", -1, 30},
-      {"short body", Python("/short/a.bin"), dir / "f", Opts(1, {}, {}, false), "InternalError: 下载的文件不完整", -1, 30},
+      {"body cut short", Python("/short/a.bin"), dir / "f", Opts(1, {}, {}, false), "NetworkError: 无法读取目标资源", -1, 30},
       {"no ranges but resumable", Python("/a.bin"), dir / "g", Opts(1, {}, {}, true), "OptionNotSupported: 服务端不支持断点续传和多线程下载功能", 0, 30},
       {"no ranges but threads", Python("/a.bin"), dir / "h", Opts(3, {}, {}, false), "OptionNotSupported: 服务端不支持断点续传和多线程下载功能", 0, 30},
       {"no headers in time", Python("/stall-head/x"), dir / "i", Opts(1), "Timeout: 请求超时", 0, 0.5f},
@@ -281,10 +278,10 @@ TEST_F(DownloadHttp, AWholeBodyAnswerToARangeRestartsTheStream) {
   auto job = RunJob(Nginx("/norange/a.bin"), dest, Opts(1, "md5", Sum<ChecksumVerifierMD5>(gPayload)));
   EXPECT_EQ(Kind(job), "ok");
   EXPECT_TRUE(ReadFileText(dest) == gPayload);
-  // Ranges cannot use such a server: the first range answer is a 200.
-  auto multi = RunJob(Nginx("/norange/a.bin"), dir / "m.bin", Opts(4));
-  EXPECT_EQ(Kind(multi), "HttpError: 无法获取到目标资源");
-  EXPECT_EQ(multi->HttpCode(), 200);
+  // Ranges go on as one stream with the first 200 (DownloadFaultTest.cpp looks closer).
+  auto multi = RunJob(Nginx("/norange/a.bin"), dir / "m.bin", Opts(4, "md5", Sum<ChecksumVerifierMD5>(gPayload)));
+  EXPECT_EQ(Kind(multi), "ok");
+  EXPECT_TRUE(ReadFileText(dir / "m.bin") == gPayload);
 }
 
 TEST_F(DownloadHttp, WithoutAServerTagNothingResumesAcrossRuns) {

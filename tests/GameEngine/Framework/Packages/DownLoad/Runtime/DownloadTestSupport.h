@@ -37,6 +37,16 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
   return true;
 }
 
+// Starts a download through the facade and runs frames until it is done or the limit passes; null
+// when the facade is not started.
+inline std::shared_ptr<Lumeko::DownLoad::IDownloadDetail> DownloadAndWait(
+    const std::string& url, const std::string& dest, std::shared_ptr<Lumeko::DownLoad::ComplexDownloadOptions> options,
+    std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  auto job = Lumeko::DownLoad::DL::DownloadFile(url, dest, std::move(options));
+  if (job) PumpUntil([&] { return job->IsDone(); }, limit);
+  return job;
+}
+
 inline void PumpFor(std::chrono::milliseconds time) {
   const auto end = std::chrono::steady_clock::now() + time;
   PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, time + std::chrono::seconds(1));

@@ -311,7 +311,7 @@ TEST(NormalDownloadStream, VerifierCoversKeptBytesAndFinishDropsHead) {
   EXPECT_EQ(s.Finish(), "376e6e7");
   EXPECT_EQ(ReadFileText(d), "123456789");
   EXPECT_FALSE(fs::exists(d + ".head"));
-  EXPECT_THROW(s.Write(Bytes("x"), 0, 1), IOException);  // closed stores take no late chunk
+  EXPECT_THROW(s.Write(Bytes("x"), 0, 1), ObjectDisposedException);  // closed stores take no late chunk
   NormalDownloadStream again(d, "t", 9);
   EXPECT_EQ(again.Length(), 0);  // no head: starts from byte 0
 }
