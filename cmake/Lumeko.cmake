@@ -5,8 +5,10 @@
 #     (a subsystem spans folders). Includes are rooted at the project: #include "Platform/Core/Object.h".
 #   lumeko_test(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s])
 #     A GoogleTest executable registered as one ctest.
-#   lumeko_fuzzer(<name> SOURCES ... DEPS ... [SECONDS n])
-#     A libFuzzer target, built only with LUMEKO_FUZZ, run as one ctest labelled "fuzz".
+#   lumeko_fuzzer(<name> SOURCES ... DEPS ... [SECONDS n] [SEEDS dir] [ARGS ...])
+#     A libFuzzer target, built only with LUMEKO_FUZZ, run as one ctest labelled "fuzz" for n seconds.
+#     SEEDS is a folder of starting inputs in the source tree, only read: what the run finds goes to
+#     <name>-corpus in the build tree (kept between runs), crash inputs to <name>-artifacts.
 
 add_custom_target(fuzzers)
 
@@ -69,7 +71,7 @@ function(lumeko_test name)
 endfunction()
 
 function(lumeko_fuzzer name)
-  cmake_parse_arguments(A "" "SECONDS" "SOURCES;DEPS;ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS;SEEDS" "SOURCES;DEPS;ARGS" ${ARGN})
   if(NOT LUMEKO_FUZZ)
     return()
   endif()
@@ -81,6 +83,18 @@ function(lumeko_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS} -fsanitize=fuzzer)
   add_dependencies(fuzzers ${name})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 ${A_ARGS})
+  set(corpus "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
+  set(artifacts "${CMAKE_CURRENT_BINARY_DIR}/${name}-artifacts")
+  file(MAKE_DIRECTORY "${corpus}" "${artifacts}")
+  set(dirs "${corpus}")
+  if(A_SEEDS)
+    if(NOT IS_ABSOLUTE "${A_SEEDS}")
+      set(A_SEEDS "${CMAKE_CURRENT_SOURCE_DIR}/${A_SEEDS}")
+    endif()
+    list(APPEND dirs "${A_SEEDS}")
+  endif()
+  # -timeout: one input taking 10 s is a finding (a hang), not a slow run.
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10
+           -artifact_prefix=${artifacts}/ ${A_ARGS} ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
 endfunction()
