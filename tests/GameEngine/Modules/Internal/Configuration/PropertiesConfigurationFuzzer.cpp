@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Modules/Internal/Configuration/AlreadyExistsException.h"
 #include "GameEngine/Modules/Internal/Configuration/PropertiesConfiguration.h"
 #include "Platform/Text/ArgumentException.h"
@@ -52,6 +53,12 @@ void ReadEveryWay(const PropertiesConfiguration& store, const std::string& key) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Failed conversions log a warning with a stack trace: most of a run's time, and no reading.
+  static const bool quiet = [] {
+    Lumeko::Log::LogManager::Default().SetLevel(Lumeko::Log::Level::OFF);
+    return true;
+  }();
+  (void)quiet;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   PropertiesConfiguration store;
   try {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonExceptions.h"
+#include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
@@ -48,6 +49,8 @@ ReplyHost& Host() {
     Engine::Android::HostBridge::SetHost(h);
     NativeAndroid::LookUpHostClasses();
     NativeAndroid::SupportEngineProtocol = false;
+    // Failures log with a stack trace: most of a run's time, and no reading.
+    Lumeko::Log::LogManager::Default().SetLevel(Lumeko::Log::Level::OFF);
     Engine::Debug::SetSink([](const Engine::LogEntry&) {});
     return h;
   }();
