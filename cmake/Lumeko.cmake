@@ -93,8 +93,9 @@ function(lumeko_fuzzer name)
     endif()
     list(APPEND dirs "${A_SEEDS}")
   endif()
-  # -timeout: one input taking 10 s is a finding (a hang), not a slow run.
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10
+  # Findings beside crashes: one input taking 10 s (a hang), one allocation above 512 MB (inputs are a
+  # few KB, so a claimed size taken at its word).
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=512
            -artifact_prefix=${artifacts}/ ${A_ARGS} ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
 endfunction()
