@@ -5,8 +5,12 @@
 // gives, written and re-read, gives itself again).
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonExceptions.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
