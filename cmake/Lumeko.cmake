@@ -17,8 +17,10 @@
 #     benchmarks). Modules link the modules they include, never a subsystem.
 #   lumeko_test(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT s])
 #     A GoogleTest executable registered as one ctest.
-#   lumeko_fuzzer(<name> SOURCES ... DEPS ... [SECONDS n])
-#     A libFuzzer target, built only with LUMEKO_FUZZ, run as one ctest labelled "fuzz".
+#   lumeko_fuzzer(<name> SOURCES ... DEPS ... [SECONDS n] [SEEDS dir] [ARGS ...])
+#     A libFuzzer target, built only with LUMEKO_FUZZ, run as one ctest labelled "fuzz" for n seconds.
+#     SEEDS is a folder of starting inputs in the source tree, only read: what the run finds goes to
+#     <name>-corpus in the build tree (kept between runs), crash inputs to <name>-artifacts.
 #   lumeko_bench(<name> SOURCES ... DEPS ...)
 #     A benchmark executable, built only with LUMEKO_BENCH.
 #   lumeko_write_target_list(<file>)
@@ -183,7 +185,7 @@ function(lumeko_test name)
 endfunction()
 
 function(lumeko_fuzzer name)
-  cmake_parse_arguments(A "" "SECONDS" "SOURCES;DEPS;ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS;SEEDS" "SOURCES;DEPS;ARGS" ${ARGN})
   if(NOT LUMEKO_FUZZ)
     _lumeko_declare(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS})
     return()
@@ -196,7 +198,20 @@ function(lumeko_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS} -fsanitize=fuzzer)
   add_dependencies(fuzzers ${name})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 ${A_ARGS})
+  set(corpus "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
+  set(artifacts "${CMAKE_CURRENT_BINARY_DIR}/${name}-artifacts")
+  file(MAKE_DIRECTORY "${corpus}" "${artifacts}")
+  set(dirs "${corpus}")
+  if(A_SEEDS)
+    if(NOT IS_ABSOLUTE "${A_SEEDS}")
+      set(A_SEEDS "${CMAKE_CURRENT_SOURCE_DIR}/${A_SEEDS}")
+    endif()
+    list(APPEND dirs "${A_SEEDS}")
+  endif()
+  # Findings beside crashes: one input taking 10 s (a hang), one allocation above 512 MB (inputs are a
+  # few KB, so a claimed size taken at its word).
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=512
+           -artifact_prefix=${artifacts}/ ${A_ARGS} ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 900)
 endfunction()
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonExceptions.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/LuaAssetMap.h"
 
 namespace Lumeko::Modules::Addressable {
@@ -56,7 +57,12 @@ std::vector<std::uint8_t> LuaBin::GetScriptByIndex(int index) const {
 }
 
 LuaAssetMap LuaAssetMap::FromJson(std::string_view text) {
-  LKJsonObject root = LKJson::DeserializeWithoutWrapper(text);
+  LKJsonObject root;
+  try {
+    root = LKJson::DeserializeWithoutWrapper(text);
+  } catch (const LKJsonDeserializeException& e) {
+    throw std::invalid_argument(std::string("AssetsMap: not JSON: ") + e.CauseText());
+  }
   if (!root.IsDictionary()) throw std::invalid_argument("AssetsMap: not a JSON object");
   LuaAssetMap m;
   if (const LKJsonObject* v = root.Find("Version"); v && !v->IsNull()) {

@@ -202,7 +202,10 @@ void LKServerDataRequest::HandleMessageCallback(const std::string& reply) {
     return;
   }
   if (!Json::IsObject(root)) return;
-  for (const auto& [key, envelope] : Json::MembersOf(root)) {
+  for (const auto& member : Json::MembersOf(root)) {
+    // Plain references, not a structured binding: clang 14 cannot capture one in the lambdas below.
+    const std::string& key = member.first;
+    const Json::Data& envelope = member.second;
     if (!Json::IsObject(envelope)) continue;
     auto& list = _requestingList();
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r->_requestKey == key; });

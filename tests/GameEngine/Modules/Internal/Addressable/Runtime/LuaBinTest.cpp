@@ -108,7 +108,9 @@ TEST(LuaAssetMapTest, ReadsFieldsByExactNameWithDefaults) {
   EXPECT_FALSE(m.IsEncode);  // keys match exactly
   EXPECT_TRUE(m.IsCacheLua);
   EXPECT_EQ(m.LuaPaths, (std::vector<std::string>{"a.lua", "b/c.lua.bytes"}));
-  for (const char* bad : {"[1,2]", R"({"LuaPaths":"a.lua"})", R"({"IsCacheLua":"yes"})", "not json"})
+  // Texts the JSON reader fails on (cut short, as the fuzzer found) fail the same way as the others.
+  for (const char* bad : {"[1,2]", R"({"LuaPaths":"a.lua"})", R"({"IsCacheLua":"yes"})", "not json",
+                          R"({"LuaPaths":["a.lua")", R"({"Version":"1.0.0","IsEncode":fa)"})
     EXPECT_THROW(LuaAssetMap::FromJson(bad), std::invalid_argument) << bad;
 }
 
