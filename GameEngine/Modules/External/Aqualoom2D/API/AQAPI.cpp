@@ -24,9 +24,15 @@ void LogFromModule(std::int32_t level, const char* message) {
   else if (level == 1) Engine::Debug::LogWarning(message);
   else Engine::Debug::Log(message);
 }
+
+const Table* g_override = nullptr;
 }  // namespace
 
-const Table* Get() {
+void Override(const Table* table) { g_override = table; }
+
+const Table* Get() { return g_override ? g_override : Module(); }
+
+const Table* Module() {
   static Engine::LazyLibrary<Table> library("libliquidfundll.so", [](Engine::SharedLibrary& l, Table& a) {
     LIQUIDFUN_FUNCTIONS(LUMEKO_LIBRARY_BIND)
     if (l.Ok()) a.SetLogHook(&LogFromModule);

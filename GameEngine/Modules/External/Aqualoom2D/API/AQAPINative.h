@@ -80,6 +80,10 @@ struct Table {
 
 // The opened module's table, or null when it or an export is missing (logged once).
 const Table* Get();
+// Puts another table in front of the module's (tests record the arguments callers send); null restores.
+void Override(const Table* table);
+// The module's own table, whatever is in front of it.
+const Table* Module();
 // Shared zero buffers for the empty results of each layout: at least `count` zero floats; {0}.
 const float* Zeros(std::size_t count);
 const int* NoIndices();
