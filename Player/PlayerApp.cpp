@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQSceneComponents.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
@@ -57,6 +58,8 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Engine::RegisterCoreBindings();
   Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
+  // The physics components: scene documents make them, scripts reach them by their bare names.
+  Aqualoom2D::RegisterSceneComponents();
   // The application log: "app.log" in the data folder, from the first frame on.
   Lumeko::Framework::App::ApplicationHelper::Instance();
 

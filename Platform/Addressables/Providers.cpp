@@ -9,6 +9,7 @@
 #include "Platform/Assets/AssetFormatError.h"
 #include "Platform/Assets/AudioClip.h"
 #include "Platform/Assets/GameObjectTemplate.h"
+#include "Platform/Assets/SettingsAsset.h"
 #include "Platform/Assets/Sprite.h"
 #include "Platform/Assets/TextAsset.h"
 #include "Platform/Assets/VideoClip.h"
@@ -93,6 +94,7 @@ std::shared_ptr<Assets::Asset> Decode(AssetKind kind, const std::string& name, c
       return std::make_shared<Assets::GameObjectTemplate>(name, std::move(doc.roots.front()));
     }
     case AssetKind::Scene: return std::make_shared<Assets::SceneAsset>(name, Assets::SceneDocument::Parse(name, bytes));
+    case AssetKind::Settings: return Assets::SettingsAsset::FromJson(name, bytes);
     case AssetKind::Object: break;
   }
   return std::make_shared<Assets::PlainAsset>(name, bytes);

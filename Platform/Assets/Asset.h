@@ -9,7 +9,7 @@
 namespace Engine::Assets {
 
 // Exact kinds the catalog system loads; a typed load matches kinds exactly, `Object` accepts any.
-enum class AssetKind { Object = 0, Text, Texture, Sprite, AudioClip, VideoClip, Prefab, Scene };
+enum class AssetKind { Object = 0, Text, Texture, Sprite, AudioClip, VideoClip, Prefab, Scene, Settings };
 
 const char* AssetKindName(AssetKind kind);
 // The kind named by a catalog's type text ("Text", "Texture", ...); false for an unknown name.

@@ -4,14 +4,17 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "Platform/Assets/AssetFormatError.h"
 #include "Platform/Assets/AudioClip.h"
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Handle.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/SharedLibrary/SharedLibrary.h"
 
@@ -62,7 +65,8 @@ LazyLibrary<Mpg123Api>& Mpg123() {
 }  // namespace
 
 namespace {
-constexpr const char* kKindNames[] = {"Object", "Text", "Texture", "Sprite", "AudioClip", "VideoClip", "Prefab", "Scene"};
+constexpr const char* kKindNames[] = {"Object", "Text", "Texture", "Sprite", "AudioClip", "VideoClip", "Prefab", "Scene",
+                                      "Settings"};
 }
 
 const char* AssetKindName(AssetKind kind) {
@@ -317,13 +321,53 @@ void SceneDocument::RegisterComponentFactory(const std::string& type, ComponentF
 
 void SceneDocument::UnregisterComponentFactory(const std::string& type) { Factories().erase(type); }
 
-GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
+namespace {
+
+// The document build under way: node ids seen so far and the references waiting for them.
+struct BuildSession {
+  int depth = 0;
+  std::map<std::string, Handle<GameObject>> ids;
+  std::vector<std::pair<std::string, std::function<void(GameObject*)>>> waiting;
+};
+BuildSession& Session() {
+  static BuildSession s;
+  return s;
+}
+
+// Opens a session for the outermost build and resolves its references when that build ends.
+class SessionScope {
+ public:
+  SessionScope() { ++Session().depth; }
+  ~SessionScope() {
+    BuildSession& s = Session();
+    if (--s.depth > 0) return;
+    auto waiting = std::move(s.waiting);
+    auto ids = std::move(s.ids);
+    s = {};
+    for (auto& [id, use] : waiting) {
+      auto it = ids.find(id);
+      GameObject* go = it == ids.end() ? nullptr : it->second.Get();
+      if (!go) Debug::LogWarning("Document: no object with id '" + id + "' for a reference");
+      try {
+        use(go);
+      } catch (const std::exception& e) {
+        Debug::LogException(e);
+      }
+    }
+  }
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+};
+
+GameObject& BuildNode(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
   GameObject& go = GameObject::Create(node.name, parent ? parent->scene() : scene);
   if (parent) go.transform()->SetParent(parent->transform(), false);
   go.SetTag(node.tag);
   go.SetLayer(node.layer);
   go.transform()->SetLocalPosition(node.position);
+  go.transform()->SetLocalEulerAngles(node.rotation);
   go.transform()->SetLocalScale(node.scale);
+  if (!node.id.empty()) Session().ids[node.id] = &go;
   for (const ComponentData& c : node.components) {
     auto it = Factories().find(c.type);
     if (it == Factories().end()) {
@@ -336,13 +380,64 @@ GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, Scen
       Debug::LogException(e);
     }
   }
-  for (const SceneNode& child : node.children) Build(child, &go, scene);
+  for (const SceneNode& child : node.children) BuildNode(child, &go, scene);
   if (!node.active) go.SetActive(false);
   return go;
 }
 
+SceneDocument::AssetLoader& LoaderSlot() {
+  static SceneDocument::AssetLoader loader;
+  return loader;
+}
+
+}  // namespace
+
+GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
+  SessionScope session;
+  return BuildNode(node, parent, scene);
+}
+
+void SceneDocument::BuildAll(const std::vector<SceneNode>& roots, SceneManagement::Scene scene) {
+  SessionScope session;
+  for (const SceneNode& root : roots) BuildNode(root, nullptr, scene);
+}
+
+void SceneDocument::WhenBuilt(const std::string& id, std::function<void(GameObject*)> use) {
+  if (Session().depth == 0) {
+    Debug::LogWarning("Document: a reference to '" + id + "' outside a document build");
+    use(nullptr);
+    return;
+  }
+  Session().waiting.emplace_back(id, std::move(use));
+}
+
+void SceneDocument::SetAssetLoader(AssetLoader loader) { LoaderSlot() = std::move(loader); }
+
+std::shared_ptr<Asset> SceneDocument::LoadAsset(const std::string& address, AssetKind kind) {
+  AssetLoader loader = LoaderSlot();
+  if (!loader) {
+    Debug::LogWarning("Document: no asset loader for '" + address + "'");
+    return nullptr;
+  }
+  return loader(address, kind);
+}
+
 GameObject& GameObjectTemplate::Instantiate(SceneManagement::Scene scene, GameObject* parent) const {
   return SceneDocument::Build(root_, parent, scene);
+}
+
+GameObject& GameObjectTemplate::Instantiate(Vector3 position, Quaternion rotation, SceneManagement::Scene scene,
+                                            GameObject* parent) const {
+  // Placed before the build, so components that wake on creation already see their pose.
+  SceneNode root = root_;
+  root.position = position;
+  root.rotation = rotation.eulerAngles();
+  GameObject& go = SceneDocument::Build(root, parent, scene);
+  if (parent) {
+    go.transform()->SetPosition(position);
+    go.transform()->SetRotation(rotation);
+  }
+  return go;
 }
 
 }  // namespace Engine::Assets

@@ -37,7 +37,7 @@ void RegisterTypes() {
         TypeOf<AQShapeCircle>(), TypeOf<PolygonDecomposerAPI>(), TypeOf<AQJoint>(), TypeOf<AQJointDistance>(),
         TypeOf<AQJointFriction>(), TypeOf<AQJointGear>(), TypeOf<AQJointMouse>(), TypeOf<AQJointPrismatic>(),
         TypeOf<AQJointPulley>(), TypeOf<AQJointRevolute>(), TypeOf<AQJointRope>(), TypeOf<AQJointWeld>(),
-        TypeOf<AQJointWheel>()};
+        TypeOf<AQJointWheel>(), TypeOf<Engine::PhysicsMaterial2D>()};
   });
   (void)once;
 }

@@ -89,8 +89,8 @@ void AQFixture::LogComplex() {
 
 LfHandle AQFixtureBox::GetShape() {
   Shapetype = AQShapeTypes::Box;
-  if (pointsList->empty()) *pointsList = AQShapeTools::MakeBoxPoints(Size);
-  Points outline = *pointsList;
+  if (pointsList.empty()) pointsList = AQShapeTools::MakeBoxPoints(Size);
+  Points outline = pointsList;
   AQShapeTools::OffsetPoints(Offset - LastOffset, outline);
   PointsCopy = AQShapeTools::TransformPoints(*transform(), transform()->position(), outline);
   return AQAPIShape::GetPolygonShapeDef(AQShapeTools::GetfloatArray(PointsCopy));
@@ -98,17 +98,17 @@ LfHandle AQFixtureBox::GetShape() {
 
 void AQFixtureBox::UpdateOutline() {
   if (Differ(Size, LastSize)) {
-    *pointsList = AQShapeTools::MakeBoxPoints(Size);
+    pointsList = AQShapeTools::MakeBoxPoints(Size);
     LastRotation = 0;
     LastOffset = {0, 0};
     LastSize = Size;
   }
   if (Differ(Offset, LastOffset)) {
-    AQShapeTools::OffsetPoints(Offset - LastOffset, *pointsList);
+    AQShapeTools::OffsetPoints(Offset - LastOffset, pointsList);
     LastOffset = Offset;
   }
   if (Rotation != LastRotation) {
-    AQShapeTools::RotatePoints(*pointsList, Rotation - LastRotation, {Offset.x, Offset.y, 0});
+    AQShapeTools::RotatePoints(pointsList, Rotation - LastRotation, {Offset.x, Offset.y, 0});
     LastRotation = Rotation;
   }
 }
@@ -129,7 +129,7 @@ LfHandle AQFixturePoly::GetShape() {
 }
 
 void AQFixtureChainShape::Initialise(AQBody& bod) {
-  if (pointsList->size() == 1) {
+  if (pointsList.size() == 1) {
     Engine::Debug::LogError("Chain fixture on '" + name() + "' has one point; a chain needs at least 2. No fixture made");
     return;
   }
@@ -137,8 +137,8 @@ void AQFixtureChainShape::Initialise(AQBody& bod) {
 }
 
 LfHandle AQFixtureChainShape::GetShape() {
-  if (pointsList->empty()) *pointsList = AQShapeTools::MakeEdgePoints();
-  PointsCopy = AQShapeTools::TransformPoints(*transform(), transform()->position(), *pointsList);
+  if (pointsList.empty()) pointsList = AQShapeTools::MakeEdgePoints();
+  PointsCopy = AQShapeTools::TransformPoints(*transform(), transform()->position(), pointsList);
   const Points& p = PointsCopy;
   std::size_t n = p.size();
   if (n < 3) {

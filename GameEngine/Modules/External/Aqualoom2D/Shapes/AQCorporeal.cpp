@@ -11,12 +11,12 @@
 
 void AQCorporeal::DefinePoints(const Points& points) {
   if (!TakesDefinedPoints()) return;
-  pointsList->clear();
-  pointsList->insert(pointsList->end(), points.begin(), points.end());
+  pointsList.clear();
+  pointsList.insert(pointsList.end(), points.begin(), points.end());
 }
 
-void AQCorporeal::RefreshPoints(std::shared_ptr<Points> points) {
-  if (!TakesDefinedPoints() || !points) return;
+void AQCorporeal::RefreshPoints(Points points) {
+  if (!TakesDefinedPoints()) return;
   pointsList = std::move(points);
 }
 
@@ -25,30 +25,30 @@ Engine::Vector3 AQCorporeal::LocalOf(Engine::Vector3 pos) const {
 }
 
 bool AQCorporeal::InRange(int index, bool allowEnd) const {
-  auto n = static_cast<int>(pointsList->size());
+  auto n = static_cast<int>(pointsList.size());
   if (index >= 0 && (index < n || (allowEnd && index == n))) return true;
   Engine::Debug::LogError("outline point " + std::to_string(index) + " is out of range");
   return false;
 }
 
 void AQCorporeal::EditPoint(int index, Engine::Vector3 pos) {
-  if (InRange(index, false)) (*pointsList)[static_cast<std::size_t>(index)] = LocalOf(pos);
+  if (InRange(index, false)) (pointsList)[static_cast<std::size_t>(index)] = LocalOf(pos);
 }
 
 void AQCorporeal::RemovePoint(int index) {
-  if (InRange(index, false)) pointsList->erase(pointsList->begin() + index);
+  if (InRange(index, false)) pointsList.erase(pointsList.begin() + index);
 }
 
-void AQCorporeal::AddPoint(Engine::Vector3 pos) { pointsList->push_back(LocalOf(pos)); }
+void AQCorporeal::AddPoint(Engine::Vector3 pos) { pointsList.push_back(LocalOf(pos)); }
 
 void AQCorporeal::InsertPoint(int index, Engine::Vector3 pos) {
-  if (InRange(index, true)) pointsList->insert(pointsList->begin() + index, LocalOf(pos));
+  if (InRange(index, true)) pointsList.insert(pointsList.begin() + index, LocalOf(pos));
 }
 
 LfHandle AQCorporeal::GetPolyShape(int NumberOfSides, float radius, Engine::Vector3 position) {
-  if (pointsList->empty()) *pointsList = AQShapeTools::makePolyPoints(NumberOfSides, radius);
+  if (pointsList.empty()) pointsList = AQShapeTools::makePolyPoints(NumberOfSides, radius);
   const Engine::Transform& t = *transform();
-  PointsCopy = AQShapeTools::TransformPoints(t, position, *pointsList);
+  PointsCopy = AQShapeTools::TransformPoints(t, position, pointsList);
   if (AQShapeTools::CheckComplex(PointsCopy)) {
     LogComplex();
     PointsCopy = AQShapeTools::TransformPoints(t, position, AQShapeTools::makePolyPoints(4, 1));
@@ -78,15 +78,12 @@ LUMEKO_REFLECT(AQCorporeal) {
   r.Field("DontDrawLoop", &AQCorporeal::DontDrawLoop);
   r.Field("ClosestDist", &AQCorporeal::ClosestDist);
   r.Field("EditMe", &AQCorporeal::EditMe);
-  r.Property("pointsList", [](const AQCorporeal& c) { return *c.pointsList; },
-             [](AQCorporeal& c, std::vector<Engine::Vector3> p) { *c.pointsList = std::move(p); });
+  r.Field("pointsList", &AQCorporeal::pointsList);
   r.Field("PointsCopy", &AQCorporeal::PointsCopy);
   r.Property("SubPtrs", [](const AQCorporeal& c) { return c.SubPtrs.value_or(std::vector<LfHandle>{}); });
-  r.Method("GetPoints", [](AQCorporeal& c) { return *c.GetPoints(); });
+  r.Method("GetPoints", [](AQCorporeal& c) -> AQCorporeal::Points { return c.GetPoints(); });
   r.Method("DefinePoints", &AQCorporeal::DefinePoints);
-  r.Method("RefreshPoints", [](AQCorporeal& c, std::vector<Engine::Vector3> p) {
-    c.RefreshPoints(std::make_shared<AQCorporeal::Points>(std::move(p)));
-  });
+  r.Method("RefreshPoints", &AQCorporeal::RefreshPoints);
   r.Method("EditPoint", &AQCorporeal::EditPoint);
   r.Method("EmptyPoints", &AQCorporeal::EmptyPoints);
   r.Method("RemovePoint", &AQCorporeal::RemovePoint);

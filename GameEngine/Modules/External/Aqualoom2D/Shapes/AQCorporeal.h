@@ -19,17 +19,17 @@ class AQCorporeal : public AQThing {
   bool DontDrawLoop = false;
   float ClosestDist = 0;
   bool EditMe = true;
-  std::shared_ptr<Points> pointsList = std::make_shared<Points>();
+  Points pointsList;
   Points PointsCopy;
   std::optional<std::vector<LfHandle>> SubPtrs;
 
-  virtual std::shared_ptr<Points> GetPoints() { return pointsList; }
+  virtual Points& GetPoints() { return pointsList; }
   // Both act only on the polygon fixture, the polygon particle group and the chain fixture.
   virtual void DefinePoints(const Points& points);
-  virtual void RefreshPoints(std::shared_ptr<Points> points);
+  virtual void RefreshPoints(Points points);
   // `pos` is a world-space offset from the object; the point stored is in the object's frame.
   virtual void EditPoint(int index, Engine::Vector3 pos);
-  virtual void EmptyPoints() { pointsList->clear(); }
+  virtual void EmptyPoints() { pointsList.clear(); }
   virtual void RemovePoint(int index);
   virtual void AddPoint(Engine::Vector3 pos);
   virtual void InsertPoint(int index, Engine::Vector3 pos);

@@ -279,7 +279,7 @@ TEST_F(Rigid, FixtureOutlines) {
   EXPECT_EQ(fixtures(edges), 4);
   EXPECT_EQ(fixtures(chain), 1);
   box->DefinePoints({{9, 9, 0}});  // only polygons and chains take defined points
-  EXPECT_EQ(box->pointsList->size(), 4u);
+  EXPECT_EQ(box->pointsList.size(), 4u);
 }
 
 TEST_F(Rigid, ABodilessFixtureAndAOnePointChainAddNothing) {
