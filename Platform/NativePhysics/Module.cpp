@@ -53,6 +53,14 @@ void HandleTable::Remove(LfHandle handle) {
   if (s.generation < kMaxGeneration) free_.push_back(static_cast<std::uint32_t>(low - 1));
 }
 
+void HandleTable::Rebind(LfHandle handle, void* object) {
+  auto h = static_cast<std::uint64_t>(handle);
+  std::uint64_t low = h & 0xffffffffu;
+  if (low == 0 || low > slots_.size()) return;
+  Slot& s = slots_[low - 1];
+  if (s.kind != Kind::None && s.generation == (h >> 32)) s.object = object;
+}
+
 void SetHook(LfLogHook hook) { g_hook = hook; }
 
 void Log(int level, const std::string& message) {

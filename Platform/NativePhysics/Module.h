@@ -34,6 +34,8 @@ class HandleTable {
   LfHandle Add(Kind kind, void* object);
   void* Find(LfHandle handle, Kind kind) const;
   void Remove(LfHandle handle);
+  // Points a live handle at another object of its kind (a merged particle group).
+  void Rebind(LfHandle handle, void* object);
 
  private:
   struct Slot {
@@ -146,7 +148,9 @@ struct World {
   std::map<LfHandle, std::unique_ptr<Body>> bodies;
   std::map<LfHandle, std::unique_ptr<Joint>> joints;
   std::unique_ptr<Recorder> recorder;
+  std::vector<std::unique_ptr<ParticleSystem>> systems;
   std::vector<float> raycast;  // RaycastWorld's buffer
+  ~World();
 };
 
 inline Body* BodyOf(b2Body* b) { return reinterpret_cast<Body*>(b->GetUserData().pointer); }

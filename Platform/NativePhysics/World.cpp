@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Platform/NativePhysics/Module.h"
+#include "Platform/NativePhysics/ParticleSystem.h"
 
 namespace Engine::NativePhysics {
 
@@ -17,6 +18,8 @@ void ForgetBody(Body& b) {
 }
 
 }  // namespace
+
+World::~World() = default;
 
 void Recorder::BeginContact(b2Contact* contact) {
   const Fixture* fa = FixtureOf(contact->GetFixtureA());
@@ -98,6 +101,8 @@ LF_EXPORT void End(LfHandle world) {
   for (auto& [h, b] : w->bodies) ForgetBody(*b);
   for (auto& [h, j] : w->joints) Handles().Remove(h);
   if (w->recorder) Handles().Remove(w->recorder->handle);
+  for (auto& s : w->systems) Handles().Remove(s->handle);
+  w->systems.clear();  // and their groups' handles
   Handles().Remove(w->handle);
   w->joints.clear();
   w->world.reset();  // frees every body, fixture and joint without callbacks
@@ -116,8 +121,8 @@ LF_EXPORT void StepWithParticleIterations(LfHandle world, float timeStep, std::i
     Log(2, "StepWithParticleIterations: negative time step");
     return;
   }
-  (void)particleIterations;
   if (w->recorder) w->recorder->Clear();
+  for (auto& s : w->systems) s->Solve(timeStep, particleIterations, w->recorder.get());
   w->world->Step(timeStep, velocityIterations, positionIterations);
 }
 
@@ -201,8 +206,23 @@ LF_EXPORT float* RaycastWorld(LfHandle world, float x1, float y1, float x2, floa
   FixtureRay fixtures(mode);
   w->world->RayCast(&fixtures, p1, p2);
   std::vector<Hit> particles;
-  (void)queryParticles;
-  if (mode == 0 && !fixtures.hits.empty()) particles.clear();
+  if (queryParticles && !(mode == 0 && !fixtures.hits.empty())) {
+    for (auto& s : w->systems) {
+      std::vector<ParticleSystem::RayHit> hits;
+      s->RayCast(p1, p2, mode, hits);
+      for (auto& h : hits)
+        particles.push_back({static_cast<float>(s->index), static_cast<float>(h.index), h.point.x, h.point.y,
+                             h.normal.x, h.normal.y, h.fraction});
+      if (mode == 0 && !particles.empty()) break;
+    }
+    if (mode == 2 && particles.size() > 1) {
+      auto best = std::min_element(particles.begin(), particles.end(),
+                                   [](const Hit& a, const Hit& b) { return a.fraction < b.fraction; });
+      Hit keep = *best;
+      particles.assign(1, keep);
+    }
+    if (mode == 0 && particles.size() > 1) particles.erase(particles.begin() + 1, particles.end());
+  }
   if (mode == 2 && !fixtures.hits.empty() && !particles.empty()) {
     if (particles[0].fraction < fixtures.hits[0].fraction) fixtures.hits.clear();
     else particles.clear();
