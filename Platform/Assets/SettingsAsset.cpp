@@ -25,6 +25,9 @@ std::shared_ptr<SettingsAsset> SettingsAsset::FromJson(std::string name, std::st
     if (header.type.empty()) throw AssetFormatError("Settings " + name + ": no \"$type\"");
     Reflection::Type type = Reflection::Registry::Find(header.type);
     if (!type) throw AssetFormatError("Settings " + name + ": unknown type '" + header.type + "'");
+    if (type.GetBuiltin() != Reflection::Builtin::None || type.Container() != Reflection::ContainerKind::None ||
+        type.IsEnum() || type.IsDelegate())
+      throw AssetFormatError("Settings " + name + ": '" + header.type + "' is not a record type");
     Reflection::Value record = type.CreateInstance();
     JsonUtility::FromJsonOverwrite(text, record);
     return std::make_shared<SettingsAsset>(std::move(name), std::move(record));
