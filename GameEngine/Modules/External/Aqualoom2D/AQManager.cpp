@@ -8,6 +8,7 @@
 #include "GameEngine/Modules/External/Aqualoom2D/AQBody.h"
 #include "GameEngine/Modules/External/Aqualoom2D/Joints/AQJoint.h"
 #include "GameEngine/Modules/External/Aqualoom2D/Joints/AQJointGear.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleSystem.h"
 #include "Platform/Core/Application.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Log/Debug.h"
@@ -80,8 +81,26 @@ void AQManager::UpdateBody() {
   for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->AQmanUpdate(poses[3 * i], poses[3 * i + 1], poses[3 * i + 2]);
 }
 
-void AQManager::InitialiseParticleSystems() {}
-AQParticleSystem* AQManager::SystemAt(int) const { return nullptr; }
+void AQManager::InitialiseParticleSystems() {
+  ParticleSystems.clear();
+  std::vector<AQParticleSystem*> systems = Engine::Object::FindObjectsOfType<AQParticleSystem>();
+  if (systems.empty()) return;
+  for (AQParticleSystem* s : systems) ParticleSystems.emplace_back(s);
+  for (std::size_t i = 0; i < systems.size(); ++i) systems[i]->Initialise(worldPtr, DebugMessages, static_cast<int>(i));
+  if (OverrideParticleIterations) {
+    m_particleIterations = ParticleIterationsOverride;
+    return;
+  }
+  float g = std::sqrt(Gravity.x * Gravity.x + Gravity.y * Gravity.y);
+  m_particleIterations = AQAPIWorld::GetParticleIterations(g, systems[0]->ParticleRadius, TimeStep);
+  if (DebugMessages)
+    Engine::Debug::Log("Recommended number of particle iterations is " + std::to_string(m_particleIterations));
+}
+
+AQParticleSystem* AQManager::SystemAt(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= ParticleSystems.size()) return nullptr;
+  return ParticleSystems[static_cast<std::size_t>(index)].Get();
+}
 
 LUMEKO_REFLECT(AQManager) {
   r.Name("AQManager").Base<Engine::ScriptBehaviour>();
@@ -94,6 +113,11 @@ LUMEKO_REFLECT(AQManager) {
   r.Field("ParticleIterationsOverride", &AQManager::ParticleIterationsOverride);
   r.Field("UseContactListener", &AQManager::UseContactListener);
   r.Field("m_particleIterations", &AQManager::m_particleIterations);
+  r.Property("ParticleSystems", [](const AQManager& m) {
+    std::vector<AQParticleSystem*> out;
+    for (auto& h : m.ParticleSystems) out.push_back(h.Get());
+    return out;
+  });
   r.Field("worldPtr", &AQManager::worldPtr);
   r.Property("allBodies", [](const AQManager& m) {
     std::map<int, AQBody*> out;

@@ -5,6 +5,26 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQBody.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQBodyAccelerator.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQParticleAccelerator.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQParticleDestroyer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQParticleSpawner.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQPrefabSpawner.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQRayCaster.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQTarget.h"
+#include "GameEngine/Modules/External/Aqualoom2D/DataStructs/AQParticleType.h"
+#include "GameEngine/Modules/External/Aqualoom2D/DeleteBodyOnContact.h"
+#include "GameEngine/Modules/External/Aqualoom2D/MouseJointTarget.h"
+#include "GameEngine/Modules/External/Aqualoom2D/ParticleDrawingScripts/FoamWeightDrawer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/ParticleDrawingScripts/ThreeColorFoamWeightDrawer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/ParticleDrawingScripts/WeightAndColorDrawer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleGroup.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleSystem.h"
+#include "GameEngine/Modules/External/Aqualoom2D/RaycasterPoint.h"
+#include "GameEngine/Modules/External/Aqualoom2D/counter.h"
+#include "GameEngine/Modules/External/Aqualoom2D/countercolor.h"
+#include "Platform/Core/AnimationCurve.h"
+#include "Platform/UI/TextMesh.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQManager.h"
 #include "GameEngine/Modules/External/Aqualoom2D/Aqualoom2DTypes.h"
 #include "GameEngine/Modules/External/Aqualoom2D/Fixtures/AQFixtureBox.h"
@@ -150,6 +170,31 @@ void RegisterSceneComponents() {
   Register<AQJointRope>();
   Register<AQJointWeld>();
   Register<AQJointWheel>();
+  Register<AQParticleSystem>();
+  Register<AQParticleGroupBox>();
+  Register<AQParticleGroupCircle>();
+  Register<AQParticleGroupPoly>();
+  Register<AQDrawParticleSystem>();
+  Register<FoamWeightDrawer>();
+  Register<ThreeColorFoamWeightDrawer>();
+  Register<WeightAndColorDrawer>();
+  Register<AQParticleSpawner>();
+  Register<AQPrefabSpawner>();
+  Register<AQBodyAccelerator>();
+  Register<AQParticleAccelerator>();
+  Register<AQParticleDestroyer>();
+  Register<AQRayCaster>();
+  Register<DeleteBodyOnContact>();
+  Register<MouseJointTarget>();
+  Register<counter>();
+  Register<countercolor>();
+  Register<AQTarget>();
+  Register<RaycasterPoint>();
+  // The engine's own component that physics scenes use.
+  Engine::Assets::SceneDocument::RegisterComponentFactory(
+      "Engine.TextMesh", [](Engine::GameObject& owner, const Engine::Assets::ComponentData& data) {
+        FillComponent(owner.AddComponent<Engine::TextMesh>(), R::TypeOf<Engine::TextMesh>(), data.json);
+      });
 }
 
 }  // namespace Aqualoom2D

@@ -3,6 +3,26 @@
 #include <vector>
 
 #include "GameEngine/Modules/External/Aqualoom2D/AQBody.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQBodyAccelerator.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQParticleAccelerator.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQParticleDestroyer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQParticleSpawner.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQPrefabSpawner.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQRayCaster.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQTarget.h"
+#include "GameEngine/Modules/External/Aqualoom2D/DataStructs/AQParticleType.h"
+#include "GameEngine/Modules/External/Aqualoom2D/DeleteBodyOnContact.h"
+#include "GameEngine/Modules/External/Aqualoom2D/MouseJointTarget.h"
+#include "GameEngine/Modules/External/Aqualoom2D/ParticleDrawingScripts/FoamWeightDrawer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/ParticleDrawingScripts/ThreeColorFoamWeightDrawer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/ParticleDrawingScripts/WeightAndColorDrawer.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleGroup.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleSystem.h"
+#include "GameEngine/Modules/External/Aqualoom2D/RaycasterPoint.h"
+#include "GameEngine/Modules/External/Aqualoom2D/counter.h"
+#include "GameEngine/Modules/External/Aqualoom2D/countercolor.h"
+#include "Platform/Core/AnimationCurve.h"
+#include "Platform/UI/TextMesh.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQContactListener.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQManager.h"
 #include "GameEngine/Modules/External/Aqualoom2D/Fixtures/AQFixtureBox.h"
@@ -37,7 +57,18 @@ void RegisterTypes() {
         TypeOf<AQShapeCircle>(), TypeOf<PolygonDecomposerAPI>(), TypeOf<AQJoint>(), TypeOf<AQJointDistance>(),
         TypeOf<AQJointFriction>(), TypeOf<AQJointGear>(), TypeOf<AQJointMouse>(), TypeOf<AQJointPrismatic>(),
         TypeOf<AQJointPulley>(), TypeOf<AQJointRevolute>(), TypeOf<AQJointRope>(), TypeOf<AQJointWeld>(),
-        TypeOf<AQJointWheel>(), TypeOf<Engine::PhysicsMaterial2D>()};
+        TypeOf<AQJointWheel>(), TypeOf<Engine::PhysicsMaterial2D>(), TypeOf<AQParticle>(),
+        TypeOf<AQParticleMaterial>(), TypeOf<AQParticleGroupMaterial>(), TypeOf<AQParticleSystem>(),
+        TypeOf<AQParticleGroup>(), TypeOf<AQParticleGroupBox>(), TypeOf<AQParticleGroupCircle>(),
+        TypeOf<AQParticleGroupPoly>(), TypeOf<AQSystemFixPartContact>(), TypeOf<AQSystemPartPartContact>(),
+        TypeOf<AQDrawParticleSystem>(), TypeOf<FoamWeightDrawer>(), TypeOf<ThreeColorFoamWeightDrawer>(),
+        TypeOf<WeightAndColorDrawer>(), TypeOf<AQParticleType>(), TypeOf<AQRaycastModes>(),
+        TypeOf<AQRayCastHitType>(), TypeOf<AQRayCastHit>(), TypeOf<AQAimer>(), TypeOf<AQSpawner>(),
+        TypeOf<AQParticleSpawner>(), TypeOf<AQPrefabSpawner>(), TypeOf<AQBodyAccelerator>(),
+        TypeOf<AQParticleAccelerator>(), TypeOf<AQParticleDestroyer>(), TypeOf<AQRayCaster>(),
+        TypeOf<DeleteBodyOnContact>(), TypeOf<MouseJointTarget>(), TypeOf<counter>(), TypeOf<countercolor>(),
+        TypeOf<AQTarget>(), TypeOf<RaycasterPoint>(), TypeOf<Engine::TextMesh>(), TypeOf<Engine::AnimationCurve>(),
+        TypeOf<Engine::Keyframe>()};
   });
   (void)once;
 }

@@ -8,6 +8,9 @@
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIContacts.h"
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIFixture.h"
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIJoint.h"
+#include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIParticleGroups.h"
+#include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIParticleSystems.h"
+#include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIParticles.h"
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIRaycast.h"
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIShape.h"
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIUtility.h"
@@ -278,3 +281,91 @@ const float* AQAPIRaycast::RaycastWorld(LfHandle world, float x1, float y1, floa
 }
 
 bool AQAPIUtility::IsAvailable() { return Get() != nullptr; }
+
+// ---- Particle systems ------------------------------------------------------------------------------
+LfHandle AQAPIParticleSystems::CreateParticleSystem(LfHandle world, float radius, float damping, float gravityScale,
+                                                    int index) {
+  auto* t = Get();
+  return t ? t->CreateParticleSystem(world, radius, damping, gravityScale, index) : 0;
+}
+void AQAPIParticleSystems::SetDestructionByAge(LfHandle s, bool enable) {
+  if (auto* t = Get()) t->SetDestructionByAge(s, enable);
+}
+void AQAPIParticleSystems::SetMaxParticleCount(LfHandle s, int count) {
+  if (auto* t = Get()) t->SetMaxParticleCount(s, count);
+}
+void AQAPIParticleSystems::SetParticleSystemIndex(LfHandle s, int index) {
+  if (auto* t = Get()) t->SetParticleSystemIndex(s, index);
+}
+int AQAPIParticleSystems::GetNumberOfParticles(LfHandle s) {
+  auto* t = Get();
+  return t ? t->GetNumberOfParticles(s) : 0;
+}
+const float* AQAPIParticleSystems::GetParticleSystemBodyContacts(LfHandle s) {
+  auto* t = Get();
+  return t ? t->GetParticleSystemBodyContacts(s) : AQAPINative::Zeros(1);
+}
+const int* AQAPIParticleSystems::GetParticleSystemContacts(LfHandle s) {
+  auto* t = Get();
+  return t ? t->GetParticleSystemContacts(s) : AQAPINative::NoIndices();
+}
+
+// ---- Particles -------------------------------------------------------------------------------------
+namespace {
+bool Indices(const char* where, const std::vector<int>& v) {
+  return AQAPINative::CountedArray(where, v.size(), v.empty() ? 0.0f : static_cast<float>(v[0]), 1);
+}
+}  // namespace
+
+const float* AQAPIParticles::GetParticlesDetails(LfHandle s, bool pos, bool col, bool life, bool weight, bool vel,
+                                                 bool user) {
+  auto* t = Get();
+  return t ? t->GetParticlesDetails(s, pos, col, life, weight, vel, user) : AQAPINative::Zeros(1);
+}
+const float* AQAPIParticles::GetSelectedParticlesDetails(LfHandle s, const std::vector<int>& indices, bool pos,
+                                                         bool col, bool life, bool weight, bool vel, bool user) {
+  auto* t = Get();
+  if (!t || !Indices("GetSelectedParticlesDetails", indices)) return AQAPINative::Zeros(1);
+  return t->GetSelectedParticlesDetails(s, indices.data(), pos, col, life, weight, vel, user);
+}
+const int* AQAPIParticles::GetParticlesInShape(LfHandle s, LfHandle shape, float x, float y, float rotation) {
+  auto* t = Get();
+  return t ? t->GetParticlesInShape(s, shape, x, y, rotation) : AQAPINative::NoIndices();
+}
+int AQAPIParticles::CreateParticleInSystem(LfHandle s, int flags, float x, float y, float vx, float vy, int r, int g,
+                                           int b, int a, float lifetime) {
+  auto* t = Get();
+  return t ? t->CreateParticleInSystem(s, flags, x, y, vx, vy, r, g, b, a, lifetime) : 0;
+}
+void AQAPIParticles::ApplyForceToSelectedParticles(LfHandle s, const std::vector<int>& indices, float fx, float fy) {
+  auto* t = Get();
+  if (t && Indices("ApplyForceToSelectedParticles", indices)) t->ApplyForceToSelectedParticles(s, indices.data(), fx, fy);
+}
+int AQAPIParticles::DestroyParticlesInShape(LfHandle s, LfHandle shape, float x, float y, float rotation, bool call) {
+  auto* t = Get();
+  return t ? t->DestroyParticlesInShape(s, shape, x, y, rotation, call) : 0;
+}
+
+// ---- Particle groups -------------------------------------------------------------------------------
+LfHandle AQAPIParticleGroups::CreateParticleGroup(LfHandle s, int pflags, int gflags, float angle, float strength,
+                                                  float angularVelocity, float vx, float vy, LfHandle shape, int r,
+                                                  int g, int b, int a, float stride, float lifetime, int userData) {
+  auto* t = Get();
+  return t ? t->CreateParticleGroup(s, pflags, gflags, angle, strength, angularVelocity, vx, vy, shape, r, g, b, a,
+                                    stride, lifetime, userData)
+           : 0;
+}
+void AQAPIParticleGroups::JoinParticleGroups(LfHandle s, LfHandle a, LfHandle b) {
+  if (auto* t = Get()) t->JoinParticleGroups(s, a, b);
+}
+void AQAPIParticleGroups::DeleteParticlesInGroup(LfHandle group) {
+  if (auto* t = Get()) t->DeleteParticlesInGroup(group);
+}
+const float* AQAPIParticleGroups::GetParticleGroupPosition(LfHandle group) {
+  auto* t = Get();
+  return t ? t->GetParticleGroupPosition(group) : AQAPINative::Zeros(2);
+}
+const float* AQAPIParticleGroups::GetParticleGroupVelocity(LfHandle group) {
+  auto* t = Get();
+  return t ? t->GetParticleGroupVelocity(group) : AQAPINative::Zeros(2);
+}

@@ -70,7 +70,25 @@
   X(EnableWheelJointMotor) \
   X(SetWheelJointMaxMotorTorque) \
   X(SetWheelJointMotorSpeed) \
-  X(RaycastWorld)
+  X(RaycastWorld) \
+  X(CreateParticleSystem) \
+  X(SetDestructionByAge) \
+  X(SetMaxParticleCount) \
+  X(SetParticleSystemIndex) \
+  X(GetNumberOfParticles) \
+  X(GetParticlesDetails) \
+  X(GetSelectedParticlesDetails) \
+  X(GetParticlesInShape) \
+  X(GetParticleSystemBodyContacts) \
+  X(GetParticleSystemContacts) \
+  X(CreateParticleInSystem) \
+  X(ApplyForceToSelectedParticles) \
+  X(DestroyParticlesInShape) \
+  X(CreateParticleGroup) \
+  X(JoinParticleGroups) \
+  X(DeleteParticlesInGroup) \
+  X(GetParticleGroupPosition) \
+  X(GetParticleGroupVelocity)
 
 namespace AQAPINative {
 
