@@ -29,11 +29,18 @@ void LogFromModule(std::int32_t level, const char* message) {
 }
 
 const Table* g_override = nullptr;
+bool g_missing = false;
 }  // namespace
 
-void Override(const Table* table) { g_override = table; }
+void Override(const Table* table, bool missing) {
+  g_override = table;
+  g_missing = missing;
+}
 
-const Table* Get() { return g_override ? g_override : Module(); }
+const Table* Get() {
+  if (g_missing) return nullptr;
+  return g_override ? g_override : Module();
+}
 
 const Table* Module() {
   static Engine::LazyLibrary<Table> library("libliquidfundll.so", [](Engine::SharedLibrary& l, Table& a) {

@@ -99,7 +99,8 @@ struct Table {
 // The opened module's table, or null when it or an export is missing (logged once).
 const Table* Get();
 // Puts another table in front of the module's (tests record the arguments callers send); null restores.
-void Override(const Table* table);
+// With `missing` the facades behave as without the module.
+void Override(const Table* table, bool missing = false);
 // The module's own table, whatever is in front of it.
 const Table* Module();
 // Shared zero buffers for the empty results of each layout: at least `count` zero floats; {0}.

@@ -1,4 +1,7 @@
 #include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleGroup.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleGroupBox.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleGroupCircle.h"
+#include "GameEngine/Modules/External/Aqualoom2D/Particles/AQParticleGroupPoly.h"
 
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIParticleGroups.h"
 #include "GameEngine/Modules/External/Aqualoom2D/API/AQAPIShape.h"

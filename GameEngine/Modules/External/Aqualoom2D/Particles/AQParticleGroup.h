@@ -44,33 +44,3 @@ class AQParticleGroup : public AQCorporeal {
   LfHandle Create(LfHandle shape);
 };
 LUMEKO_REFLECTABLE(AQParticleGroup);
-
-class AQParticleGroupBox final : public AQParticleGroup {
- public:
-  Engine::Vector2 Size{0.5f, 0.5f};
-  float Rotation = 0;
-  float LastRotation = 0;
-  Engine::Vector2 LastSize{0, 0};
-  LfHandle GetShape() override;
-};
-LUMEKO_REFLECTABLE(AQParticleGroupBox);
-
-class AQParticleGroupCircle final : public AQParticleGroup {
- public:
-  float Radius = 0.25f;
-  LfHandle GetShape() override;
-};
-LUMEKO_REFLECTABLE(AQParticleGroupCircle);
-
-class AQParticleGroupPoly final : public AQParticleGroup {
- public:
-  int NumberOfSides = 5;
-  float radius = 0.25f;
-  int LastNumberOfSides = 5;
-  float LastRadius = 0.25f;
-  LfHandle GetShape() override;
-
- protected:
-  bool TakesDefinedPoints() const override { return true; }
-};
-LUMEKO_REFLECTABLE(AQParticleGroupPoly);
