@@ -111,6 +111,49 @@ bool Axis(const char* where, float& x, float& y) {
   return true;
 }
 
+// The bodies, local anchors and collide flag every joint definition starts with.
+template <class D>
+void Anchored(D& def, const Pair& p, float ax, float ay, float bx, float by, LfBool collideConnected) {
+  def.bodyA = p.a->body;
+  def.bodyB = p.b->body;
+  def.localAnchorA.Set(ax, ay);
+  def.localAnchorB.Set(bx, by);
+  def.collideConnected = collideConnected != 0;
+}
+
+// Revolute and prismatic joints share their motor and limit setters.
+template <class T>
+void EnableMotorOf(LfHandle joint, b2JointType type, const char* where, LfBool enable) {
+  if (auto* j = As<T>(joint, type, where)) j->EnableMotor(enable != 0);
+}
+template <class T>
+void MotorSpeedOf(LfHandle joint, b2JointType type, const char* where, float speed) {
+  if (auto* j = As<T>(joint, type, where))
+    if (CheckFinite(where, speed)) j->SetMotorSpeed(speed);
+}
+template <class T>
+void EnableLimitOf(LfHandle joint, b2JointType type, const char* where, LfBool enable) {
+  if (auto* j = As<T>(joint, type, where)) j->EnableLimit(enable != 0);
+}
+template <class T>
+void LimitsOf(LfHandle joint, b2JointType type, const char* where, float lower, float upper) {
+  auto* j = As<T>(joint, type, where);
+  if (!j || !CheckFinite(where, lower, upper)) return;
+  if (lower > upper) {
+    Log(2, std::string(where) + ": the lower limit is above the upper one");
+    return;
+  }
+  j->SetLimits(lower, upper);
+}
+
+// Frequency or damping ratio of a soft joint: kept, then stiffness and damping made from both.
+void Softness(LfHandle joint, b2JointType type, const char* where, float value, float Joint::*field) {
+  Joint* j = nullptr;
+  if (!As<b2Joint>(joint, type, where, &j) || !NonNegative(where, value)) return;
+  j->*field = value;
+  Soften(*j);
+}
+
 }  // namespace
 }  // namespace Engine::NativePhysics
 
@@ -134,37 +177,26 @@ LF_EXPORT LfHandle CreateRevoluteJoint(LfHandle world, LfHandle bodyA, LfHandle 
       !CheckFinite("CreateRevoluteJoint", anchorAX, anchorAY, anchorBX, anchorBY))
     return 0;
   b2RevoluteJointDef def;
-  def.bodyA = p.a->body;
-  def.bodyB = p.b->body;
-  def.localAnchorA.Set(anchorAX, anchorAY);
-  def.localAnchorB.Set(anchorBX, anchorBY);
+  Anchored(def, p, anchorAX, anchorAY, anchorBX, anchorBY, collideConnected);
   def.referenceAngle = p.b->body->GetAngle() - p.a->body->GetAngle();
-  def.collideConnected = collideConnected != 0;
   return Add(*p.world, def);
 }
 
 LF_EXPORT void EnableRevoluteJointMotor(LfHandle joint, LfBool enable) {
-  if (auto* j = As<b2RevoluteJoint>(joint, e_revoluteJoint, "EnableRevoluteJointMotor")) j->EnableMotor(enable != 0);
+  EnableMotorOf<b2RevoluteJoint>(joint, e_revoluteJoint, "EnableRevoluteJointMotor", enable);
 }
 LF_EXPORT void SetRevoluteJointMaxMotorTorque(LfHandle joint, float torque) {
   if (auto* j = As<b2RevoluteJoint>(joint, e_revoluteJoint, "SetRevoluteJointMaxMotorTorque"))
     if (CheckFinite("SetRevoluteJointMaxMotorTorque", torque)) j->SetMaxMotorTorque(torque);
 }
 LF_EXPORT void SetRevoluteJointMotorSpeed(LfHandle joint, float speed) {
-  if (auto* j = As<b2RevoluteJoint>(joint, e_revoluteJoint, "SetRevoluteJointMotorSpeed"))
-    if (CheckFinite("SetRevoluteJointMotorSpeed", speed)) j->SetMotorSpeed(speed);
+  MotorSpeedOf<b2RevoluteJoint>(joint, e_revoluteJoint, "SetRevoluteJointMotorSpeed", speed);
 }
 LF_EXPORT void EnableRevoluteJointLimits(LfHandle joint, LfBool enable) {
-  if (auto* j = As<b2RevoluteJoint>(joint, e_revoluteJoint, "EnableRevoluteJointLimits")) j->EnableLimit(enable != 0);
+  EnableLimitOf<b2RevoluteJoint>(joint, e_revoluteJoint, "EnableRevoluteJointLimits", enable);
 }
 LF_EXPORT void SetRevoluteJointLimits(LfHandle joint, float lower, float upper) {
-  auto* j = As<b2RevoluteJoint>(joint, e_revoluteJoint, "SetRevoluteJointLimits");
-  if (!j || !CheckFinite("SetRevoluteJointLimits", lower, upper)) return;
-  if (lower > upper) {
-    Log(2, "SetRevoluteJointLimits: the lower limit is above the upper one");
-    return;
-  }
-  j->SetLimits(lower, upper);
+  LimitsOf<b2RevoluteJoint>(joint, e_revoluteJoint, "SetRevoluteJointLimits", lower, upper);
 }
 
 LF_EXPORT LfHandle CreateDistanceJoint(LfHandle world, LfHandle bodyA, LfHandle bodyB, float anchorAX, float anchorAY,
@@ -178,14 +210,10 @@ LF_EXPORT LfHandle CreateDistanceJoint(LfHandle world, LfHandle bodyA, LfHandle 
     return 0;
   }
   b2DistanceJointDef def;
-  def.bodyA = p.a->body;
-  def.bodyB = p.b->body;
-  def.localAnchorA.Set(anchorAX, anchorAY);
-  def.localAnchorB.Set(anchorBX, anchorBY);
+  Anchored(def, p, anchorAX, anchorAY, anchorBX, anchorBY, collideConnected);
   def.length = length;
   def.minLength = length;
   def.maxLength = length;
-  def.collideConnected = collideConnected != 0;
   LfHandle h = Add(*p.world, def);
   Joint& j = *p.world->joints[h];
   j.restLength = static_cast<b2DistanceJoint*>(j.joint)->GetLength();
@@ -193,20 +221,10 @@ LF_EXPORT LfHandle CreateDistanceJoint(LfHandle world, LfHandle bodyA, LfHandle 
 }
 
 LF_EXPORT void SetDistanceJointDampingRatio(LfHandle joint, float ratio) {
-  Joint* j = nullptr;
-  if (As<b2DistanceJoint>(joint, e_distanceJoint, "SetDistanceJointDampingRatio", &j) &&
-      NonNegative("SetDistanceJointDampingRatio", ratio)) {
-    j->dampingRatio = ratio;
-    Soften(*j);
-  }
+  Softness(joint, e_distanceJoint, "SetDistanceJointDampingRatio", ratio, &Joint::dampingRatio);
 }
 LF_EXPORT void SetDistanceJointFrequency(LfHandle joint, float hertz) {
-  Joint* j = nullptr;
-  if (As<b2DistanceJoint>(joint, e_distanceJoint, "SetDistanceJointFrequency", &j) &&
-      NonNegative("SetDistanceJointFrequency", hertz)) {
-    j->frequency = hertz;
-    Soften(*j);
-  }
+  Softness(joint, e_distanceJoint, "SetDistanceJointFrequency", hertz, &Joint::frequency);
 }
 
 LF_EXPORT LfHandle CreateFrictionJoint(LfHandle world, LfHandle bodyA, LfHandle bodyB, float anchorAX, float anchorAY,
@@ -216,11 +234,7 @@ LF_EXPORT LfHandle CreateFrictionJoint(LfHandle world, LfHandle bodyA, LfHandle 
       !CheckFinite("CreateFrictionJoint", anchorAX, anchorAY, anchorBX, anchorBY))
     return 0;
   b2FrictionJointDef def;
-  def.bodyA = p.a->body;
-  def.bodyB = p.b->body;
-  def.localAnchorA.Set(anchorAX, anchorAY);
-  def.localAnchorB.Set(anchorBX, anchorBY);
-  def.collideConnected = collideConnected != 0;
+  Anchored(def, p, anchorAX, anchorAY, anchorBX, anchorBY, collideConnected);
   return Add(*p.world, def);
 }
 LF_EXPORT void SetFrictionJointMaxForce(LfHandle joint, float force) {
@@ -286,19 +300,10 @@ LF_EXPORT void SetMouseJointMaxForce(LfHandle joint, float force) {
     if (NonNegative("SetMouseJointMaxForce", force)) j->SetMaxForce(force);
 }
 LF_EXPORT void SetMouseJointDampingRatio(LfHandle joint, float ratio) {
-  Joint* j = nullptr;
-  if (As<b2MouseJoint>(joint, e_mouseJoint, "SetMouseJointDampingRatio", &j) &&
-      NonNegative("SetMouseJointDampingRatio", ratio)) {
-    j->dampingRatio = ratio;
-    Soften(*j);
-  }
+  Softness(joint, e_mouseJoint, "SetMouseJointDampingRatio", ratio, &Joint::dampingRatio);
 }
 LF_EXPORT void SetMouseJointFrequency(LfHandle joint, float hertz) {
-  Joint* j = nullptr;
-  if (As<b2MouseJoint>(joint, e_mouseJoint, "SetMouseJointFrequency", &j) && NonNegative("SetMouseJointFrequency", hertz)) {
-    j->frequency = hertz;
-    Soften(*j);
-  }
+  Softness(joint, e_mouseJoint, "SetMouseJointFrequency", hertz, &Joint::frequency);
 }
 LF_EXPORT void SetMouseJointTarget(LfHandle joint, float x, float y) {
   if (auto* j = As<b2MouseJoint>(joint, e_mouseJoint, "SetMouseJointTarget"))
@@ -314,37 +319,26 @@ LF_EXPORT LfHandle CreatePrismaticJoint(LfHandle world, LfHandle bodyA, LfHandle
       !Axis("CreatePrismaticJoint", axisX, axisY))
     return 0;
   b2PrismaticJointDef def;
-  def.bodyA = p.a->body;
-  def.bodyB = p.b->body;
-  def.localAnchorA.Set(anchorAX, anchorAY);
-  def.localAnchorB.Set(anchorBX, anchorBY);
+  Anchored(def, p, anchorAX, anchorAY, anchorBX, anchorBY, collideConnected);
   def.localAxisA.Set(axisX, axisY);
   def.referenceAngle = p.b->body->GetAngle() - p.a->body->GetAngle();
-  def.collideConnected = collideConnected != 0;
   return Add(*p.world, def);
 }
 LF_EXPORT void EnablePrismaticJointMotor(LfHandle joint, LfBool enable) {
-  if (auto* j = As<b2PrismaticJoint>(joint, e_prismaticJoint, "EnablePrismaticJointMotor")) j->EnableMotor(enable != 0);
+  EnableMotorOf<b2PrismaticJoint>(joint, e_prismaticJoint, "EnablePrismaticJointMotor", enable);
 }
 LF_EXPORT void SetPrismaticJointMaxMotorForce(LfHandle joint, float force) {
   if (auto* j = As<b2PrismaticJoint>(joint, e_prismaticJoint, "SetPrismaticJointMaxMotorForce"))
     if (CheckFinite("SetPrismaticJointMaxMotorForce", force)) j->SetMaxMotorForce(force);
 }
 LF_EXPORT void SetPrismaticJointMotorSpeed(LfHandle joint, float speed) {
-  if (auto* j = As<b2PrismaticJoint>(joint, e_prismaticJoint, "SetPrismaticJointMotorSpeed"))
-    if (CheckFinite("SetPrismaticJointMotorSpeed", speed)) j->SetMotorSpeed(speed);
+  MotorSpeedOf<b2PrismaticJoint>(joint, e_prismaticJoint, "SetPrismaticJointMotorSpeed", speed);
 }
 LF_EXPORT void EnablePrismaticJointLimits(LfHandle joint, LfBool enable) {
-  if (auto* j = As<b2PrismaticJoint>(joint, e_prismaticJoint, "EnablePrismaticJointLimits")) j->EnableLimit(enable != 0);
+  EnableLimitOf<b2PrismaticJoint>(joint, e_prismaticJoint, "EnablePrismaticJointLimits", enable);
 }
 LF_EXPORT void SetPrismaticJointLimits(LfHandle joint, float lower, float upper) {
-  auto* j = As<b2PrismaticJoint>(joint, e_prismaticJoint, "SetPrismaticJointLimits");
-  if (!j || !CheckFinite("SetPrismaticJointLimits", lower, upper)) return;
-  if (lower > upper) {
-    Log(2, "SetPrismaticJointLimits: the lower limit is above the upper one");
-    return;
-  }
-  j->SetLimits(lower, upper);
+  LimitsOf<b2PrismaticJoint>(joint, e_prismaticJoint, "SetPrismaticJointLimits", lower, upper);
 }
 
 LF_EXPORT LfHandle CreatePulleyJoint(LfHandle world, LfHandle bodyA, LfHandle bodyB, float groundAX, float groundAY,
@@ -385,14 +379,10 @@ LF_EXPORT LfHandle CreateRopeJoint(LfHandle world, LfHandle bodyA, LfHandle body
   }
   // Box2D 2.4 has no rope joint: a distance joint that only stops the bodies parting beyond the length.
   b2DistanceJointDef def;
-  def.bodyA = p.a->body;
-  def.bodyB = p.b->body;
-  def.localAnchorA.Set(anchorAX, anchorAY);
-  def.localAnchorB.Set(anchorBX, anchorBY);
+  Anchored(def, p, anchorAX, anchorAY, anchorBX, anchorBY, collideConnected);
   def.length = maxLength;
   def.minLength = 0;
   def.maxLength = maxLength;
-  def.collideConnected = collideConnected != 0;
   return Add(*p.world, def);
 }
 
@@ -403,12 +393,8 @@ LF_EXPORT LfHandle CreateWeldJoint(LfHandle world, LfHandle bodyA, LfHandle body
       !CheckFinite("CreateWeldJoint", anchorAX, anchorAY, anchorBX, anchorBY))
     return 0;
   b2WeldJointDef def;
-  def.bodyA = p.a->body;
-  def.bodyB = p.b->body;
-  def.localAnchorA.Set(anchorAX, anchorAY);
-  def.localAnchorB.Set(anchorBX, anchorBY);
+  Anchored(def, p, anchorAX, anchorAY, anchorBX, anchorBY, collideConnected);
   def.referenceAngle = p.b->body->GetAngle() - p.a->body->GetAngle();
-  def.collideConnected = collideConnected != 0;
   return Add(*p.world, def);
 }
 
@@ -420,29 +406,15 @@ LF_EXPORT LfHandle CreateWheelJoint(LfHandle world, LfHandle bodyA, LfHandle bod
       !Axis("CreateWheelJoint", axisX, axisY))
     return 0;
   b2WheelJointDef def;
-  def.bodyA = p.a->body;
-  def.bodyB = p.b->body;
-  def.localAnchorA.Set(anchorAX, anchorAY);
-  def.localAnchorB.Set(anchorBX, anchorBY);
+  Anchored(def, p, anchorAX, anchorAY, anchorBX, anchorBY, collideConnected);
   def.localAxisA.Set(axisX, axisY);
-  def.collideConnected = collideConnected != 0;
   return Add(*p.world, def);
 }
 LF_EXPORT void SetWheelJointSpringFrequency(LfHandle joint, float hertz) {
-  Joint* j = nullptr;
-  if (As<b2WheelJoint>(joint, e_wheelJoint, "SetWheelJointSpringFrequency", &j) &&
-      NonNegative("SetWheelJointSpringFrequency", hertz)) {
-    j->frequency = hertz;
-    Soften(*j);
-  }
+  Softness(joint, e_wheelJoint, "SetWheelJointSpringFrequency", hertz, &Joint::frequency);
 }
 LF_EXPORT void SetWheelJointSpringDampingRatio(LfHandle joint, float ratio) {
-  Joint* j = nullptr;
-  if (As<b2WheelJoint>(joint, e_wheelJoint, "SetWheelJointSpringDampingRatio", &j) &&
-      NonNegative("SetWheelJointSpringDampingRatio", ratio)) {
-    j->dampingRatio = ratio;
-    Soften(*j);
-  }
+  Softness(joint, e_wheelJoint, "SetWheelJointSpringDampingRatio", ratio, &Joint::dampingRatio);
 }
 LF_EXPORT void EnableWheelJointMotor(LfHandle joint, LfBool enable) {
   if (auto* j = As<b2WheelJoint>(joint, e_wheelJoint, "EnableWheelJointMotor")) j->EnableMotor(enable != 0);

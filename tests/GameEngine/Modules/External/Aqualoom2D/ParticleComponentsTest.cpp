@@ -327,36 +327,27 @@ TEST_F(ParticleScene, ARayThatHitsNothingGivesNoHits) {
   EXPECT_NEAR(hits[0].Position.x, 2.75f, 0.02f);
 }
 
-TEST_F(ParticleScene, DeleteBodyOnContactNeedsTheListener) {
-  Scene([&] {
-    Manager({0, -10}, false);
-    auto& pit = Object("Pit", {0, 0, 0});
-    pit.AddComponent<AQBody>();
-    pit.AddComponent<AQFixtureBox>().Size = {4, 1};
-    pit.AddComponent<DeleteBodyOnContact>();
-    auto& box = Object("Box", {0, 1.2f, 0});
-    box.AddComponent<AQBody>().BodyType = AQBodyTypes::Dynamic;
-    box.AddComponent<AQFixtureBox>();
-  });
-  Steps(60);
-  EXPECT_TRUE(Logged("This body destroyer needs 'Use Contact Listener'"));
-  EXPECT_NE(GameObject::Find("Box"), nullptr);
-}
-
-TEST_F(ParticleScene, DeleteBodyOnContactDeletesWhatTouchesIt) {
-  Scene([&] {
-    Manager({0, -10}, true);
-    auto& pit = Object("Pit", {0, 0, 0});
-    pit.AddComponent<AQBody>();
-    pit.AddComponent<AQFixtureBox>().Size = {4, 1};
-    pit.AddComponent<DeleteBodyOnContact>();
-    auto& box = Object("Box", {0, 1.2f, 0});
-    box.AddComponent<AQBody>().BodyType = AQBodyTypes::Dynamic;
-    box.AddComponent<AQFixtureBox>();
-  });
-  Steps(60);
-  EXPECT_EQ(GameObject::Find("Box"), nullptr);
-  EXPECT_NE(GameObject::Find("Pit"), nullptr);
+TEST_F(ParticleScene, DeleteBodyOnContactDeletesWhatTouchesItWithTheListenerOnly) {
+  for (bool contacts : {false, true}) {
+    SCOPED_TRACE(contacts ? "with the listener" : "without the listener");
+    TearDown();
+    SetUp();
+    log.clear();
+    Scene([&] {
+      Manager({0, -10}, contacts);
+      auto& pit = Object("Pit", {0, 0, 0});
+      pit.AddComponent<AQBody>();
+      pit.AddComponent<AQFixtureBox>().Size = {4, 1};
+      pit.AddComponent<DeleteBodyOnContact>();
+      auto& box = Object("Box", {0, 1.2f, 0});
+      box.AddComponent<AQBody>().BodyType = AQBodyTypes::Dynamic;
+      box.AddComponent<AQFixtureBox>();
+    });
+    Steps(60);
+    EXPECT_EQ(Logged("This body destroyer needs 'Use Contact Listener'"), !contacts);
+    EXPECT_EQ(GameObject::Find("Box") == nullptr, contacts);
+    EXPECT_NE(GameObject::Find("Pit"), nullptr);
+  }
 }
 
 TEST_F(ParticleScene, AFoamDrawerColoursByTheCurveOfTheWeight) {
