@@ -156,6 +156,7 @@ int ParticleSystem::CreateParticle(std::uint32_t flags, b2Vec2 p, b2Vec2 v, Rgba
   staticPressure_.push_back(0);
   accum_.push_back(0);
   accumVec_.emplace_back(0, 0);
+  rigidLocal_.emplace_back(0, 0);
   user_.push_back(userData);
   group_.push_back(group);
   if (group) ++group->count;
@@ -213,7 +214,12 @@ ParticleGroup* ParticleSystem::CreateGroup(std::uint32_t particleFlags, std::uin
   }
   MakeBonds(members, nullptr);
   groups_.push_back(std::move(g));
-  return groups_.back().get();
+  ParticleGroup* made = groups_.back().get();
+  if (groupFlags & kRigidGroup) {
+    made->angle = angle;
+    PlaceRigid(made);
+  }
+  return made;
 }
 
 // Pairs (springs) and triads (elastic) among `members`; with `otherSide`, only those spanning both.
@@ -292,6 +298,22 @@ void ParticleSystem::JoinGroups(ParticleGroup* a, ParticleGroup* b) {
     a->handles.push_back(h);
   }
   std::erase_if(groups_, [b](const std::unique_ptr<ParticleGroup>& g) { return g.get() == b; });
+  if (a->flags & kRigidGroup) PlaceRigid(a);
+}
+
+void ParticleSystem::PlaceRigid(ParticleGroup* g) {
+  b2Vec2 c(0, 0);
+  int n = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (group_[i] == g) {
+      c += pos_[i];
+      ++n;
+    }
+  if (n) c *= 1.0f / static_cast<float>(n);
+  g->centre = c;
+  b2Rot q(g->angle);
+  for (int i = 0; i < Count(); ++i)
+    if (group_[i] == g) rigidLocal_[i] = b2MulT(q, pos_[i] - c);
 }
 
 void ParticleSystem::DestroyGroupParticles(ParticleGroup* g) {
@@ -362,10 +384,11 @@ void ParticleSystem::RemoveZombies() {
       staticPressure_[out] = staticPressure_[i];
       user_[out] = user_[i];
       group_[out] = group_[i];
+      rigidLocal_[out] = rigidLocal_[i];
     }
     ++out;
   }
-  for (auto* v : {&pos_, &vel_, &force_, &accumVec_}) v->resize(out);
+  for (auto* v : {&pos_, &vel_, &force_, &accumVec_, &rigidLocal_}) v->resize(out);
   for (auto* v : {&lifetime_, &age_, &weight_, &staticPressure_, &accum_}) v->resize(out);
   flags_.resize(out);
   id_.resize(out);
@@ -431,7 +454,8 @@ void ParticleSystem::FindContacts() {
     b2Vec2 d = pos_[b] - pos_[a];
     float dist2 = b2Dot(d, d);
     if (dist2 >= d2) return;
-    if ((flags_[a] & flags_[b]) & kWall) return;  // walls never interact with walls
+    // Walls never push walls; barrier walls still pair up, so their fences hold.
+    if (((flags_[a] & flags_[b]) & kWall) && !((flags_[a] & flags_[b]) & kBarrier)) return;
     float dist = std::sqrt(dist2);
     b2Vec2 n = dist > b2_epsilon ? (1.0f / dist) * d : b2Vec2(0, 1);
     if (a > b) {
@@ -554,7 +578,9 @@ void ParticleSystem::SolveElastic(float h) {
   }
 }
 
-void ParticleSystem::SolveRigid(float /*h*/) {
+// A rigid group moves as one body: its members' momentum gives the group's velocity and spin, the pose
+// advances by them, and each member's velocity takes it to its rest position in the new pose.
+void ParticleSystem::SolveRigid(float h) {
   for (auto& g : groups_) {
     if (!(g->flags & kRigidGroup)) continue;
     b2Vec2 c(0, 0), v(0, 0);
@@ -566,8 +592,8 @@ void ParticleSystem::SolveRigid(float /*h*/) {
         ++n;
       }
     if (n < 2) continue;
-    c *= 1.0f / n;
-    v *= 1.0f / n;
+    c *= 1.0f / static_cast<float>(n);
+    v *= 1.0f / static_cast<float>(n);
     float num = 0, den = 0;
     for (int i = 0; i < Count(); ++i)
       if (group_[i] == g.get()) {
@@ -576,8 +602,32 @@ void ParticleSystem::SolveRigid(float /*h*/) {
         den += b2Dot(r, r);
       }
     float w = den > b2_epsilon ? num / den : 0;
+    g->centre = c + h * v;
+    g->angle += h * w;
+    b2Rot q(g->angle);
     for (int i = 0; i < Count(); ++i)
-      if (group_[i] == g.get()) vel_[i] = v + b2Cross(w, pos_[i] - c);
+      if (group_[i] == g.get()) vel_[i] = (1 / h) * (g->centre + b2Mul(q, rigidLocal_[i]) - pos_[i]);
+  }
+}
+
+// Particles from outside a solid group stop at its surface: their approach is taken away, and they are
+// pushed out by the overlap.
+void ParticleSystem::SolveSolid(float unit) {
+  for (const Contact& c : contacts_) {
+    ParticleGroup* ga = group_[c.a];
+    ParticleGroup* gb = group_[c.b];
+    if (ga == gb) continue;
+    bool solidA = ga && (ga->flags & kSolidGroup), solidB = gb && (gb->flags & kSolidGroup);
+    if (!solidA && !solidB) continue;
+    if (InvMass(c.a) == 0 && InvMass(c.b) == 0) continue;
+    // The share of the change a takes: none when only b is outside, all when only a is.
+    float ka = solidA == solidB ? 0.5f : (solidA ? 0.0f : 1.0f);
+    if (InvMass(c.a) == 0) ka = 0;
+    if (InvMass(c.b) == 0) ka = 1;
+    float vn = b2Dot(vel_[c.b] - vel_[c.a], c.n);
+    float change = (vn < 0 ? -vn : 0.0f) + kEjectionStrength * c.w * unit;
+    vel_[c.a] -= (ka * change) * c.n;
+    vel_[c.b] += ((1 - ka) * change) * c.n;
   }
 }
 
@@ -683,10 +733,6 @@ void ParticleSystem::Substep(float h, const std::vector<b2Fixture*>& fixtures, b
     }
     if ((both & kRepulsive) && group_[c.a] != group_[c.b])
       pairImpulse(c.a, c.b, (kRepulsiveStrength * c.w * unit) * c.n);
-    if (group_[c.a] != group_[c.b]) {
-      bool solid = (group_[c.a] && (group_[c.a]->flags & kSolidGroup)) || (group_[c.b] && (group_[c.b]->flags & kSolidGroup));
-      if (solid) pairImpulse(c.a, c.b, (kEjectionStrength * c.w * unit) * c.n);
-    }
     if ((flags_[c.a] & flags_[c.b]) & kColorMixing) {
       Mix(color_[c.a].r, color_[c.b].r);
       Mix(color_[c.a].g, color_[c.b].g);
@@ -721,6 +767,7 @@ void ParticleSystem::Substep(float h, const std::vector<b2Fixture*>& fixtures, b
     if (vn < 0) bodyImpulse(c, (-damping_ * c.w * vn) * c.n);
   }
 
+  SolveSolid(unit);
   if (!bondPairs_.empty()) SolveSprings(h);
   if (!triads_.empty()) SolveElastic(h);
   SolveRigid(h);

@@ -44,6 +44,9 @@ struct ParticleGroup {
   std::uint32_t flags = 0;
   float strength = 1;
   int count = 0;            // live members, kept by the system
+  // Rigid groups: the pose their members' rest positions (rigidLocal) are placed by.
+  b2Vec2 centre{0, 0};
+  float angle = 0;
   float position[2] = {0, 0};  // result buffers
   float velocity[2] = {0, 0};
 };
@@ -140,6 +143,9 @@ class ParticleSystem {
   void SolveCollisions(float h, const std::vector<b2Fixture*>& fixtures);
   void SolveBarriers(float h);
   void SolveRigid(float h);
+  void SolveSolid(float unit);
+  // Sets a rigid group's pose to its members' centre (angle 0) and their rest positions from there.
+  void PlaceRigid(ParticleGroup* g);
   void SolveSprings(float h);
   void SolveElastic(float h);
   void SolveStaticPressure();
@@ -158,6 +164,7 @@ class ParticleSystem {
   std::vector<Rgba> color_;
   std::vector<float> lifetime_, age_, weight_, staticPressure_, accum_;
   std::vector<b2Vec2> accumVec_;
+  std::vector<b2Vec2> rigidLocal_;  // a rigid group member's rest position relative to its group's pose
   std::vector<std::int32_t> user_;
   std::vector<ParticleGroup*> group_;
   std::uint32_t allFlags_ = 0;

@@ -160,6 +160,10 @@ void AQBodyAccelerator::FixedUpdate() {
 
 void AQParticleAccelerator::Start() {
   aqman = FindManager();
+  AQManager* man = aqman.Get();
+  if (!man || !man->SystemAt(ParticleSystemImIn))
+    Engine::Debug::LogError("AQParticleAccelerator on '" + name() + "': no particle system " +
+                            std::to_string(ParticleSystemImIn));
   AQFixture* f = GetComponent<AQFixture>();
   if (!f) {
     Engine::Debug::LogError("AQParticleAccelerator on '" + name() + "' needs a fixture for its shape");

@@ -208,6 +208,31 @@ TEST_F(Rigid, WithoutTheListenerNoHandlerRunsAndTheArraysStayUnset) {
   EXPECT_EQ(a->GetContacts(), (std::vector<int>{1, 1}));
 }
 
+TEST_F(Rigid, StartUpDiagnosticsOnlyInDevelopmentBuilds) {
+  for (bool development : {true, false}) {
+    SCOPED_TRACE(development ? "development build" : "release build");
+    TearDown();
+    SetUp();
+    log.clear();
+    Engine::Debug::SetDebugBuild(development);
+    AQManager* m = nullptr;
+    Scene([&] {
+      m = &Manager();
+      BoxBody("box", {0, 1, 0}, AQBodyTypes::Dynamic);
+    });
+    EXPECT_EQ(m->DebugMessages, development);
+    EXPECT_EQ(Logged("World Created at: 0x" + std::to_string(m->worldPtr)), development);
+    EXPECT_EQ(Logged("1 Bodies created"), development);
+  }
+  Engine::Debug::SetDebugBuild(
+#ifdef NDEBUG
+      false
+#else
+      true
+#endif
+  );
+}
+
 TEST_F(Rigid, ASecondManagerStopsThemAll) {
   AQManager *m1 = nullptr, *m2 = nullptr;
   Scene([&] {
