@@ -9,6 +9,7 @@
 #include "GameEngine/Modules/External/Aqualoom2D/AQBody.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQBodyAccelerator.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQManager.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQParticleAccelerator.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQParticleDestroyer.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQParticleSpawner.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQPrefabSpawner.h"
@@ -285,6 +286,22 @@ TEST_F(ParticleScene, ASpawnerWithoutAGroupIsAnError) {
   });
   GameObject::Find("Lonely")->GetComponent<AQParticleSpawner>()->StartSpawning(1);
   EXPECT_TRUE(Logged("has no particle group"));
+}
+
+TEST_F(ParticleScene, HelpersWithoutTheirFixtureOrSystemAreErrors) {
+  Scene([&] {
+    Manager();
+    System();
+    auto& d = Object("Destroyer");
+    d.AddComponent<AQParticleDestroyer>().ParticleSystemImIn = 3;
+    auto& a = Object("Accelerator");
+    a.AddComponent<AQFixtureBox>();
+    a.AddComponent<AQParticleAccelerator>().ParticleSystemImIn = -1;
+  });
+  Steps(2);
+  EXPECT_TRUE(Logged("AQParticleDestroyer on 'Destroyer': no particle system 3"));
+  EXPECT_TRUE(Logged("AQParticleDestroyer on 'Destroyer' needs a fixture for its shape"));
+  EXPECT_TRUE(Logged("AQParticleAccelerator on 'Accelerator': no particle system -1"));
 }
 
 TEST_F(ParticleScene, TheBodyAcceleratorPushesTouchingBodiesByTheDistanceToItsTarget) {
