@@ -6,11 +6,6 @@
 
 namespace Engine::NativePhysics {
 
-std::map<LfHandle, std::unique_ptr<Shape>>& AllShapes() {
-  static std::map<LfHandle, std::unique_ptr<Shape>> shapes;
-  return shapes;
-}
-
 namespace {
 
 LfHandle AddShape(std::unique_ptr<Shape> s) {

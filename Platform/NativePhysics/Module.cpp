@@ -11,9 +11,30 @@ constexpr std::uint32_t kMaxGeneration = 0x7fffffffu;  // keeps handles positive
 LfLogHook g_hook = nullptr;
 }  // namespace
 
-HandleTable& Handles() {
-  static HandleTable table;
-  return table;
+namespace {
+// Everything the module keeps between calls. Worlds still alive when the module goes (a program that
+// exits without ending them) are freed with it, so nothing is left unreachable.
+struct ModuleState {
+  HandleTable handles;
+  std::map<LfHandle, std::unique_ptr<Shape>> shapes;
+  ~ModuleState() {
+    for (void* w : handles.Objects(Kind::World)) delete static_cast<World*>(w);
+  }
+};
+ModuleState& State() {
+  static ModuleState state;
+  return state;
+}
+}  // namespace
+
+HandleTable& Handles() { return State().handles; }
+std::map<LfHandle, std::unique_ptr<Shape>>& AllShapes() { return State().shapes; }
+
+std::vector<void*> HandleTable::Objects(Kind kind) const {
+  std::vector<void*> out;
+  for (const Slot& s : slots_)
+    if (s.kind == kind) out.push_back(s.object);
+  return out;
 }
 
 LfHandle HandleTable::Add(Kind kind, void* object) {

@@ -36,6 +36,8 @@ class HandleTable {
   void Remove(LfHandle handle);
   // Points a live handle at another object of its kind (a merged particle group).
   void Rebind(LfHandle handle, void* object);
+  // The live objects of a kind.
+  std::vector<void*> Objects(Kind kind) const;
 
  private:
   struct Slot {

@@ -115,10 +115,7 @@ ParticleSystem::ParticleSystem(World& w, float radius, float damping, float grav
   invMass_ = 1 / mass_;
 }
 
-ParticleSystem::~ParticleSystem() {
-  for (auto& g : groups_)
-    for (LfHandle h : g->handles) Handles().Remove(h);
-}
+ParticleSystem::~ParticleSystem() = default;
 
 float ParticleSystem::RemainingLifetime(int i) const {
   return lifetime_[i] > 0 ? std::max(lifetime_[i] - age_[i], 0.0f) : 0.0f;

@@ -66,12 +66,13 @@ void DestroyJoint(World& w, Joint* j) {
 // Deletes a body the way DeleteBody does: the gear joints of its joints, then the body with its
 // fixtures and joints.
 void DestroyBody(World& w, Body* b) {
-  std::vector<Joint*> gears;
+  // By handle: one gear may couple two joints of this body, and goes with the first.
+  std::vector<LfHandle> gears;
   for (b2JointEdge* e = b->body->GetJointList(); e; e = e->next)
     if (Joint* j = JointOf(e->joint))
-      for (Joint* g : j->gears) gears.push_back(g);
-  for (Joint* g : gears)
-    if (Handles().Find(g->handle, Kind::Joint)) DestroyJoint(w, g);
+      for (Joint* g : j->gears) gears.push_back(g->handle);
+  for (LfHandle h : gears)
+    if (auto* g = static_cast<Joint*>(Handles().Find(h, Kind::Joint))) DestroyJoint(w, g);
   ForgetBody(*b);
   b2Body* raw = b->body;
   LfHandle h = b->handle;
@@ -101,8 +102,12 @@ LF_EXPORT void End(LfHandle world) {
   for (auto& [h, b] : w->bodies) ForgetBody(*b);
   for (auto& [h, j] : w->joints) Handles().Remove(h);
   if (w->recorder) Handles().Remove(w->recorder->handle);
-  for (auto& s : w->systems) Handles().Remove(s->handle);
-  w->systems.clear();  // and their groups' handles
+  for (auto& s : w->systems) {
+    for (ParticleGroup* g : s->Groups())
+      for (LfHandle h : g->handles) Handles().Remove(h);
+    Handles().Remove(s->handle);
+  }
+  w->systems.clear();
   Handles().Remove(w->handle);
   w->joints.clear();
   w->world.reset();  // frees every body, fixture and joint without callbacks

@@ -41,7 +41,12 @@ AQAPINative::Table g_recorder;
 
 void Record() {
   g_seen = {};
-  g_recorder = *AQAPINative::Module();
+  const AQAPINative::Table* module = AQAPINative::Module();
+  if (!module) {
+    ADD_FAILURE() << "liquidfundll did not open";
+    return;
+  }
+  g_recorder = *module;
   g_recorder.CreateParticleGroup = [](LfHandle s, std::int32_t pf, std::int32_t gf, float angle, float strength,
                                       float av, float vx, float vy, LfHandle shape, std::int32_t r, std::int32_t g,
                                       std::int32_t b, std::int32_t a, float stride, float life, std::int32_t user) {

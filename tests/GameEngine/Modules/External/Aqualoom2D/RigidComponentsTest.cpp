@@ -39,7 +39,12 @@ AQAPINative::Table g_recorder;
 
 void Record() {
   g_seen = {};
-  g_recorder = *AQAPINative::Module();
+  const AQAPINative::Table* module = AQAPINative::Module();
+  if (!module) {
+    ADD_FAILURE() << "liquidfundll did not open";
+    return;
+  }
+  g_recorder = *module;
   g_recorder.StepWithParticleIterations = [](LfHandle w, float dt, std::int32_t v, std::int32_t p, std::int32_t i) {
     g_seen.particleIterations.push_back(i);
     AQAPINative::Module()->StepWithParticleIterations(w, dt, v, p, i);
