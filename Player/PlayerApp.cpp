@@ -14,6 +14,7 @@
 
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleServerInfo.h"
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQSceneComponents.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
@@ -139,6 +140,8 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Engine::RegisterCoreBindings();
   Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
+  // The physics components: scene documents make them, scripts reach them by their bare names.
+  Aqualoom2D::RegisterSceneComponents();
   // The application log: "app.log" in the data folder, from the first frame on.
   Lumeko::Framework::App::ApplicationHelper::Instance();
 

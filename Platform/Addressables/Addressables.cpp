@@ -366,7 +366,7 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string_view key, SceneMan
     Assets::SceneDocument doc = sceneAsset->document();
     std::string name = doc.name;
     SceneManagement::SceneManager::RegisterScene(name, [doc](SceneManagement::Scene& s) {
-      for (const auto& root : doc.roots) Assets::SceneDocument::Build(root, nullptr, s);
+      Assets::SceneDocument::BuildAll(doc.roots, s);
     });
     std::weak_ptr<AsyncOperation> weak = o.self;
     // The engine load, started once: at once when activated on load, else by ActivateAsync.

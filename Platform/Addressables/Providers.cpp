@@ -10,6 +10,7 @@
 #include "Platform/Assets/AssetReader.h"
 #include "Platform/Assets/AudioClip.h"
 #include "Platform/Assets/GameObjectTemplate.h"
+#include "Platform/Assets/SettingsAsset.h"
 #include "Platform/Assets/Sprite.h"
 #include "Platform/Assets/TextAsset.h"
 #include "Platform/Assets/VideoClip.h"
@@ -98,6 +99,7 @@ std::shared_ptr<Assets::Asset> Decode(AssetKind kind, const std::string& name, c
     case AssetKind::AnimatorController:
     case AssetKind::AudioMixer:
     case AssetKind::AnimationSyncData: return Assets::ReadAsset(kind, name, bytes);
+    case AssetKind::Settings: return Assets::SettingsAsset::FromJson(name, bytes);
     case AssetKind::Object: break;
   }
   return std::make_shared<Assets::PlainAsset>(name, bytes);

@@ -17,11 +17,14 @@ void RegisterAnimationBindings() {
     Bind<Keyframe>("Engine.Keyframe")
         .Constructor<>()
         .Constructor<float, float>()
+        .Constructor<float, float, float, float>()
         .Field("time", &Keyframe::time)
-        .Field("value", &Keyframe::value);
+        .Field("value", &Keyframe::value)
+        .Field("inTangent", &Keyframe::inTangent)
+        .Field("outTangent", &Keyframe::outTangent);
     Bind<AnimationCurve>("Engine.AnimationCurve")
         .Constructor<>()
-        .Property("keys", &AnimationCurve::keys, &AnimationCurve::SetKeys)
+        .Field("keys", &AnimationCurve::keys)
         .Property("length", &AnimationCurve::length)
         .Method("AddKey", &AnimationCurve::AddKey)
         .Method("AddKey", [](AnimationCurve& c, float t, float v) { return c.AddKey({t, v}); })

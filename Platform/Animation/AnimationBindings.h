@@ -2,7 +2,7 @@
 // animator state information and the animator.
 #pragma once
 
-#include "Platform/Animation/AnimationCurve.h"
+#include "Platform/Core/AnimationCurve.h"
 #include "Platform/Animation/Animator.h"
 #include "Platform/Lua/ObjectBox.h"
 

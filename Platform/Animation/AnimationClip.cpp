@@ -14,33 +14,6 @@
 
 namespace Engine {
 
-// ---- curves ---------------------------------------------------------------------------------------
-
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { SetKeys(std::move(keys)); }
-
-void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
-  std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-  keys_ = std::move(keys);
-}
-
-int AnimationCurve::AddKey(Keyframe key) {
-  auto it = std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
-  auto index = it - keys_.begin();
-  keys_.insert(it, key);
-  return static_cast<int>(index);
-}
-
-float AnimationCurve::Evaluate(float time) const {
-  if (keys_.empty()) return 0;
-  if (time <= keys_.front().time) return keys_.front().value;
-  if (time >= keys_.back().time) return keys_.back().value;
-  auto hi = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
-  auto lo = hi - 1;
-  float span = hi->time - lo->time;
-  if (span <= 0) return hi->value;
-  return lo->value + (hi->value - lo->value) * ((time - lo->time) / span);
-}
-
 // ---- properties -----------------------------------------------------------------------------------
 
 namespace {

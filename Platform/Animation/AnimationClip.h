@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Animation/AnimationCurve.h"
+#include "Platform/Core/AnimationCurve.h"
 #include "Platform/Animation/AnimationEvent.h"
 #include "Platform/Assets/Asset.h"
 

@@ -1,6 +1,5 @@
 // The registered members of the animation types: the event's argument shapes, the values scripts read,
 // and the animator's members reached by name.
-#include "Platform/Animation/AnimationCurve.h"
 #include "Platform/Animation/AnimationEvent.h"
 #include "Platform/Animation/Animator.h"
 #include "Platform/Reflection/Reflect.h"
@@ -8,12 +7,6 @@
 namespace Engine {
 
 using Reflection::TypeKind;
-
-LUMEKO_REFLECT(Keyframe) {
-  r.Name("Engine.Keyframe").Kind(TypeKind::Value).Constructor<float, float>().Names("time", "value");
-  r.Field("time", &Keyframe::time);
-  r.Field("value", &Keyframe::value);
-}
 
 LUMEKO_REFLECT(AnimationEvent) {
   r.Name("Engine.AnimationEvent");

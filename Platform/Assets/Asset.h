@@ -9,10 +9,11 @@
 namespace Engine::Assets {
 
 // Exact kinds the catalog system loads; a typed load matches kinds exactly, `Object` accepts any. The
-// kinds after Scene are JSON documents read by the reader their layer registers (AssetReader.h).
+// kinds after Scene are JSON documents read by the reader their layer registers (AssetReader.h), but for
+// Settings, a record of the type registry.
 enum class AssetKind {
   Object = 0, Text, Texture, Sprite, AudioClip, VideoClip, Prefab, Scene,
-  AnimationClip, AnimatorController, AudioMixer, AnimationSyncData
+  AnimationClip, AnimatorController, AudioMixer, AnimationSyncData, Settings
 };
 
 const char* AssetKindName(AssetKind kind);

@@ -4,8 +4,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "Platform/Assets/AssetFormatError.h"
 #include "Platform/Assets/AssetReader.h"
@@ -13,6 +15,7 @@
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Handle.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/SharedLibrary/SharedLibrary.h"
 
@@ -65,7 +68,8 @@ LazyLibrary<Mpg123Api>& Mpg123() {
 namespace {
 constexpr const char* kKindNames[] = {"Object",        "Text",       "Texture",           "Sprite",
                                       "AudioClip",     "VideoClip",  "Prefab",            "Scene",
-                                      "AnimationClip", "AnimatorController", "AudioMixer", "AnimationSyncData"};
+                                      "AnimationClip", "AnimatorController", "AudioMixer", "AnimationSyncData",
+                                      "Settings"};
 }
 
 const char* AssetKindName(AssetKind kind) {
@@ -363,11 +367,44 @@ SceneDocument::RectObjectMaker& RectMaker() {
   static SceneDocument::RectObjectMaker maker;
   return maker;
 }
-}  // namespace
 
-void SceneDocument::SetRectObjectMaker(RectObjectMaker maker) { RectMaker() = std::move(maker); }
+// The document build under way: node ids seen so far and the references waiting for them.
+struct BuildSession {
+  int depth = 0;
+  std::map<std::string, Handle<GameObject>> ids;
+  std::vector<std::pair<std::string, std::function<void(GameObject*)>>> waiting;
+};
+BuildSession& Session() {
+  static BuildSession s;
+  return s;
+}
 
-GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
+// Opens a session for the outermost build and resolves its references when that build ends.
+class SessionScope {
+ public:
+  SessionScope() { ++Session().depth; }
+  ~SessionScope() {
+    BuildSession& s = Session();
+    if (--s.depth > 0) return;
+    auto waiting = std::move(s.waiting);
+    auto ids = std::move(s.ids);
+    s = {};
+    for (auto& [id, use] : waiting) {
+      auto it = ids.find(id);
+      GameObject* go = it == ids.end() ? nullptr : it->second.Get();
+      if (!go) Debug::LogWarning("Document: no object with id '" + id + "' for a reference");
+      try {
+        use(go);
+      } catch (const std::exception& e) {
+        Debug::LogException(e);
+      }
+    }
+  }
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+};
+
+GameObject& BuildNode(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
   SceneManagement::Scene target = parent ? parent->scene() : scene;
   const bool rect = !node.rectTransform.empty() && RectMaker();
   GameObject& go = rect ? RectMaker()(node, target, parent) : GameObject::Create(node.name, target);
@@ -377,7 +414,9 @@ GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, Scen
   }
   go.SetTag(node.tag);
   go.SetLayer(node.layer);
+  go.transform()->SetLocalEulerAngles(node.rotation);
   go.transform()->SetLocalScale(node.scale);
+  if (!node.id.empty()) Session().ids[node.id] = &go;
   for (const ComponentData& c : node.components) {
     auto it = Factories().find(c.type);
     if (it == Factories().end()) {
@@ -390,13 +429,66 @@ GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, Scen
       Debug::LogException(e);
     }
   }
-  for (const SceneNode& child : node.children) Build(child, &go, scene);
+  for (const SceneNode& child : node.children) BuildNode(child, &go, scene);
   if (!node.active) go.SetActive(false);
   return go;
 }
 
+SceneDocument::AssetLoader& LoaderSlot() {
+  static SceneDocument::AssetLoader loader;
+  return loader;
+}
+
+}  // namespace
+
+void SceneDocument::SetRectObjectMaker(RectObjectMaker maker) { RectMaker() = std::move(maker); }
+
+GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene) {
+  SessionScope session;
+  return BuildNode(node, parent, scene);
+}
+
+void SceneDocument::BuildAll(const std::vector<SceneNode>& roots, SceneManagement::Scene scene) {
+  SessionScope session;
+  for (const SceneNode& root : roots) BuildNode(root, nullptr, scene);
+}
+
+void SceneDocument::WhenBuilt(const std::string& id, std::function<void(GameObject*)> use) {
+  if (Session().depth == 0) {
+    Debug::LogWarning("Document: a reference to '" + id + "' outside a document build");
+    use(nullptr);
+    return;
+  }
+  Session().waiting.emplace_back(id, std::move(use));
+}
+
+void SceneDocument::SetAssetLoader(AssetLoader loader) { LoaderSlot() = std::move(loader); }
+
+std::shared_ptr<Asset> SceneDocument::LoadAsset(const std::string& address, AssetKind kind) {
+  AssetLoader loader = LoaderSlot();
+  if (!loader) {
+    Debug::LogWarning("Document: no asset loader for '" + address + "'");
+    return nullptr;
+  }
+  return loader(address, kind);
+}
+
 GameObject& GameObjectTemplate::Instantiate(SceneManagement::Scene scene, GameObject* parent) const {
   return SceneDocument::Build(root_, parent, scene);
+}
+
+GameObject& GameObjectTemplate::Instantiate(Vector3 position, Quaternion rotation, SceneManagement::Scene scene,
+                                            GameObject* parent) const {
+  // Placed before the build, so components that wake on creation already see their pose.
+  SceneNode root = root_;
+  root.position = position;
+  root.rotation = rotation.eulerAngles();
+  GameObject& go = SceneDocument::Build(root, parent, scene);
+  if (parent) {
+    go.transform()->SetPosition(position);
+    go.transform()->SetRotation(rotation);
+  }
+  return go;
 }
 
 }  // namespace Engine::Assets

@@ -6,6 +6,8 @@
 
 #include "Platform/Assets/Asset.h"
 #include "Platform/Assets/SceneDocument.h"
+#include "Platform/Core/Quaternion.h"
+#include "Platform/Core/Vector3.h"
 
 namespace Engine::Assets {
 
@@ -17,6 +19,9 @@ class GameObjectTemplate : public Asset {
   const SceneNode& root() const { return root_; }
   // A new copy of the tree in `scene` (the active scene when invalid), under `parent` when given.
   GameObject& Instantiate(SceneManagement::Scene scene = {}, GameObject* parent = nullptr) const;
+  // The same, placed at a world position and rotation (the root's own pose in the document is replaced).
+  GameObject& Instantiate(Vector3 position, Quaternion rotation, SceneManagement::Scene scene = {},
+                          GameObject* parent = nullptr) const;
 
  private:
   SceneNode root_;

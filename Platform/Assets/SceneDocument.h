@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ class GameObject;
 
 namespace Engine::Assets {
 
+class Asset;
+enum class AssetKind;
+
 // One component of a document object: its registered type name and its JSON object as text.
 struct ComponentData {
   std::string type;
@@ -25,11 +29,13 @@ struct ComponentData {
 };
 
 struct SceneNode {
+  std::string id;  // names the object for references within its document ("" for none)
   std::string name = "GameObject";
   bool active = true;
   std::string tag = "Untagged";
   int layer = 0;
   Vector3 position{};
+  Vector3 rotation{};  // local Euler angles, degrees
   Vector3 scale{1, 1, 1};
   // The object's "rectTransform" member as JSON text (a UI object); empty for a plain transform.
   std::string rectTransform;
@@ -58,6 +64,19 @@ struct SceneDocument {
 
   // Builds the node under `parent` (a root of `scene` when null); returns the new object.
   static GameObject& Build(const SceneNode& node, GameObject* parent, SceneManagement::Scene scene);
+  // Builds every root of a document in one go, so references may cross roots.
+  static void BuildAll(const std::vector<SceneNode>& roots, SceneManagement::Scene scene);
+
+  // References within a document: a factory asks for the object of a node id, and `use` runs once the
+  // whole document is built (before its objects wake), with the object or null (warned) when no node
+  // has that id. Outside a build it runs at once with null.
+  static void WhenBuilt(const std::string& id, std::function<void(GameObject*)> use);
+
+  // References to assets by address, through the loader the asset layer installs; null when none is
+  // installed or the address gives nothing.
+  using AssetLoader = std::function<std::shared_ptr<Asset>(const std::string& address, AssetKind kind)>;
+  static void SetAssetLoader(AssetLoader loader);
+  static std::shared_ptr<Asset> LoadAsset(const std::string& address, AssetKind kind);
 };
 
 }  // namespace Engine::Assets

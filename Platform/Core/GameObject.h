@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/Core/Component.h"
+#include "Platform/Core/HideFlags.h"
 #include "Platform/Core/Object.h"
 #include "Platform/Core/Scene.h"
 
@@ -51,6 +52,10 @@ class GameObject final : public Object {
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
   void SetActive(bool value);
+
+  // Editor-facing flags (HideInHierarchy for helper objects); they change nothing at run time.
+  HideFlags hideFlags() const { return hideFlags_; }
+  void SetHideFlags(HideFlags flags) { hideFlags_ = flags; }
 
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
@@ -133,6 +138,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool destroying_ = false;
   int layer_ = 0;
+  HideFlags hideFlags_ = HideFlags::None;
   std::string tag_ = "Untagged";
 };
 

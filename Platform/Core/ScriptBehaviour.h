@@ -11,8 +11,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "Platform/Core/Behaviour.h"
 #include "Platform/Core/Routine.h"
@@ -30,6 +33,9 @@ class ScriptBehaviour : public Behaviour {
   // As above, also handing on the exception that ended the routine (null when none did).
   RoutineHandle StartCoroutine(Routine routine, std::function<void(bool completed, std::exception_ptr error)> onFinished);
   void StopCoroutine(RoutineHandle handle);
+  // Routines under a name: StopCoroutine(name) stops every routine started under it that still runs.
+  RoutineHandle StartCoroutine(const std::string& name, Routine routine);
+  void StopCoroutine(const std::string& name);
   void StopAllCoroutines();
   // Routines of this component that have not ended.
   std::size_t RunningCoroutineCount() const;
@@ -50,6 +56,7 @@ class ScriptBehaviour : public Behaviour {
   bool started_ = false;
   bool startQueued_ = false;
   std::ptrdiff_t slot_ = -1;  // index in the frame walk list, -1 when not listed
+  std::multimap<std::string, RoutineHandle> named_;  // running routines started under a name
 };
 
 }  // namespace Engine

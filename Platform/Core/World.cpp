@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/Core/Time.h"
 #include "Platform/Log/Debug.h"
@@ -350,6 +353,30 @@ RoutineHandle ScriptBehaviour::StartCoroutine(Routine routine,
   return World::StartRoutine(*this, std::move(routine), std::move(onFinished));
 }
 void ScriptBehaviour::StopCoroutine(RoutineHandle handle) { World::StopRoutine(handle.id); }
+RoutineHandle ScriptBehaviour::StartCoroutine(const std::string& name, Routine routine) {
+  // The entry goes when the routine ends, however it ends (a routine that ends at once leaves none).
+  auto ended = std::make_shared<bool>(false);
+  auto id = std::make_shared<std::uint64_t>(0);
+  RoutineHandle h = StartCoroutine(std::move(routine), [this, name, ended, id](bool) {
+    *ended = true;
+    auto [lo, hi] = named_.equal_range(name);
+    for (auto it = lo; it != hi; ++it)
+      if (it->second.id == *id) {
+        named_.erase(it);
+        break;
+      }
+  });
+  *id = h.id;
+  if (h && !*ended) named_.emplace(name, h);
+  return h;
+}
+void ScriptBehaviour::StopCoroutine(const std::string& name) {
+  std::vector<RoutineHandle> running;
+  auto [lo, hi] = named_.equal_range(name);
+  for (auto it = lo; it != hi; ++it) running.push_back(it->second);
+  for (RoutineHandle h : running) World::StopRoutine(h.id);
+  named_.erase(name);
+}
 void ScriptBehaviour::StopAllCoroutines() { World::StopRoutinesOf(GetInstanceID()); }
 std::size_t ScriptBehaviour::RunningCoroutineCount() const { return World::RoutineCountOf(GetInstanceID()); }
 

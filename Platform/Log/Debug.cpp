@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -152,6 +153,17 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
 }
 
 void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
+
+namespace {
+#ifdef NDEBUG
+std::atomic<bool> g_debugBuild{false};
+#else
+std::atomic<bool> g_debugBuild{true};
+#endif
+}  // namespace
+
+bool Debug::isDebugBuild() { return g_debugBuild.load(std::memory_order_relaxed); }
+void Debug::SetDebugBuild(bool value) { g_debugBuild.store(value, std::memory_order_relaxed); }
 void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
 void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
 void Debug::LogException(const std::exception& e) { Write(LogType::Exception, e.what(), e.what()); }

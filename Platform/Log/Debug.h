@@ -48,6 +48,11 @@ class Debug {
   // or silence output.
   static void SetSink(Sink sink);
 
+  // Whether this is a development build (the developer diagnostics run): on in builds without NDEBUG,
+  // off in release builds, unless set otherwise (the player's settings, tests).
+  static bool isDebugBuild();
+  static void SetDebugBuild(bool value);
+
   // A backtrace of the calling thread, one frame per line, skipping `skip` innermost frames.
   static std::string StackTrace(int skip = 1);
   // Names a frame of StackTrace ("function at file:line"), or gives `fallback`, the demangled raw text.

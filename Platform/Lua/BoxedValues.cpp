@@ -93,6 +93,24 @@ void PushBoxed(lua_State* L, const Reflection::Value& v) {
     lua_pushinteger(L, static_cast<lua_Integer>(v.ToInt64()));
     return;
   }
+  // Host lists, sets and maps cross as copies: tables from 1 (lists, sets) or keyed (maps).
+  if (t.Container() != Reflection::ContainerKind::None && t.Info()->containerOps.forEach) {
+    bool map = t.Container() == Reflection::ContainerKind::Map;
+    lua_newtable(L);
+    lua_Integer i = 0;
+    t.Info()->containerOps.forEach(v.Data(), [&](const Reflection::Value& e, const Reflection::Value& value) {
+      if (map) {
+        PushBoxed(L, e);
+        PushBoxed(L, value);
+        if (lua_isnil(L, -2)) lua_pop(L, 2);
+        else lua_rawset(L, -3);
+      } else {
+        PushBoxed(L, e);
+        lua_rawseti(L, -2, ++i);
+      }
+    });
+    return;
+  }
   const TypeBinding* b = BindingForType(t);
   if (!b) return PushUnbound(L, t.FullName().c_str());
   if (b->kind == TypeKind::Value && b->copyValue) {

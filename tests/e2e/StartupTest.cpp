@@ -282,4 +282,28 @@ TEST_F(StartupTest, StartUpStoppedByThePackageOrItsConfigurationExitsNonZeroWith
   }
 }
 
+TEST_F(StartupTest, TheWaterDemoRunsItsPhysics) {
+  // The water demo as the configured sub-app: liquid, rigid bodies, a drain and a Lua contact handler.
+  WriteFile(Assets() / "Kv2App/Config/application.android.properties.txt", "application.moduleName=DemoWater\n");
+  auto lines = Run();
+  ASSERT_EQ(exitCode_, 0);
+  long done = Find(lines, "DemoWater.Done");
+  ASSERT_GE(done, 0);
+  const std::string& report = lines[static_cast<std::size_t>(done)];
+  int particles = 0, drained = 0, hits = 0;
+  char sprite[8] = {};
+  ASSERT_EQ(std::sscanf(report.c_str() + report.find("particles="), "particles=%d drained=%d hits=%d sprite=%7s",
+                        &particles, &drained, &hits, sprite),
+            4)
+      << report;
+  EXPECT_GT(particles, 100);
+  EXPECT_GT(drained, 0) << "the drain destroyed water";
+  EXPECT_GT(hits, 0) << "the crate's Lua handler saw contacts";
+  EXPECT_STREQ(sprite, "true") << "the package's drop sprite loaded";
+  for (const auto& l : lines)
+    if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
+      EXPECT_NE(l.find("without bindings"), std::string::npos) << l;
+    }
+}
+
 }  // namespace

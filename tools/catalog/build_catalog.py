@@ -19,7 +19,7 @@ KINDS = {
     ".png": "Texture", ".txt": "Text", ".bytes": "Text", ".json": "Text", ".lua": "Text",
     ".wav": "AudioClip", ".ogg": "AudioClip", ".mp3": "AudioClip",
     ".mp4": "VideoClip", ".webm": "VideoClip",
-    ".prefab": "Prefab", ".scene": "Scene",
+    ".prefab": "Prefab", ".scene": "Scene", ".asset": "Settings",
     ".anim": "AnimationClip", ".controller": "AnimatorController", ".mixer": "AudioMixer",
     ".sync": "AnimationSyncData",
 }

@@ -73,7 +73,7 @@ inline std::shared_ptr<Engine::AnimationClip> Clip(const std::string& name, bool
   auto clip = std::make_shared<Engine::AnimationClip>(name);
   clip->SetLength(1);
   clip->SetLooping(loop);
-  clip->SetCurve("", Engine::AnimatedProperty::PositionX, Engine::AnimationCurve({{0, from}, {1, to}}));
+  clip->SetCurve("", Engine::AnimatedProperty::PositionX, Engine::AnimationCurve::Linear({{0, from}, {1, to}}));
   clip->SetEvents({Ev(0, "E0"), Ev(0.5f, "E5"), Ev(1, "E1")});
   return clip;
 }

@@ -15,8 +15,8 @@ namespace {
 class AnimatorTest : public AnimationFixture {};
 
 TEST_F(AnimatorTest, CurvesAreLinearAndHeldBeyondTheirKeys) {
-  Engine::AnimationCurve c({{1, 10}, {0, 0}, {2, 10}});
-  EXPECT_EQ(c.keys().front().time, 0);  // sorted
+  auto c = Engine::AnimationCurve::Linear({{1, 10}, {0, 0}, {2, 10}});
+  EXPECT_EQ(c.keys.front().time, 0);  // sorted
   EXPECT_EQ(c.Evaluate(-1), 0);
   EXPECT_EQ(c.Evaluate(0.25f), 2.5f);
   EXPECT_EQ(c.Evaluate(1.5f), 10);
@@ -53,7 +53,7 @@ TEST_F(AnimatorTest, PlayPicksAStateByLayerAndTime) {
   auto& go = Engine::GameObject::Create("Hero");
   auto& a = go.AddComponent<Engine::Animator>();
   auto upper = Clip("wave", true, 0, 0);
-  upper->SetCurve("", Engine::AnimatedProperty::PositionY, Engine::AnimationCurve({{0, 5}, {1, 5}}));
+  upper->SetCurve("", Engine::AnimatedProperty::PositionY, Engine::AnimationCurve::Linear({{0, 5}, {1, 5}}));
   a.SetRuntimeAnimatorController(Engine::AnimatorController::Create(
       "ctrl", {{"Base", {{"walk", "", walk, 1}, {"jump", "", jump, 2}}}, {"Upper", {{"wave", "", upper, 1}}}}));
   EXPECT_EQ(a.layerCount(), 2);
@@ -176,7 +176,7 @@ TEST_F(AnimatorTest, SpriteCurvesStepThroughLoadedSpritesAndColoursBlend) {
   clip->SetLength(1);
   clip->SetLooping(true);
   clip->SetSpriteCurve("Body", {{0.5f, "b"}, {0, "a"}, {0.75f, "missing"}});
-  clip->SetCurve("Body", Engine::AnimatedProperty::ColorA, Engine::AnimationCurve({{0, 1}, {1, 0}}));
+  clip->SetCurve("Body", Engine::AnimatedProperty::ColorA, Engine::AnimationCurve::Linear({{0, 1}, {1, 0}}));
   auto& a = Animated({clip});
   auto& body = Engine::GameObject::Create("Body");
   body.transform()->SetParent(a.transform(), false);

@@ -58,7 +58,7 @@ std::shared_ptr<Engine::AnimationClip> ReadAnimationClip(const std::string& name
         keys.emplace_back(t, static_cast<float>(F::Number<AssetFormatError>(k, "value", what + " key", true)));
         last = std::max(last, t);
       }
-      clip->SetCurve(std::move(path), p, Engine::AnimationCurve(std::move(keys)));
+      clip->SetCurve(std::move(path), p, Engine::AnimationCurve::Linear(std::move(keys)));
     }
 
   if (const LKJsonList* list = F::List<AssetFormatError>(root, "sprites", what))

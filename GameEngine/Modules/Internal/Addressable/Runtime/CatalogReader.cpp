@@ -1,6 +1,7 @@
 #include "GameEngine/Modules/Internal/Addressable/Runtime/CatalogReader.h"
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
 #include "Platform/Addressables/AddressablesError.h"
 #include "Platform/Assets/AssetFormatError.h"
 
@@ -54,11 +55,13 @@ Engine::Assets::SceneNode Node(const LKJsonObject& o, int depth) {
   if (depth > 64) throw AssetFormatError("Document: objects nested too deeply");
   if (!o.IsDictionary()) throw AssetFormatError("Document: an object entry is not a JSON object");
   Engine::Assets::SceneNode n;
+  n.id = Text<AssetFormatError>(o, "id", false, "Document");
   if (auto name = Text<AssetFormatError>(o, "name", false, "Document"); !name.empty()) n.name = name;
   if (auto tag = Text<AssetFormatError>(o, "tag", false, "Document"); !tag.empty()) n.tag = tag;
   if (const LKJsonObject* a = o.Find("active"); a && a->BoolValue()) n.active = *a->BoolValue();
   if (const LKJsonObject* l = o.Find("layer"); l && l->IntegerValue()) n.layer = static_cast<int>(*l->IntegerValue());
   n.position = Vec(o, "position", {});
+  n.rotation = Vec(o, "rotation", {});
   n.scale = Vec(o, "scale", {1, 1, 1});
   if (const LKJsonObject* r = o.Find("rectTransform"); r && !r->IsNull()) {
     if (!r->IsDictionary()) throw AssetFormatError("Document: \"rectTransform\" is not a JSON object");
@@ -135,6 +138,10 @@ void CatalogReader::Install() {
     return std::move(*data);
   });
   Engine::Assets::SceneDocument::SetReader([](std::string_view text) { return ReadDocument(text); });
+  // Assets a document names by address are tracked like every other load of the active scene.
+  Engine::Assets::SceneDocument::SetAssetLoader([](const std::string& address, Engine::Assets::AssetKind kind) {
+    return AddressablesManager::LoadAsset(address, kind, LoadType::Follow);
+  });
 }
 
 }  // namespace Lumeko::Modules::Addressable
