@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +15,10 @@
 #include "AssetArchive/PathHelper.h"
 #include "GameEngine/Framework/Packages/App/UnionUtils.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileReplacer.h"
+#include "Platform/Files/ReadFile.h"
+#include "Platform/Files/SafePath.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Text/ArgumentException.h"
 #include "Platform/Zip/ZipError.h"
@@ -99,11 +101,12 @@ bool CacheUsable(const CacheInfo& c, const std::string& folder, const std::strin
 
 std::unique_ptr<CacheInfo> LoadCache(const std::string& dataPath) {
   const std::string cachePath = ApkImpl::CachePath();
-  std::ifstream in(cachePath, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  std::string text(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-  in.seekg(0);
-  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return nullptr;
+  std::string text;
+  try {
+    text = Engine::Files::ReadWholeFile(cachePath);
+  } catch (const Engine::Files::FileError&) {
+    return nullptr;  // missing or unreadable: scan again
+  }
   auto parsed = CacheFile::Parse(text);
   const std::string folder = FolderOf(dataPath);
   if (!parsed || !CacheUsable(*parsed, folder, cachePath)) return nullptr;
@@ -164,19 +167,10 @@ std::vector<EntryInfo> SortUnique(std::vector<Candidate> all, const std::vector<
 }
 
 void WriteCache(const CacheInfo& info, const std::string& cachePath) {
-  std::string text = CacheFile::Write(info);
-  std::string tmp = cachePath + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) throw IOException("[QMR] Cannot write the index cache " + tmp);
-  }
-  std::error_code ec;
-  fs::rename(tmp, cachePath, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw IOException("[QMR] Cannot write the index cache " + cachePath);
+  try {
+    Engine::Files::ReplaceFile(cachePath, CacheFile::Write(info));
+  } catch (const Engine::Files::FileError& e) {
+    throw IOException("[QMR] Cannot write the index cache " + cachePath + ": " + e.code().message());
   }
 }
 
@@ -251,15 +245,7 @@ std::string ApkImpl::CachePath() {
 }
 
 bool ApkImpl::IsSafeName(std::string_view name) {
-  if (name.empty() || name.front() != '/' || name.find('\\') != std::string_view::npos) return false;
-  std::size_t start = 1;
-  while (true) {
-    std::size_t slash = name.find('/', start);
-    std::string_view seg = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (seg.empty() || seg == "." || seg == "..") return false;
-    if (slash == std::string_view::npos) return true;
-    start = slash + 1;
-  }
+  return !name.empty() && name.front() == '/' && Engine::Files::IsNormalRelative(name.substr(1));
 }
 
 const EntryInfo* ApkImpl::TryGetEntry(std::string_view path) {

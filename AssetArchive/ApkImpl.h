@@ -6,9 +6,9 @@
 //    listings read it from any thread without a lock.
 //  - The table of open archives is filled under one lock, so each archive is opened once; reads of an
 //    entry go through the archive's own lock (Engine::Zip).
-//  - A cache is used only when it parses, every index is in range, the names are sorted and unique,
-//    no name has an empty, "." or ".." segment or a backslash, and every archive it names exists and
-//    is not newer than the cache file. Opening an entry checks its name and size against the archive;
+//  - A cache is used only when it parses, every index is in range, the names are sorted and unique
+//    under the current folding (so a change of the case tables rebuilds it), every name passes
+//    IsSafeName, and every archive it names exists and is not newer than the cache file. Opening an entry checks its name and size against the archive;
 //    a mismatch fails that read and deletes the cache, so the next start scans again.
 #pragma once
 
@@ -44,7 +44,9 @@ class ApkImpl {
   static std::string CachePath();
   static const std::string& Root();
 
-  // Whether a stored name is safe to hand out as a relative path (no empty, "." or ".." segment, no "\").
+  // Whether an entry name ("/" + its path below "assets/") may be indexed: the path in normal form by
+  // the one path rule (Engine::Files), so every indexed name is one a lookup can find and a copy can
+  // join below its folder. Entries that fail it are skipped with a warning.
   static bool IsSafeName(std::string_view fullName);
 
   // Drops the index and closes the archives (tests only).

@@ -1,9 +1,27 @@
 #include "AssetArchive/NameComparer.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <cstdint>
+
+#include "Platform/Log/Debug.h"
 
 namespace Lumeko::Union::QMR {
 namespace {
+
+// The C library's case tables under a UTF-8 locale: the Unicode simple mappings, kept by the library.
+// Made once and never freed; without one (a system with no UTF-8 locale) only ASCII is folded.
+locale_t Utf8Locale() {
+  static const locale_t locale = [] {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      if (locale_t l = ::newlocale(LC_CTYPE_MASK, name, locale_t{})) return l;
+    }
+    Engine::Debug::LogError("[QMR] No UTF-8 locale: package paths fold ASCII letters only");
+    return locale_t{};
+  }();
+  return locale;
+}
 
 // Decodes one code point at `i` and advances it; a malformed byte stands for itself.
 char32_t Next(std::string_view s, std::size_t& i) {
@@ -63,25 +81,13 @@ int CompareImpl(std::string_view a, std::string_view b, bool prefixOnly) {
 
 char32_t NameComparer::Fold(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-  if (c < 0x100) {
-    if (c == 0xB5) return 0x39C;
-    if (c == 0xFF) return 0x178;
-    if (c >= 0xE0 && c != 0xF7) return c - 32;
-    return c;
-  }
-  if (c < 0x180) {
-    if (c == 0x131) return 'I';
-    if (c == 0x17F) return 'S';
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~1u;
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? c : c - 1;
-    return c;
-  }
-  if (c >= 0x3B1 && c <= 0x3CB) return c == 0x3C2 ? 0x3A3 : c - 32;
-  if (c >= 0x3AC && c <= 0x3AF) return c == 0x3AC ? 0x386 : c - 37;
-  if (c >= 0x430 && c <= 0x44F) return c - 32;
-  if (c >= 0x450 && c <= 0x45F) return c - 80;
-  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
-  return c;
+  // Each UTF-16 unit is upper-cased on its own: a character outside the BMP (a surrogate pair) and a
+  // lone surrogate stay as they are.
+  if (c > 0xFFFF || (c >= 0xD800 && c < 0xE000)) return c;
+  const locale_t utf8 = Utf8Locale();
+  if (utf8 == locale_t{}) return c;
+  auto upper = static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c), utf8));
+  return upper <= 0xFFFF ? upper : c;
 }
 
 int NameComparer::Compare(std::string_view a, std::string_view b) { return CompareImpl(a, b, false); }

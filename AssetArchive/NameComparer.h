@@ -1,5 +1,6 @@
 // The order of the package index: ordinal and case-insensitive over UTF-16 code units, each mapped to
-// upper case (ASCII, Latin-1, Latin Extended-A, basic Greek and Cyrillic, full-width Latin).
+// upper case by the Unicode simple mapping (the C library's wide-character tables under a UTF-8
+// locale), so ơ/Ơ, ạ/Ạ and ό/Ό match as A/a do.
 //
 // Names are UTF-8; the comparison decodes them, so it orders exactly as the UTF-16 code units would
 // (a supplementary character sorts below U+E000..U+FFFF). A proper prefix sorts first. Malformed UTF-8

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
 #include "Platform/Addressables/AddressablesError.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/ReadFile.h"
+#include "Platform/Files/SafePath.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,17 @@ std::string Canonical(const fs::path& p) {
   fs::path c = fs::weakly_canonical(fs::absolute(p, ec), ec);
   if (ec) c = fs::absolute(p).lexically_normal();
   return c.generic_string();
+}
+
+// The path to ask the archive for, or nothing when the path rule refuses it (it climbs above the
+// archive root, say): the archive takes a backslash as a separator too, and a leading one as the root.
+std::optional<std::string> ArchiveLookup(const std::string& path) {
+  std::string slashes = path;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  std::size_t start = slashes.find_first_not_of('/');
+  if (start == std::string::npos) return std::string("/");
+  if (!Files::NormalizeRelative(std::string_view(slashes).substr(start))) return std::nullopt;
+  return path;
 }
 
 bool Inside(const std::string& path, const std::string& root) {
@@ -91,12 +103,14 @@ std::string ContentFiles::LocalPath(std::string_view id) {
 
 bool ContentFiles::FileExists(std::string_view id) {
   if (auto a = ArchivePath(id)) {
+    auto lookup = ArchiveLookup(*a);
+    if (!lookup) return false;
     std::function<bool(std::string_view)> f;
     {
       std::lock_guard lock(S().mutex);
       f = S().archive.fileExists;
     }
-    return f && f(*a);
+    return f && f(*lookup);
   }
   try {
     std::error_code ec;
@@ -108,12 +122,14 @@ bool ContentFiles::FileExists(std::string_view id) {
 
 bool ContentFiles::DirectoryExists(std::string_view id) {
   if (auto a = ArchivePath(id)) {
+    auto lookup = ArchiveLookup(*a);
+    if (!lookup) return false;
     std::function<bool(std::string_view)> f;
     {
       std::lock_guard lock(S().mutex);
       f = S().archive.directoryExists;
     }
-    return f && f(*a);
+    return f && f(*lookup);
   }
   try {
     std::error_code ec;
@@ -138,10 +154,11 @@ std::string ContentFiles::ReadAll(std::string_view id) {
     }
   }
   std::string path = LocalPath(id);
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (!in || fs::is_directory(path, ec)) throw ResourceLoadError("Cannot read file '" + path + "'");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  try {
+    return Files::ReadWholeFile(path);
+  } catch (const Files::FileError&) {
+    throw ResourceLoadError("Cannot read file '" + path + "'");
+  }
 }
 
 void ContentFiles::Reset() {

@@ -3,7 +3,9 @@
 //
 // Invariants: an id resolves only when its normalised, symlink-resolved path lies inside a registered
 // folder, or when it names an archive path; anything else throws ResourceLoadError. "file://" and
-// "file:" prefixes are dropped before resolving.
+// "file:" prefixes are dropped before resolving. FileExists and DirectoryExists never throw: an id
+// outside every folder, or an archive path the path rule refuses (one climbing above the archive
+// root, say), answers false.
 #pragma once
 
 #include <functional>

@@ -2,21 +2,17 @@
 // value, '\n'. Lengths are decimal byte counts, so keys and values may hold any byte.
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <variant>
 
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileReplacer.h"
+#include "Platform/Files/ReadFile.h"
 #include "Platform/Log/Debug.h"
 
 namespace Engine {
@@ -111,10 +107,13 @@ void LoadLocked(Store& s) {
   s.values.clear();
   s.persisted.reset();
   std::string path = FilePath(s);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
+  std::string data;
+  try {
+    data = Files::ReadWholeFile(path);
+  } catch (const Files::FileError& e) {
+    if (e.ErrorNumber() != ENOENT) Debug::LogWarning(std::string("PlayerPrefs: ") + e.what());
+    return;
+  }
   if (Decode(data, s.values)) {
     s.persisted = std::move(data);
   } else {
@@ -123,40 +122,6 @@ void LoadLocked(Store& s) {
     Debug::LogWarning("PlayerPrefs: " + path + " is damaged; kept " + std::to_string(s.values.size()) +
                       " entries and moved it to " + path + ".bad");
   }
-}
-
-bool WriteWhole(const std::string& path, const std::string& data, std::string& error) {
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    error = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
 }
 
 template <class T>
@@ -223,7 +188,7 @@ void PlayerPrefs::SetInt(std::string_view key, int value) { SetTyped(key, value)
 
 bool PlayerPrefs::Save() {
   auto& s = S();
-  // One save at a time, so saves never share the temporary file and the last snapshot lands last.
+  // One save at a time, so the last snapshot lands last.
   static std::mutex writeMutex;
   std::lock_guard write(writeMutex);
   std::string path, data;
@@ -236,9 +201,10 @@ bool PlayerPrefs::Save() {
   }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::string error;
-  if (!WriteWhole(path, data, error)) {
-    Debug::LogError("PlayerPrefs: cannot save " + path + ": " + error);
+  try {
+    Files::ReplaceFile(path, data);
+  } catch (const Files::FileError& e) {
+    Debug::LogError("PlayerPrefs: cannot save " + path + ": " + e.code().message());
     return false;
   }
   std::lock_guard lock(s.mutex);

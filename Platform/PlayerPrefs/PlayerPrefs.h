@@ -1,8 +1,8 @@
 // The engine's player-preferences store: texts, floats and ints by key, kept in one small file.
 //
 // Invariants:
-//  - Values live in memory; Save writes them all to "<folder>/playerprefs.dat" through a temporary file
-//    that is flushed and renamed, so the old file stays whole until the new one is complete. A save
+//  - Values live in memory; Save writes them all to "<folder>/playerprefs.dat" through
+//    Engine::Files::ReplaceFile, so the old file stays whole until the new one is complete. A save
 //    that would write what the file already holds (as loaded or last saved) writes nothing.
 //  - Each key holds one kind of value; a getter of another kind answers its default.
 //  - The folder is set once at start (the persistent data folder); SetFolder loads what is there.

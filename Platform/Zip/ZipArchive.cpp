@@ -39,6 +39,7 @@ constexpr std::uint16_t kDeflated = 8;
 // Deflate never expands data beyond about 1032:1; a larger recorded size is a lie, not a big file.
 constexpr std::uint64_t kMaxDeflateRatio = 1100;
 constexpr std::size_t kInputChunk = 64 * 1024;
+constexpr std::size_t kInitialRoom = 256 * 1024;
 
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t U32(const unsigned char* p) {
@@ -379,15 +380,22 @@ ZipEntryStream ZipArchive::OpenStream(std::int64_t index) const {
 
 std::vector<std::uint8_t> ZipArchive::ReadAll(std::int64_t index) const {
   ZipEntryStream s = OpenStream(index);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(s.Size()));
+  const auto size = static_cast<std::size_t>(s.Size());
+  // The recorded size is a claim: a deflated entry starts with room for four times its compressed
+  // bytes (most entries fit) and grows as its bytes arrive, doubling but never past the claim, so a
+  // small archive cannot make a large allocation. A stored entry's bytes are all there.
+  const Record& r = state_->At(index);
+  const std::uint64_t room = std::max<std::uint64_t>(kInitialRoom, r.compressedSize * 4);
+  std::vector<std::uint8_t> out(r.method == kStored ? size : static_cast<std::size_t>(std::min<std::uint64_t>(size, room)));
   std::size_t got = 0;
-  while (got < out.size()) {
+  while (got < size) {
+    if (got == out.size()) out.resize(std::min<std::size_t>(size, out.size() * 2));
     std::size_t n = s.Read(out.data() + got, out.size() - got);
     if (n == 0) break;
     got += n;
   }
   std::uint8_t extra;
-  if (got != out.size() || s.Read(&extra, 1) != 0) {
+  if (got != size || s.Read(&extra, 1) != 0) {
     throw ZipError("entry " + std::to_string(index) + " of " + Path() + " does not match its recorded size");
   }
   return out;

@@ -1,12 +1,14 @@
 // The desktop host's answers, its shared preferences and its transcript lines.
 #include "Player/Host/DesktopHost.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 #include "Platform/Android/CallIns.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileReplacer.h"
+#include "Platform/Files/ReadFile.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Text/Format.h"
 
@@ -98,10 +100,10 @@ DesktopHost::DesktopHost(HostProfile profile, std::string dataFolder, std::share
     return Success(it == preferences_.end() ? "" : J::Write(J::String(it->second)));
   };
   routes_["base/setSharedPreferences"] = [this](const std::string& q) {
-    {
-      std::lock_guard lock(mutex_);
-      preferences_[QueryMember(q, "key")] = QueryMember(q, "value");
-    }
+    std::string key = QueryMember(q, "key"), value = QueryMember(q, "value");
+    // Saved under the lock, so concurrent sets write one after the other and the file holds the last.
+    std::lock_guard lock(mutex_);
+    preferences_[key] = value;
     SavePreferences();
     return Success("");
   };
@@ -203,36 +205,34 @@ std::optional<std::map<std::string, HostValue>> DesktopHost::ManifestMetaData() 
 
 void DesktopHost::LoadPreferences() {
   if (dataFolder_.empty()) return;
-  std::ifstream in(std::filesystem::path(dataFolder_) / "shared_prefs.json", std::ios::binary);
-  if (!in) return;
-  std::stringstream ss;
-  ss << in.rdbuf();
+  const std::filesystem::path file = std::filesystem::path(dataFolder_) / "shared_prefs.json";
+  std::string text;
   try {
-    for (auto& [k, v] : J::MembersOf(J::Parse(ss.str()))) preferences_[k] = J::AsText(v).value_or("");
+    text = Engine::Files::ReadWholeFile(file);
+  } catch (const Engine::Files::FileError& e) {
+    if (e.ErrorNumber() != ENOENT) Engine::Debug::LogError(std::string("shared_prefs.json unreadable: ") + e.what());
+    return;
+  }
+  try {
+    for (auto& [k, v] : J::MembersOf(J::Parse(text))) preferences_[k] = J::AsText(v).value_or("");
   } catch (const std::exception& e) {
-    // A damaged file is kept as it is and the host starts empty.
-    Engine::Debug::LogError(std::string("shared_prefs.json unreadable: ") + e.what());
+    // A damaged file is moved aside as it is, so the first set does not overwrite what it held; the
+    // host starts empty.
+    preferences_.clear();
+    std::error_code ec;
+    std::filesystem::rename(file, file.string() + ".bad", ec);
+    Engine::Debug::LogError(std::string("shared_prefs.json unreadable, kept as shared_prefs.json.bad: ") + e.what());
   }
 }
 
+// Called with mutex_ held.
 void DesktopHost::SavePreferences() {
   if (dataFolder_.empty()) return;
   J::Members members;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& [k, v] : preferences_) members.emplace_back(k, J::String(v));
-  }
+  for (auto& [k, v] : preferences_) members.emplace_back(k, J::String(v));
   namespace fs = std::filesystem;
   fs::create_directories(dataFolder_);
-  fs::path target = fs::path(dataFolder_) / "shared_prefs.json";
-  fs::path temp = fs::path(dataFolder_) / "shared_prefs.json.tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << J::Write(J::Object(std::move(members)));
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + temp.string());
-  }
-  fs::rename(temp, target);
+  Engine::Files::ReplaceFile(fs::path(dataFolder_) / "shared_prefs.json", J::Write(J::Object(std::move(members))));
 }
 
 }  // namespace Player::Host

@@ -1,5 +1,6 @@
 // The desktop host: answers the protocol routes and direct calls from its profile, keeps shared
-// preferences in "shared_prefs.json" in the data folder (written to a temporary name, then renamed),
+// preferences in "shared_prefs.json" in the data folder (replaced whole under the host's lock through
+// Engine::Files; a damaged file is moved aside to "shared_prefs.json.bad"),
 // writes every exchange to the transcript, and after the handshake ("gameStatus" EngineStart) sends the
 // U3D_NCI actions "LoadGame" then "StartGame".
 #pragma once
@@ -46,7 +47,7 @@ class DesktopHost : public Engine::Android::IHostBridge {
                                     const std::vector<Engine::Android::HostValue>& args,
                                     Engine::Android::ResultKind result);
   void LoadPreferences();
-  void SavePreferences();
+  void SavePreferences();  // with mutex_ held
 
   HostProfile profile_;
   std::string dataFolder_;

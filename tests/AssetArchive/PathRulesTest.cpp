@@ -79,6 +79,12 @@ TEST(NameComparer, OrdersIgnoringCaseAsUtf16Units) {
       {"ÿ", "Ÿ", 0},                     // U+00FF and U+0178
       {"жук", "ЖУК", 0},                 // Cyrillic
       {"ｆｕｌｌ", "ＦＵＬＬ", 0},   // full-width Latin
+      {"ơ", "Ơ", 0},                     // Latin Extended-B
+      {"ạ", "Ạ", 0},                     // Latin Extended Additional
+      {"ό", "Ό", 0},                     // Greek with tonos
+      {"ǆ", "Ǆ", 0},                     // a digraph: its title case folds the same
+      {"ß", "SS", 1},                    // no simple upper case: only one unit each
+      {"ό", "Α", -1},                    // folded U+038C before U+0391
       {"\xF0\x9F\x98\x80", "\xEF\xBD\x81", -1},  // U+1F600 (a surrogate pair) below U+FF41
       {"中", "文", -1},
   };

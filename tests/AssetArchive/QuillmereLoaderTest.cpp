@@ -15,6 +15,8 @@
 #include "AssetArchive/QuillmereLoader.h"
 #include "GameEngine/Framework/Packages/App/UnionUtils.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Files/FileFaults.h"
+#include "Platform/Files/ReadFile.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Text/ArgumentException.h"
 #include "Platform/Zip/ZipError.h"
@@ -85,6 +87,15 @@ const std::vector<Item> kPackage = {
     {"assets/Kv2App//double.txt", "unsafe"},
     {"assets/Kv2App/./dot.txt", "unsafe"},
     {"assets/Kv2App/back\\slash.txt", "unsafe"},
+    // Names a lookup refuses: indexed, they would be listed and then fail every read.
+    {"assets/Kv2App/ctrl\x01.txt", "unsafe"},
+    {"assets/Kv2App/del\x7f.txt", "unsafe"},
+    {"assets/Kv2App/a:b.txt", "unsafe"},
+    {"assets/Kv2App/what?.txt", "unsafe"},
+    {"assets/Kv2App/star*.txt", "unsafe"},
+    {"assets/Kv2App/q\"uote.txt", "unsafe"},
+    {"assets/Kv2App/<angle>.txt", "unsafe"},
+    {"assets/Kv2App/bar|.txt", "unsafe"},
 };
 
 class LoaderTest : public ::testing::Test {
@@ -157,7 +168,7 @@ TEST_F(PackageTest, IndexesTheWhitelistAndSkipsUnsafeNames) {
                          "/subapp2/x.txt", "/uno.cfg"}));
   int unsafe = 0;
   for (auto& e : logs) unsafe += e.type == Engine::LogType::Warning && e.message.find("unsafe entry") != std::string::npos;
-  EXPECT_EQ(unsafe, 4);
+  EXPECT_EQ(unsafe, 12);
 }
 
 TEST_F(PackageTest, FileAndDirectoryLookups) {
@@ -353,6 +364,42 @@ TEST_F(PackageTest, UntrustworthyCachesAreRescanned) {
   }
 }
 
+// Case folding follows the Unicode simple mapping of every script, not only Latin, Greek and Cyrillic
+// basics; a cache sorted by an earlier folding is not trusted.
+TEST_F(LoaderTest, LettersOfEveryScriptMatchInEitherCaseAndOlderCachesAreRebuilt) {
+  MakeArchive(pkg / "base.apk", {{"assets/Kv2App/Tiếng/ơ.txt", "o horn"},
+                                 {"assets/Kv2App/ạ.txt", "a dot"},
+                                 {"assets/Kv2App/ό.txt", "omicron tonos"},
+                                 {"assets/Kv2App/Α.txt", "alpha"}});
+  ASSERT_TRUE(Start());
+  struct Case {
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {"Kv2App/Tiếng/ơ.txt", "o horn"},  {"KV2APP/TIẾNG/Ơ.TXT", "o horn"},
+      {"Kv2App/Ạ.txt", "a dot"},         {"Kv2App/Ό.txt", "omicron tonos"},
+      {"kv2app/α.TXT", "alpha"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(QuillmereLoader::FileExists(c.path)) << c.path;
+    EXPECT_EQ(Text(c.path), c.text) << c.path;
+  }
+  EXPECT_FALSE(QuillmereLoader::DirectoryExists("Kv2App/TIẾNG"));  // folders match only as spelled
+
+  // Folded, "ό" (U+038C) sorts before "Α" (U+0391); unfolded (an older table), after it.
+  std::string cache = Engine::Files::ReadWholeFile(CachePath());
+  auto omicron = cache.find("{\"fullName\":\"/Kv2App/ό.txt\"");
+  auto alpha = cache.find("{\"fullName\":\"/Kv2App/Α.txt\"");
+  ASSERT_LT(omicron, alpha);
+  auto end = cache.find('}', alpha) + 1;
+  std::string older = cache.substr(0, omicron) + cache.substr(alpha, end - alpha) + "," +
+                      cache.substr(omicron, alpha - 1 - omicron) + cache.substr(end);
+  TestSupport::WriteFile(CachePath(), older);
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(Engine::Files::ReadWholeFile(CachePath()), cache);
+  EXPECT_TRUE(QuillmereLoader::FileExists("Kv2App/Ό.txt"));
+}
+
 TEST_F(LoaderTest, RebuiltArchiveUnderAValidCacheFailsTheReadAndDropsTheCache) {
   MakeArchive(pkg / "base.apk", {{"assets/Kv2App/a.txt", "old"}, {"assets/Kv2App/b.txt", "bee"}});
   ASSERT_TRUE(Start());
@@ -395,6 +442,8 @@ TEST_F(LoaderTest, SplitArchivesDuplicatesAndBrokenArchives) {
        "Paths duplicate! /Kv2App/x.txt, " + (pkg / "other.apk").string()},
       {"names that differ in case", {{"assets/Kv2App/X.txt", "1"}, {"assets/Kv2App/x.txt", "2"}}, {},
        "Paths duplicate! /Kv2App/x.txt, " + (pkg / "base.apk").string()},
+      {"names that differ in the case of ơ", {{"assets/Kv2App/ơ.txt", "1"}, {"assets/Kv2App/Ơ.txt", "2"}}, {},
+       "Paths duplicate! /Kv2App/Ơ.txt, " + (pkg / "base.apk").string()},
   };
   fs::remove(pkg / "split.apk");
   for (const auto& c : cases) {
@@ -427,9 +476,14 @@ TEST_F(LoaderTest, SplitArchivesDuplicatesAndBrokenArchives) {
 
 TEST_F(LoaderTest, CacheWriteFailureKeepsTheIndexInMemory) {
   MakeArchive(pkg / "base.apk", {{"assets/Kv2App/a.txt", "a"}});
-  fs::create_directories(CachePath().string() + ".tmp");  // the temporary cache file cannot be made
+  // The disk fills while the cache is written.
+  Engine::Files::SetFaultHookForTesting([](Engine::Files::FaultPoint at, const fs::path&) {
+    return at == Engine::Files::FaultPoint::Write ? ENOSPC : 0;
+  });
   QuillmereLoader::ResetForTests();
   EXPECT_THROW(QuillmereLoader::Initialize(), IOException);
+  Engine::Files::SetFaultHookForTesting(nullptr);
+  EXPECT_FALSE(fs::exists(CachePath()));
   EXPECT_FALSE(QuillmereLoader::IsInitialized());
   fs::remove(pkg / "base.apk");  // a second scan would fail now
   QuillmereLoader::Initialize();

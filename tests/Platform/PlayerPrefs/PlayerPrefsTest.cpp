@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "Platform/Files/FileFaults.h"
+#include "Platform/Files/FileReplacer.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "tests/Platform/Crypto/TestCommand.h"
@@ -100,12 +102,21 @@ TEST_F(PlayerPrefsTest, FailedSaveLeavesTheOldFileWhole) {
   PlayerPrefs::SetInt("kept", 1);
   ASSERT_TRUE(PlayerPrefs::Save());
   auto before = TestSupport::ReadFile(File());
-  fs::create_directory(File().string() + ".tmp");  // the temporary file cannot be made
   PlayerPrefs::SetInt("kept", 2);
+  // The disk fills midway through the write.
+  Engine::Files::SetFaultHookForTesting([](Engine::Files::FaultPoint at, const fs::path&) {
+    return at == Engine::Files::FaultPoint::Write ? ENOSPC : 0;
+  });
   EXPECT_FALSE(PlayerPrefs::Save());
+  Engine::Files::SetFaultHookForTesting(nullptr);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].type, Engine::LogType::Error);
+  EXPECT_NE(logs[0].message.find("No space left on device"), std::string::npos) << logs[0].message;
   EXPECT_EQ(TestSupport::ReadFile(File()), before);
+  for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string()));
+  ASSERT_TRUE(PlayerPrefs::Save());  // the failed save did not count as written
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("kept"), 2);
 }
 
 TEST_F(PlayerPrefsTest, ConcurrentWritersAndSaves) {

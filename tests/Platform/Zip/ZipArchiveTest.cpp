@@ -2,14 +2,37 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <thread>
 
 #include "Platform/Zip/ZipArchive.h"
 #include "Platform/Zip/ZipError.h"
 #include "tests/Platform/Crypto/TestCommand.h"
+
+// The largest single allocation of the process, so a test can show that a claimed size was not taken
+// at its word. Replaces the global operator new of this test program only.
+namespace {
+std::atomic<std::size_t> gLargestAllocation{0};
+}  // namespace
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // new is malloc here, so delete is free
+#endif
+void* operator new(std::size_t n) {
+  for (std::size_t seen = gLargestAllocation.load(); n > seen && !gLargestAllocation.compare_exchange_weak(seen, n);) {
+  }
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 using Engine::Zip::ZipArchive;
 using Engine::Zip::ZipError;
@@ -391,4 +414,24 @@ TEST(ZipArchiveErrors, DamagedEntriesFailToRead) {
     // The other entry stays readable.
     EXPECT_EQ(z.ReadAll(1 - c.entry).size(), kTwo[static_cast<std::size_t>(1 - c.entry)].second.size());
   }
+}
+
+// An entry may claim up to 1100 times its compressed size; the reader must not allocate the claim
+// before the bytes are there: here 1 MB of data claims 1.1 GB.
+TEST(ZipArchiveErrors, AClaimedSizeIsNotAllocatedBeforeTheDataArrives) {
+  TestSupport::TempDir dir;
+  Bytes b = TestSupport::ReadFile(MakeArchive(dir, {}, Python(
+      "import os\nwith zipfile.ZipFile('t.zip', 'w') as z:\n"
+      "  z.writestr('noise.bin', os.urandom(1000000), zipfile.ZIP_DEFLATED, 9)\n")));
+  const std::uint64_t claimed = 1100000000;
+  ASSERT_GE(Get32(b, Central(b, 0) + 20) * 1100, claimed);  // within the ratio a deflate stream allows
+  Put(b, Central(b, 0) + 24, claimed, 4);
+  Put(b, Get32(b, Central(b, 0) + 42) + 22, claimed, 4);
+  auto path = (dir.Path() / "claims.zip").string();
+  TestSupport::WriteFile(path, b);
+  ZipArchive z = ZipArchive::Open(path);
+  EXPECT_EQ(z.Entry(0).size, static_cast<std::int64_t>(claimed));
+  gLargestAllocation = 0;
+  ExpectZipError([&] { z.ReadAll(0); }, "shorter than its recorded size");
+  EXPECT_LT(gLargestAllocation.load(), std::size_t{64} << 20);
 }

@@ -1,9 +1,11 @@
 // The desktop host end to end: start-up handshake, transcript lines, shared preferences on disk.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListener.h"
@@ -11,6 +13,8 @@
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeUtility.h"
 #include "Platform/Async/MainLoop.h"
+#include "Platform/Files/FileReplacer.h"
+#include "Player/Host/DesktopHost.h"
 #include "Player/Host/HostSession.h"
 
 using Lumeko::Modules::EventListener::CustomEventListener;
@@ -99,6 +103,51 @@ TEST_F(DesktopHostTest, ProfileAnswersAndVerifyDialog) {
   EXPECT_EQ(answer, "0");
   NativeProtocol::ShowToast("你好");
   EXPECT_NE(Transcript().find("toast: 你好"), std::string::npos);
+}
+
+// Sets from several threads at once: every one succeeds, and the file holds the last value of each key.
+TEST_F(DesktopHostTest, ConcurrentSetsAllSucceedAndTheFileStaysWhole) {
+  fs::create_directories(dir);
+  auto host = std::make_shared<Player::Host::DesktopHost>(Player::Host::HostProfile{}, dir.string(),
+                                                          std::make_shared<Player::Host::Transcript>(""));
+  constexpr int kThreads = 4, kSets = 25;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kSets; ++i) {
+        std::string url = "lumeko://base/setSharedPreferences?{\"key\":\"k" + std::to_string(t) + "\",\"value\":\"" +
+                          std::to_string(i) + "\"}";
+        auto reply = host->CallStatic("com.lumeko.lkmodule.system.jni.PlatformSystem", "openProtocol", {url},
+                                      Engine::Android::ResultKind::String);
+        if (std::get<std::string>(reply).find("\"status\":1") == std::string::npos) ++failed;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failed.load(), 0);
+  std::ifstream in(dir / "shared_prefs.json");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_NE(text.find("\"k" + std::to_string(t) + "\":\"" + std::to_string(kSets - 1) + "\""), std::string::npos) << text;
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string())) << e.path();
+}
+
+// A file that does not parse is kept aside before the first set replaces it.
+TEST_F(DesktopHostTest, ADamagedFileIsKeptAsABadCopy) {
+  fs::create_directories(dir);
+  const std::string damaged = "{\"child_package_list\":\"[{\\\"id\\\"";
+  std::ofstream(dir / "shared_prefs.json") << damaged;
+  {
+    auto session = Player::Host::HostSession::Start({dir.string(), ""});
+    EXPECT_EQ(NativeProtocol::GetSharedPreferences("child_package_list", "d"), "d");
+    NativeProtocol::SetSharedPreferences("k", "v");
+  }
+  std::ifstream bad(dir / "shared_prefs.json.bad");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(bad)), {}), damaged);
+  Lumeko::App::Info::ResetForTests();
+  auto again = Player::Host::HostSession::Start({dir.string(), ""});
+  EXPECT_EQ(NativeProtocol::GetSharedPreferences("k", "d"), "v");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Core/Application.h"
@@ -102,14 +103,23 @@ void ApplicationHelper::FileSink::Append(const std::string& text) {
     ::close(fd);
     fd = -1;
   }
+  std::string_view out = text;
+  std::string withBreak;
   if (fd < 0) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     openPath = path;
+    // An entry cut by a kill leaves the file without its final line break: start on a line of our own.
+    char last = '\n';
+    const off_t end = fd >= 0 ? ::lseek(fd, 0, SEEK_END) : -1;
+    if (end > 0 && ::pread(fd, &last, 1, end - 1) == 1 && last != '\n') {
+      withBreak = "\n" + text;
+      out = withBreak;
+    }
   }
   bool ok = fd >= 0;
   std::size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+  while (ok && done < out.size()) {
+    ssize_t n = ::write(fd, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);

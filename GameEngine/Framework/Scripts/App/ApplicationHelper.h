@@ -2,6 +2,7 @@
 // appended to "app.log" in the persistent data folder, from whichever thread logged it.
 //
 // Appends are serialized by one lock and written whole, so lines of several threads never interleave.
+// A file found not ending in a line break (an entry cut by a kill) gets one before the next entry.
 // A failed append drops that entry; the first failure is reported once to standard error. The file
 // handler never logs, so it cannot recurse.
 #pragma once

@@ -10,6 +10,7 @@
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
 #include "Platform/Async/WorkerPool.h"
+#include "Platform/Files/SafePath.h"
 #include "Platform/Types/Version.h"
 
 namespace fs = std::filesystem;
@@ -40,15 +41,6 @@ std::size_t CountLanguageFolders(const std::vector<std::string>& dirs) {
     if (d.find("/res") != std::string::npos && name != "res#lang_zh") ++n;
   }
   return n;
-}
-
-// A relative path without "." or ".." segments stays inside the folder it is joined to.
-bool StaysInside(const std::string& rel) {
-  if (rel.empty() || rel.front() == '/') return false;
-  for (const auto& part : fs::path(rel)) {
-    if (part == ".." || part == ".") return false;
-  }
-  return true;
 }
 
 void CopyAtomic(const std::string& archivePath, const std::string& target) {
@@ -130,9 +122,9 @@ void BuildInModule::TryCopyFromStreamingAssetsFolderTask() {
   for (const std::string& file : files) {
     std::string normalized = U::NormalizePath(file, true);
     if (!normalized.starts_with(prefix)) continue;
-    std::string rel = normalized.substr(prefix.size());
-    if (!StaysInside(rel)) throw std::runtime_error("archive entry leaves the module folder: " + file);
-    std::string target = p + "/" + rel;
+    auto inside = Engine::Files::JoinInside(p, normalized.substr(prefix.size()));
+    if (!inside || *inside == fs::path(p)) throw std::runtime_error("archive entry leaves the module folder: " + file);
+    std::string target = inside->string();
     if (target == versionFile || target == entriesFile) {
       last.emplace_back(normalized, target);
       continue;

@@ -1,8 +1,8 @@
 // One module shipped inside the package archive, and its copy-out into the persistent data folder.
 //
 // The copy-out never leaves a copy that passes the freshness check half-done: the persistent
-// "app.version.json" and "entries.json" go first and come back last, every file is written through a
-// temporary name and a rename, and other files of the folder stay. One copy of a folder runs at a time.
+// "app.version.json" and "entries.json" go first and come back last, every file is replaced whole through
+// Engine::Files, and other files of the folder stay. One copy of a folder runs at a time.
 #pragma once
 
 #include <string>

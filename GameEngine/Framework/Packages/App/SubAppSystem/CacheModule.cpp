@@ -4,6 +4,7 @@
 
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
+#include "Platform/Files/FileReplacer.h"
 
 namespace fs = std::filesystem;
 
@@ -73,13 +74,12 @@ void CacheModule::TryCopyFromCacheAssetsFolderTask() {
   for (const auto& e : fs::recursive_directory_iterator(t)) {
     if (!e.is_regular_file()) continue;
     std::string path = e.path().generic_string();
-    if (path.ends_with(U::FILE_NAME_VERSION)) continue;
+    // A writer killed while staging leaves its unfinished temporary; it is not part of the update.
+    if (path.ends_with(U::FILE_NAME_VERSION) || Engine::Files::IsTemporaryName(e.path().filename().string())) continue;
     fs::path rel = fs::relative(e.path(), t);
     fs::path target = fs::path(p) / rel;
     fs::create_directories(target.parent_path());
-    std::string tmp = target.string() + ".tmp";
-    fs::copy_file(e.path(), tmp, fs::copy_options::overwrite_existing);
-    fs::rename(tmp, target);
+    Engine::Files::ReplaceFileWithCopy(target, e.path());
   }
   U::SaveData(p, merged);
   fs::remove_all(t);

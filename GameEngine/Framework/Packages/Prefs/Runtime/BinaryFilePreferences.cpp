@@ -1,17 +1,16 @@
 #include "GameEngine/Framework/Packages/Prefs/Runtime/BinaryFilePreferences.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <climits>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileReplacer.h"
+#include "Platform/Files/ReadFile.h"
+#include "Platform/Files/SafePath.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Text/ArgumentException.h"
 
@@ -26,25 +25,26 @@ std::shared_ptr<Lumeko::Log::ILog> Logger() {
   return log;
 }
 
-// A file operation that failed with an errno: the I/O failures Save handles itself.
-class IoFailure : public std::system_error {
- public:
-  IoFailure(int code, const std::string& what) : std::system_error(code, std::generic_category(), what) {}
-};
-
 class LoadFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-void CheckName(const std::string& name) {
-  auto bad = [&] { throw Engine::ArgumentException("Invalid preferences name: " + name, "name"); };
-  if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) bad();
+constexpr std::string_view kSuffix = ".dat";
+
+// The name becomes folders and a file below the root as it stands, so it must be in normal form, and
+// each part must fit in a file name (the last one with ".dat"), or every Save would fail.
+void CheckName(const std::string& name, const std::string& root) {
+  if (!Engine::Files::IsNormalRelative(name)) throw Engine::ArgumentException("Invalid preferences name: " + name, "name");
   std::size_t start = 0;
   while (true) {
     std::size_t slash = name.find('/', start);
-    std::string_view part = std::string_view(name).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (part.empty() || part == "." || part == "..") bad();
+    std::size_t length = (slash == std::string::npos ? name.size() : slash) - start;
+    if (slash == std::string::npos) length += kSuffix.size();
+    // The whole path keeps room for the temporary's suffix that a save appends to the file name.
+    if (length > NAME_MAX || root.size() + 1 + name.size() + kSuffix.size() + 64 > PATH_MAX) {
+      throw Engine::ArgumentException("Preferences name too long for a file name: " + name, "name");
+    }
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
@@ -96,44 +96,12 @@ class BlockReader {
   std::size_t p_ = 0;
 };
 
-void WriteWhole(const std::string& path, const Bytes& data) {
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw IoFailure(errno, "cannot create " + tmp);
-  auto fail = [&](const std::string& what) {
-    int code = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    throw IoFailure(code, what);
-  };
-  const std::uint8_t* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("cannot write " + tmp);
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail("cannot flush " + tmp);
-  if (::close(fd) != 0) {
-    int code = errno;
-    ::unlink(tmp.c_str());
-    throw IoFailure(code, "cannot close " + tmp);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int code = errno;
-    ::unlink(tmp.c_str());
-    throw IoFailure(code, "cannot replace " + path);
-  }
-}
-
 }  // namespace
 
 BinaryFilePreferences::BinaryFilePreferences(std::string n, std::string r, std::shared_ptr<ISerializer> s,
                                              std::shared_ptr<IEncryptor> e)
     : Preferences(std::move(n)), root(std::move(r)), serializer(std::move(s)), encryptor(std::move(e)) {
-  CheckName(name);
+  CheckName(name, root);
 }
 
 std::string BinaryFilePreferences::GetDirectory() const {
@@ -143,7 +111,7 @@ std::string BinaryFilePreferences::GetDirectory() const {
 
 std::string BinaryFilePreferences::GetFullFileName() const {
   auto slash = name.find_last_of('/');
-  return GetDirectory() + "/" + (slash == std::string::npos ? name : name.substr(slash + 1)) + ".dat";
+  return GetDirectory() + "/" + (slash == std::string::npos ? name : name.substr(slash + 1)) + std::string(kSuffix);
 }
 
 void BinaryFilePreferences::Load() {
@@ -151,9 +119,8 @@ void BinaryFilePreferences::Load() {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0) return;
   try {
-    std::ifstream in(path, std::ios::binary);
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw LoadFailure("cannot read " + path);
+    std::string text = Engine::Files::ReadWholeFile(path);
+    Bytes data(text.begin(), text.end());
     if (encryptor) data = encryptor->Decode(data);
     dict.clear();
     BlockReader r(data);
@@ -221,7 +188,7 @@ void BinaryFilePreferences::Save() {
   try {
     std::error_code ec;
     fs::create_directories(GetDirectory(), ec);
-    if (ec) throw IoFailure(ec.value(), "cannot create " + GetDirectory());
+    if (ec) throw Engine::Files::FileError(ec.value(), "cannot create", GetDirectory());
     Bytes block;
     std::int32_t count = static_cast<std::int32_t>(dict.size());
     for (int k = 0; k < 4; ++k) block.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * k)));
@@ -229,8 +196,10 @@ void BinaryFilePreferences::Save() {
       PutText(block, key);
       PutText(block, value);
     }
-    WriteWhole(GetFullFileName(), encryptor ? encryptor->Encode(block) : block);
-  } catch (const IoFailure& e) {
+    const Bytes bytes = encryptor ? encryptor->Encode(block) : block;
+    Engine::Files::ReplaceFile(GetFullFileName(),
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const Engine::Files::FileError& e) {
     if (e.code().value() == ENOSPC) {
       Engine::Debug::LogWarning(std::string("Disk Full: ") + e.what() + "\n" + Engine::Debug::StackTrace());
     } else {

@@ -4,11 +4,13 @@
 // variable-length byte count and that many UTF-8 bytes.
 //
 // Invariants:
-//  - Save writes a temporary file, flushes it and renames it over the old one; an empty store has no file.
+//  - Save replaces the file whole (Engine::Files::ReplaceFile); an empty store has no file.
 //  - Load checks every count and length against the bytes left before it allocates. A file that fails
 //    to load logs "Load failed,{0}", keeps the entries read before the failure, and is renamed aside
 //    to "<name>.dat.bad" so no later Save replaces what was left.
-//  - Store names are relative: a name with an empty, "." or ".." part, a backslash or a NUL is refused.
+//  - Store names are relative paths in normal form by the one path rule (Engine::Files): a name with an
+//    empty, "." or ".." part, a backslash, a control character or one of : ? * " < > | is refused, and
+//    so is one whose parts (the last with ".dat") do not fit in a file name.
 #pragma once
 
 #include <map>
@@ -22,7 +24,7 @@ namespace Lumeko::Prefs {
 
 class BinaryFilePreferences : public Preferences {
  public:
-  // Throws Engine::ArgumentException for a name that would leave the root.
+  // Throws Engine::ArgumentException for a name that would leave the root or cannot be a file name.
   BinaryFilePreferences(std::string name, std::string root, std::shared_ptr<ISerializer> serializer,
                         std::shared_ptr<IEncryptor> encryptor);
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Crypto/Base64.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
+#include "Platform/Text/ArgumentException.h"
 
 namespace Lumeko::Prefs {
 
@@ -51,6 +52,10 @@ std::optional<std::string> PlayerPrefsPreferences::ReadText(std::string_view key
 }
 
 void PlayerPrefsPreferences::WriteText(std::string_view key, const std::string& text) {
+  // The key list is stored joined by "," without an escape: such a key would come back as two.
+  if (key.find(',') != std::string_view::npos) {
+    throw Engine::ArgumentException("A key must not contain ',': " + std::string(key), "key");
+  }
   PlayerPrefs::SetString(EngineKey(key),
                          encryptor ? Engine::Crypto::Base64::Encode(encryptor->Encode(Engine::Crypto::AsBytes(text))) : text);
   if (std::find(keys.begin(), keys.end(), key) == keys.end()) {

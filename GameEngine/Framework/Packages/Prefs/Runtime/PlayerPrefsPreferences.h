@@ -1,6 +1,6 @@
 // The store over the engine's player preferences: each value under "<store>.<key>", the store's key
 // list under "<store>._KEYS_" joined with ",". With an encryptor a value is Base64 of its encrypted
-// UTF-8 text.
+// UTF-8 text. The list has no escape, so a key holding "," is refused (ArgumentException) when set.
 #pragma once
 
 #include <memory>

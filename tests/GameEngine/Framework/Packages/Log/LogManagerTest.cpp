@@ -135,6 +135,37 @@ TEST_F(LogFixture, AppLogSkipsWarningsAndKeepsLinesWhole) {
   std::filesystem::remove_all(dir);
 }
 
+// A run killed in the middle of an entry leaves the file without its last line break; the next run's
+// first entry starts on a line of its own.
+TEST_F(LogFixture, AppLogCutByAKillGetsALineBreakBeforeTheNextRun) {
+  auto dir = std::filesystem::temp_directory_path() / ("lumeko-applog-cut-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto* helper = Lumeko::Framework::App::ApplicationHelper::Instance();
+  int run = 0;
+  for (const char* before : {"[2024-01-01 00:00:00 Log] cut in the mid", "", "[2024-01-01 00:00:00 Log] whole\n\n"}) {
+    SCOPED_TRACE(before);
+    // Each case in a folder of its own, so the file is opened afresh as by a new run.
+    const auto folder = dir / std::to_string(run++);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "app.log", std::ios::binary) << before;
+    Engine::Application::SetPersistentDataPath(folder.string());
+    helper->SetEnabled(false);
+    helper->SetEnabled(true);
+    Engine::Debug::Log("next run");
+    Engine::Debug::Log("and again");
+    std::ifstream in(folder / "app.log", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string expected = before;
+    if (!expected.empty() && expected.back() != '\n') expected += '\n';
+    EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+    std::regex entries(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d Log\] next run\n\n\[[^\]]* Log\] and again\n\n)");
+    EXPECT_TRUE(std::regex_match(text.substr(expected.size()), entries)) << text;
+  }
+  helper->SetEnabled(false);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(LogFixture, AppLogFailureIsDroppedQuietly) {
   Engine::Application::SetPersistentDataPath("/nonexistent-lumeko-dir/sub");
   Lumeko::Framework::App::ApplicationHelper::Instance();

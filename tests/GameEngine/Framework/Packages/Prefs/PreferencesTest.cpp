@@ -2,6 +2,10 @@
 // failed saves, the player-preferences kind and the cipher settings.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
@@ -15,6 +19,8 @@
 #include "Platform/Core/Application.h"
 #include "Platform/Crypto/Aes.h"
 #include "Platform/Crypto/Base64.h"
+#include "Platform/Files/FileFaults.h"
+#include "Platform/Files/FileReplacer.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Text/ArgumentException.h"
@@ -276,22 +282,30 @@ TEST_F(PrefsTest, FailedSavesAreLoggedAndLeaveTheOldFile) {
   const auto before = TestSupport::ReadFile(File("saved.dat"));
   p->SetInt("v", 2);
 
-  // A full disk: the temporary file leads to /dev/full.
-  fs::create_symlink("/dev/full", File("saved.dat.tmp"));
-  p->Save();
-  ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(logs[0].type, Engine::LogType::Warning);
-  EXPECT_EQ(logs[0].message.rfind("Disk Full", 0), 0u);
-  EXPECT_EQ(TestSupport::ReadFile(File("saved.dat")), before);
+  // The disk fills midway through the write, or the flush: a warning that begins "Disk Full".
+  for (auto step : {Engine::Files::FaultPoint::Write, Engine::Files::FaultPoint::Flush}) {
+    logs.clear();
+    Engine::Files::SetFaultHookForTesting([step](Engine::Files::FaultPoint at, const fs::path&) { return at == step ? ENOSPC : 0; });
+    p->Save();
+    Engine::Files::SetFaultHookForTesting(nullptr);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].type, Engine::LogType::Warning);
+    EXPECT_EQ(logs[0].message.rfind("Disk Full", 0), 0u);
+    EXPECT_EQ(TestSupport::ReadFile(File("saved.dat")), before);
+  }
 
   // Any other I/O failure is an exception entry.
   logs.clear();
-  fs::create_directory(File("saved.dat.tmp"));
+  Engine::Files::SetFaultHookForTesting([](Engine::Files::FaultPoint at, const fs::path&) {
+    return at == Engine::Files::FaultPoint::Create ? EACCES : 0;
+  });
   p->Save();
+  Engine::Files::SetFaultHookForTesting(nullptr);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].type, Engine::LogType::Exception);
   EXPECT_EQ(TestSupport::ReadFile(File("saved.dat")), before);
-  fs::remove(File("saved.dat.tmp"));
+  for (const auto& e : fs::directory_iterator(File("saved.dat").parent_path()))
+    EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string())) << e.path();
   p->Save();
   EXPECT_EQ(Reopen("saved")->GetInt("v"), 2);
 }
@@ -314,11 +328,65 @@ TEST_F(PrefsTest, EncryptorSizesAndStoreNames) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
-  for (const char* name : {"../escape", "a/../../b", "/abs", "a//b", "a\\b", "./a", ""}) {
+  // Store names follow the one path rule, and each part must fit in a file name with ".dat" (255
+  // bytes), or every save of the store would fail.
+  const std::string longest(251, 'n'), chinese = std::string(83, 'x') + [] {
+    std::string s;
+    for (int i = 0; i < 56; ++i) s += "中";  // 83 + 168 = 251 bytes
+    return s;
+  }();
+  for (const std::string& name : {std::string("../escape"), std::string("a/../../b"), std::string("/abs"),
+                                  std::string("a//b"), std::string("a\\b"), std::string("./a"), std::string(""),
+                                  std::string("a:b"), std::string("tab\tname"), std::string(1, '\0'),
+                                  longest + "x", "folder/" + longest + "x", std::string(256, 'f') + "/x",
+                                  chinese + "x"}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(Preferences::GetPreferences(name), Engine::ArgumentException);
   }
   EXPECT_FALSE(fs::exists(dir.Path() / "escape.dat"));
+  for (const std::string& name : {longest, "folder/" + longest, chinese, std::string("_CACHE_/_CACHE_")}) {
+    SCOPED_TRACE(name.size());
+    auto p = Preferences::GetPreferences(name);
+    p->SetString("k", std::string("v"));
+    logs.clear();
+    p->Save();
+    EXPECT_TRUE(logs.empty()) << logs[0].message;
+    EXPECT_EQ(Reopen(name)->GetString("k"), "v");
+  }
+}
+
+// A writer killed at any instant of a save leaves the old file or the new one, never a damaged one,
+// and the next process that saves into the folder removes what the dead writer left.
+TEST_F(PrefsTest, KilledSavesLeaveOldOrNewAndNoTemporaryAfterTheNextSave) {
+  auto p = Preferences::GetPreferences("_CACHE_/_CACHE_");
+  p->SetString("v", std::string(50000, 'a'));
+  p->Save();
+  for (int round = 0; round < 20; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        p->SetString("v", std::string(50000 + i % 7 * 1000, static_cast<char>('a' + i % 2)));
+        p->Save();
+      }
+    }
+    ::usleep(2000 + 1500 * (round % 4));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    logs.clear();
+    std::string v = Reopen("_CACHE_/_CACHE_")->GetString("v");
+    EXPECT_TRUE(logs.empty()) << logs[0].message;
+    EXPECT_TRUE(v.size() >= 50000 && v.find_first_not_of(v[0]) == std::string::npos) << v.size();
+  }
+  pid_t next = ::fork();
+  ASSERT_GE(next, 0);
+  if (next == 0) {
+    Reopen("_CACHE_/_CACHE_")->Save();
+    std::_Exit(0);
+  }
+  ::waitpid(next, nullptr, 0);
+  for (const auto& e : fs::directory_iterator(File("_CACHE_")))
+    EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string())) << e.path();
 }
 
 TEST_F(PrefsTest, PlayerPrefsKindKeepsItsKeysAndCipher) {
@@ -348,6 +416,18 @@ TEST_F(PrefsTest, PlayerPrefsKindKeepsItsKeysAndCipher) {
   q->Delete();
   EXPECT_FALSE(Engine::PlayerPrefs::HasKey("kv._KEYS_"));
   EXPECT_FALSE(Engine::PlayerPrefs::HasKey("kv.MusicVolume"));
+
+  // The key list is joined by "," without an escape: a key holding one would come back as two keys
+  // and survive RemoveAll, so it is refused and nothing is written.
+  auto r = Preferences::GetPreferences("commas");
+  EXPECT_THROW(r->SetString("a,b", std::string("x")), Engine::ArgumentException);
+  EXPECT_THROW(r->SetArray<std::string>(",", {"x"}), Engine::ArgumentException);
+  EXPECT_FALSE(Engine::PlayerPrefs::HasKey("commas.a,b"));
+  EXPECT_FALSE(Engine::PlayerPrefs::HasKey("commas._KEYS_"));
+  r->SetString("a", std::string("x"));
+  r->RemoveAll();
+  EXPECT_FALSE(Engine::PlayerPrefs::HasKey("commas.a"));
+  EXPECT_FALSE(Engine::PlayerPrefs::HasKey("commas._KEYS_"));
 
   // A factory registered after a store was cached leaves that store as it is.
   auto cached = Preferences::GetPreferences("kv");

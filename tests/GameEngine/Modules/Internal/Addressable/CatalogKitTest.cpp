@@ -271,6 +271,30 @@ TEST_F(ArchiveCatalogTest, CommonBundlesFallBackToFrameworkOnlyWhenFoundThere) {
   EXPECT_TRUE(AA::ContentFiles::FileExists(Root("Framework") + "/kv2_fw.bundle"));
 }
 
+// Existence tests answer for any id, one that climbs above the package root included: they never throw.
+TEST_F(ArchiveCatalogTest, ExistenceOfArchiveIdsIsAnAnswerNeverAnError) {
+  const std::string sa = Engine::Application::streamingAssetsPath();
+  struct Case {
+    std::string id;
+    bool file, dir;
+  } cases[] = {
+      {Root("Framework") + "/kv2_fw.bundle", true, false},
+      {Root("Framework") + "/../Framework/kv2_fw.bundle", true, false},
+      {sa + "\\Kv2App\\Framework\\kv2_fw.bundle", true, false},
+      {Root("Framework"), false, true},
+      {sa + "/", false, true},
+      {sa + "/../../etc/passwd", false, false},
+      {Root("Framework") + "/../../../x", false, false},
+      {sa + "/Kv2App\\..\\..\\x", false, false},
+      {sa + "/..", false, false},
+      {sa + "/Kv2App/a:b", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AA::ContentFiles::FileExists(c.id), c.file) << c.id;
+    EXPECT_EQ(AA::ContentFiles::DirectoryExists(c.id), c.dir) << c.id;
+  }
+}
+
 TEST(AddressablesIdTransformerTest, HookAsksTransformersInOrderAndReportsAReplacedHook) {
   struct Fixed : Modules::Addressable::ICustomIdTransormer {
     std::string answer;

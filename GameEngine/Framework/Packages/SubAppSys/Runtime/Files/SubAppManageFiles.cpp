@@ -1,14 +1,15 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Files/SubAppManageFiles.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
 #include "AssetArchive/QuillmereLoader.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/ReadFile.h"
 
 namespace fs = std::filesystem;
 using Lumeko::Union::QMR::QuillmereLoader;
@@ -17,11 +18,14 @@ namespace Lumeko::SubAppSys {
 
 namespace {
 std::string ReadFile(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) throw std::runtime_error("Access to the path '" + path + "' is denied.");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Could not find file '" + path + "'.");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  try {
+    return Engine::Files::ReadWholeFile(path);
+  } catch (const Engine::Files::FileError& e) {
+    if (e.ErrorNumber() == EISDIR || e.ErrorNumber() == EACCES) {
+      throw std::runtime_error("Access to the path '" + path + "' is denied.");
+    }
+    throw std::runtime_error("Could not find file '" + path + "'.");
+  }
 }
 
 // Drops a UTF-8 mark; UTF-16 and UTF-32 marks are converted to UTF-8.

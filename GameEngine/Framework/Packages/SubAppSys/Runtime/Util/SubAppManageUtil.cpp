@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 #include "AssetArchive/QuillmereLoader.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundlesSubAppDataCache.h"
@@ -13,6 +11,9 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Files/SubAppManageFiles.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppVersionInfo.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Files/FileReplacer.h"
+#include "Platform/Files/SafePath.h"
 
 namespace fs = std::filesystem;
 using Lumeko::Union::QMR::QuillmereLoader;
@@ -44,10 +45,7 @@ std::string SubAppManageUtil::SubAppCachePath() {
   return Combine(Engine::Application::temporaryCachePath(), "app_temp");
 }
 
-bool SubAppManageUtil::IsSafeModuleId(const std::string& id) {
-  if (id.empty() || id == "." || id == "..") return false;
-  return std::none_of(id.begin(), id.end(), [](unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7F; });
-}
+bool SubAppManageUtil::IsSafeModuleId(const std::string& id) { return Engine::Files::IsSafeName(id); }
 
 std::string SubAppManageUtil::Combine(const std::string& a, const std::string& b) {
   if (a.empty()) return b;
@@ -126,21 +124,11 @@ std::string SubAppManageUtil::LoadVersion(const std::string& folder, bool a) {
 void SubAppManageUtil::WriteFileAtomic(const std::string& path, const std::string& bytes) {
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path());
-  fs::path tmp = target;
-  tmp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Could not write '" + tmp.string() + "'.");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      throw std::runtime_error("Could not write '" + tmp.string() + "'.");
-    }
+  try {
+    Engine::Files::ReplaceFile(target, bytes);
+  } catch (const Engine::Files::FileError& e) {
+    throw std::runtime_error("Could not write '" + path + "': " + e.code().message() + ".");
   }
-  fs::rename(tmp, target);
 }
 
 void SubAppManageUtil::SaveData(const std::string& resRoot, const BundlesSubAppDataCache& data) {

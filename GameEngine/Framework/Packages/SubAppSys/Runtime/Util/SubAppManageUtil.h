@@ -42,7 +42,7 @@ class SubAppManageUtil {
   static std::string DownloadPath();    // temporary cache + "/dl_temp"
   static std::string SubAppCachePath();  // temporary cache + "/app_temp"
 
-  // Not empty, not "." or "..", no separator, no control character.
+  // One path segment by the one path rule (Engine::Files::IsSafeName).
   static bool IsSafeModuleId(const std::string& id);
   static std::string Combine(const std::string& a, const std::string& b);
 
@@ -63,11 +63,12 @@ class SubAppManageUtil {
   static SubAppVersionInfo LoadSubAppVersionInfo(const std::string& folder, bool isStreamingAssets);
   static std::string LoadVersion(const std::string& folder, bool isStreamingAssets);
 
-  // Writes resRoot + "/app.version.json" through a temporary name and a rename.
+  // Replaces resRoot + "/app.version.json" whole (Engine::Files::ReplaceFile).
   static void SaveData(const std::string& resRoot, const BundlesSubAppDataCache& data);
   // None when the file is missing or empty; a malformed text throws the JSON library's error.
   static std::optional<BundlesSubAppDataCache> ReadData(const std::string& resRoot);
-  // Writes bytes to path through a temporary name beside it and a rename.
+  // Replaces the file at path whole (Engine::Files::ReplaceFile), creating its folder; throws
+  // std::runtime_error "Could not write '<path>': <reason>." and leaves the old file on failure.
   static void WriteFileAtomic(const std::string& path, const std::string& bytes);
 
   static std::string GetResFolder(const std::string& code);

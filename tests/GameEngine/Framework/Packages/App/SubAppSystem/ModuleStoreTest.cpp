@@ -2,8 +2,13 @@
 // store manager's answers, on real files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppManager.h"
@@ -11,6 +16,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppManageUtil.h"
 #include "Platform/Async/MainLoop.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Files/FileReplacer.h"
 #include "Platform/Log/Debug.h"
 #include "tests/GameEngine/Framework/Packages/App/Info/PackageFixture.h"
 
@@ -99,7 +105,67 @@ TEST_F(ModuleStoreTest, CopyOutWritesEveryFileAndSwitchesToThePersistentCopy) {
   EXPECT_EQ(Read(Common() / "installed-only.bin"), "kept");
   EXPECT_EQ(common->Version().Revision, "r2");
   for (const auto& e : fs::recursive_directory_iterator(Common()))
-    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_FALSE(Engine::Files::IsTemporaryName(e.path().filename().string())) << e.path();
+}
+
+// An archive entry whose name a lookup refuses is left out of the index (with a warning), so it
+// cannot stop the copy-out of its module on every start.
+TEST_F(ModuleStoreTest, AnEntryNameTheReaderRefusesDoesNotStopTheCopyOut) {
+  auto files = CommonPackage();
+  files["Kv2App/Common/res/bad:name.png"] = "refused";
+  files["Kv2App/Common/res/ctrl\x01.png"] = "refused";
+  Open(files);
+  BuildInModulesCtrl::Initialize();
+  EXPECT_FALSE(BuildInModulesCtrl::GetBuildInModule("Common")->UseStreamingAssetsPath);
+  EXPECT_EQ(Read(Common() / "res" / "a.png"), "archive-a");
+  EXPECT_FALSE(fs::exists(Common() / "res" / "bad:name.png"));
+  EXPECT_TRUE(BuildInModulesCtrl::GetBuildInModule("Common")->CheckPer2SteamVersion(true, true));
+}
+
+// A copy-out killed at any instant: the next start finds the copy not current, copies again, and
+// leaves no temporary of the dead copy in the module folder.
+TEST_F(ModuleStoreTest, KilledCopyOutsAreRedoneAndLeaveNoTemporaries) {
+  auto files = CommonPackage();
+  for (int i = 0; i < 6; ++i) files["Kv2App/Common/res/big" + std::to_string(i) + ".bin"] = std::string(300000, 'a' + i);
+  Open(files);
+  SubAppManageUtil::CheckInit();
+  BuildInModule m;
+  m.SubappID = "Common";
+  m.FolderName = "Kv2App/Common";
+  std::set<std::string> expected, seen;
+  for (const auto& [path, content] : files)
+    if (path.starts_with("Kv2App/Common/")) expected.insert(path.substr(std::string("Kv2App/Common/").size()));
+  auto strays = [&] {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(Common()))
+      if (e.is_regular_file() && !expected.count(fs::relative(e.path(), Common()).generic_string()))
+        out.insert(fs::relative(e.path(), Common()).generic_string());
+    return out;
+  };
+  for (int round = 0; round < 12; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) m.TryCopyFromStreamingAssetsFolderTask();
+    }
+    ::usleep(3000 + 2000 * (round % 5));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (const auto& stray : strays()) seen.insert(stray);
+  }
+  EXPECT_FALSE(seen.empty()) << "no kill landed during a write";
+  pid_t next = ::fork();  // the next start, a process of its own
+  ASSERT_GE(next, 0);
+  if (next == 0) {
+    BuildInModulesCtrl::Initialize();
+    std::_Exit(BuildInModulesCtrl::GetBuildInModule("Common")->UseStreamingAssetsPath ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(next, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(strays(), std::set<std::string>{});
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Read(Common() / "res" / ("big" + std::to_string(i) + ".bin")), std::string(300000, 'a' + i));
+  EXPECT_EQ(SubAppManageUtil::LoadSubAppVersionInfo(Common().string(), false).Revision, "r2");
 }
 
 TEST_F(ModuleStoreTest, FreshnessDecidesWhetherToCopyAgain) {
@@ -192,6 +258,7 @@ TEST_F(ModuleStoreTest, StagedUpdatesApplyOnlyWhenComplete) {
     fs::path staged = cache_ / "app_temp" / "Extra";
     Write(staged / "old.txt", "new");
     Write(staged / "sub" / "added", "added");
+    Write(staged / "sub" / "added.lktmp-999999999-1", "the unfinished file of a killed writer");
     if (c.record) Write(staged / "app.version.json", c.record);
     CacheModulesCtrl::Initialize();  // the launch pass: registered or not
     fs::path p = fs::path(data_) / "Kv2App" / "Extra";
@@ -200,6 +267,7 @@ TEST_F(ModuleStoreTest, StagedUpdatesApplyOnlyWhenComplete) {
     EXPECT_EQ(Read(p / "keep.txt"), "keep");
     auto record = SubAppManageUtil::ReadData(p.string());
     ASSERT_TRUE(record);
+    EXPECT_FALSE(fs::exists(p / "sub" / "added.lktmp-999999999-1"));
     if (c.applied) {
       EXPECT_EQ(Read(p / "sub" / "added"), "added");
       EXPECT_EQ(record->VersionCode, "2.0.0");
