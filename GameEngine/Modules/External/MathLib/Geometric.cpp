@@ -11,16 +11,6 @@ namespace Lumeko::Modules::External::MathLib {
 
 using Engine::Vector3;
 
-namespace {
-
-// The z component of (b - a) x (c - a).
-float CrossFrom(Vector3 a, Vector3 b, Vector3 c) {
-  float rx = b.x - a.x, ry = b.y - a.y;
-  return rx * (c.y - a.y) - ry * (c.x - a.x);
-}
-
-}  // namespace
-
 void Geometric::MakeAntiClockwise(Polygon& poly) {
   if (!AQShapeTools::CheckAntiClockwise(poly)) std::reverse(poly.begin(), poly.end());
 }
@@ -53,13 +43,6 @@ bool Geometric::PointInLine(Vector3 point, Vector3 pt1, Vector3 pt2) {
   if (point.x < std::min(pt1.x, pt2.x) || point.x > std::max(pt1.x, pt2.x)) return false;
   if (point.y < std::min(pt1.y, pt2.y) || point.y > std::max(pt1.y, pt2.y)) return false;
   return (point.y - pt1.y) * (pt2.x - pt1.x) - (point.x - pt1.x) * (pt2.y - pt1.y) == 0;
-}
-
-bool Geometric::LineLine(Vector3 p1, Vector3 p2, Vector3 q1, Vector3 q2) {
-  float d1 = CrossFrom(p1, p2, q1), d2 = CrossFrom(p1, p2, q2);
-  if (!(d1 * d2 < 0)) return false;
-  float e1 = CrossFrom(q1, q2, p1), e2 = CrossFrom(q1, q2, p2);
-  return e1 * e2 < 0;
 }
 
 bool Geometric::LinePoly(Vector3 a1, Vector3 a2, const Polygon& poly) {

@@ -30,7 +30,18 @@ class Geometric {
   // From the vertex of largest x (the first on ties); throws ArgumentException for an empty polygon.
   static PolyOrder GetPolyOrder(const Polygon& poly);
   static bool PointInLine(Engine::Vector3 point, Engine::Vector3 pt1, Engine::Vector3 pt2);
-  static bool LineLine(Engine::Vector3 p1, Engine::Vector3 p2, Engine::Vector3 q1, Engine::Vector3 q2);
+  // d1 = (p2 - p1) x (q1 - p1), d2 with q2; e1 = (q2 - q1) x (p1 - q1), e2 with p2: d1 d2 < 0 and
+  // e1 e2 < 0. Inline: the clipping runs it for every edge pair.
+  static bool LineLine(Engine::Vector3 p1, Engine::Vector3 p2, Engine::Vector3 q1, Engine::Vector3 q2) {
+    float rx = p2.x - p1.x, ry = p2.y - p1.y;
+    float d1 = rx * (q1.y - p1.y) - ry * (q1.x - p1.x);
+    float d2 = rx * (q2.y - p1.y) - ry * (q2.x - p1.x);
+    if (!(d1 * d2 < 0)) return false;
+    float sx = q2.x - q1.x, sy = q2.y - q1.y;
+    float e1 = sx * (p1.y - q1.y) - sy * (p1.x - q1.x);
+    float e2 = sx * (p2.y - q1.y) - sy * (p2.x - q1.x);
+    return e1 * e2 < 0;
+  }
   static bool LinePoly(Engine::Vector3 a1, Engine::Vector3 a2, const Polygon& poly);
   // A ray to (x + 10000, y): a vertex on it counts where the boundary passes through, twice at a peak
   // and not at a valley; horizontal edges on it never count.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "GameEngine/Modules/External/MathLib/Geometric.h"
 #include "GameEngine/Modules/External/Slicer2D/SliceMath.h"
@@ -19,11 +20,18 @@ namespace {
 // cosine, times 57.29578, in single precision; 0 when the lengths' product is below 1e-15. For a
 // float cosine c inside (-1, 1) that angle lies in [0.0198, 179.98], so only c = +-1 can give 0 or 180,
 // and acos(-1) in single precision times 57.29578 is exactly 180: testing c is the same test.
-bool Parallel(Vector3 p1, Vector3 p2, Vector3 q1, Vector3 q2) {
-  Vector3 from = p1 - p2, to = q1 - q2;
-  float denominator = static_cast<float>(std::sqrt(static_cast<double>(from.sqrMagnitude() * to.sqrMagnitude())));
+// `from` and `to` are the two differences, `sqFrom` and `sqTo` their squared lengths.
+bool Parallel(Vector3 from, float sqFrom, Vector3 to, float sqTo) {
+  const float product = sqFrom * sqTo;
+  const float dot = Vector3::Dot(from, to);
+  // Most pairs are far from parallel: c^2 below 0.98 (computed exactly in double) leaves c well
+  // inside (-1, 1) whatever the rounding below, and a product above 1e-28 keeps the length test false.
+  if (static_cast<double>(product) > 1e-28 &&
+      static_cast<double>(dot) * dot < 0.98 * static_cast<double>(sqFrom) * static_cast<double>(sqTo))
+    return false;
+  float denominator = static_cast<float>(std::sqrt(static_cast<double>(product)));
   if (denominator < 1e-15f) return true;
-  float c = Vector3::Dot(from, to) / denominator;
+  float c = dot / denominator;
   return c >= 1 || c <= -1;
 }
 
@@ -49,6 +57,12 @@ SliceClipping::Index SliceClipping::NewNode(Vector2D data) {
 
 void SliceClipping::Collect(const Polygon& A, const Polygon& B) {
   const std::size_t na = A.size(), nb = B.size();
+  // Each clip edge's difference q1 - q2 and its squared length, once per call.
+  clipEdges_.resize(nb);
+  for (std::size_t l = 0; l < nb; ++l) {
+    Vector3 d = B[l] - B[(l + 1) % nb];
+    clipEdges_[l] = {d, d.sqrMagnitude()};
+  }
   IntersectionType toggle = IntersectionType::IN;
   auto file = [&](Index idx, IntersectionType type, std::size_t k, std::size_t l) {
     if (type == IntersectionType::OUT) outList.push_back(idx);
@@ -58,6 +72,8 @@ void SliceClipping::Collect(const Polygon& A, const Polygon& B) {
   };
   for (std::size_t k = 0; k < na; ++k) {
     const Vector3 p1 = A[k], p2 = A[(k + 1) % na];
+    const Vector3 from = p1 - p2;
+    const float sqFrom = from.sqrMagnitude();
     for (std::size_t l = 0; l < nb; ++l) {
       const Vector3 q1 = B[l], q2 = B[(l + 1) % nb];
       if (Geometric::LineLine(p1, p2, q1, q2)) {
@@ -66,7 +82,7 @@ void SliceClipping::Collect(const Polygon& A, const Polygon& B) {
         file(NewNode(std::move(c)), type, k, l);
         continue;
       }
-      if (!Parallel(p1, p2, q1, q2)) continue;
+      if (!Parallel(from, sqFrom, clipEdges_[l].difference, clipEdges_[l].sqrLength)) continue;
       // End points lying on the other edge, in this order; squared ratios, as lengths include z.
       auto add = [&](Vector3 at, float crossA, float crossB) {
         v = Vector2D(at.x, at.y, crossA, crossB, std::string(), toggle);
@@ -199,22 +215,39 @@ void SliceClipping::OptimizePolygon(Ring& polygon) {
 }
 
 void SliceClipping::FinalCheckDuplicate(std::vector<Ring>& polys) {
+  // "Has a node at exactly this (x, y)" through each ring's points sorted once, instead of a scan of
+  // the other ring per node: rings traced from every IN node are long and mostly alike. Exact float
+  // equality: -0 matches +0 (both are stored as +0 here) and NaN matches nothing (left out).
+  using Key = std::pair<float, float>;
+  keys_.resize(polys.size());
+  for (std::size_t r = 0; r < polys.size(); ++r) {
+    std::vector<Key>& k = keys_[r];
+    k.clear();
+    for (const Node* n : polys[r])
+      if (!std::isnan(n->Data.x) && !std::isnan(n->Data.y)) k.emplace_back(n->Data.x + 0.0f, n->Data.y + 0.0f);
+    std::sort(k.begin(), k.end());
+  }
   for (std::size_t i = 0; i < polys.size(); ++i) {
     remove.clear();
     const Ring& ring = polys[i];
     for (std::size_t j = 0; j < polys.size(); ++j) {
       if (j == i || polys[j].size() != ring.size()) continue;
-      std::size_t same = 0;
-      for (const Node* a : ring)
-        for (const Node* b : polys[j])
-          if (a->Data.x == b->Data.x && a->Data.y == b->Data.y) {
-            ++same;
-            break;
-          }
-      if (same == ring.size()) remove.push_back(j);
+      const std::vector<Key>& other = keys_[j];
+      bool all = true;
+      for (const Node* a : ring) {
+        Key key{a->Data.x + 0.0f, a->Data.y + 0.0f};
+        if (std::isnan(key.first) || std::isnan(key.second) || !std::binary_search(other.begin(), other.end(), key)) {
+          all = false;
+          break;
+        }
+      }
+      if (all) remove.push_back(j);
     }
     if (remove.empty()) continue;
-    for (auto it = remove.rbegin(); it != remove.rend(); ++it) polys.erase(polys.begin() + static_cast<std::ptrdiff_t>(*it));
+    for (auto it = remove.rbegin(); it != remove.rend(); ++it) {
+      polys.erase(polys.begin() + static_cast<std::ptrdiff_t>(*it));
+      keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
     polys.shrink_to_fit();
     remove.clear();
   }

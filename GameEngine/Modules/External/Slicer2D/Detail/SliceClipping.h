@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "GameEngine/Modules/External/Slicer2D/DbNode.h"
@@ -66,6 +67,12 @@ class SliceClipping {
   std::vector<std::size_t> remove;
   Vector2D v;
   std::vector<Node> nodes_;  // the call's nodes; sized before any link is taken, so addresses hold
+  struct ClipEdge {
+    Engine::Vector3 difference;  // q1 - q2
+    float sqrLength = 0;
+  };
+  std::vector<ClipEdge> clipEdges_;
+  std::vector<std::vector<std::pair<float, float>>> keys_;  // FinalCheckDuplicate: each ring's points, sorted
 };
 
 }  // namespace Lumeko::Modules::External::Slice2D::Detail
