@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Platform/Core/FreeHold.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Log/Debug.h"
 
@@ -256,8 +257,15 @@ void World::FreeGraveyard() {
 
 void World::FreeGraveyardIfIdle() {
   auto& s = S();
-  if (!s.inFrame && s.callbackDepth == 0 && s.routineWalkDepth == 0) FreeGraveyard();
+  if (!s.inFrame && s.callbackDepth == 0 && s.routineWalkDepth == 0 && s.freeHolds == 0) FreeGraveyard();
 }
+
+FreeHold::FreeHold() { ++World::S().freeHolds; }
+FreeHold::~FreeHold() {
+  --World::S().freeHolds;
+  World::FreeGraveyardIfIdle();
+}
+bool FreeHold::Active() { return World::S().freeHolds > 0; }
 
 // ---- frame walk ----
 
