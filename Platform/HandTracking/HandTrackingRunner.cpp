@@ -19,7 +19,11 @@ Routine HandTrackingRunner::Run() {
     co_return;
   }
   Async::Task<> prepared = resourceManager_->PrepareAssetAsync(modelFile, modelFile, overwriteModelFile);
-  if (!prepared.IsDone()) co_yield WaitUntil{[prepared] { return prepared.IsDone(); }};
+  if (!prepared.IsDone()) {
+    // Named waits throughout: the compiler mishandles temporaries that live across a suspension.
+    WaitUntil wait{[prepared] { return prepared.IsDone(); }};
+    co_yield std::move(wait);
+  }
   if (std::exception_ptr failure = prepared.Exception()) {
     try {
       std::rethrow_exception(failure);
@@ -38,7 +42,8 @@ Routine HandTrackingRunner::Run() {
     ImageFrame frame;
     if (!imageSource || !imageSource->TryGetFrame(frame)) frame = ImageFrame{};
     AddTextureFrameToInputStream(frame);
-    co_yield WaitForNextValue();
+    Routine tick = WaitForNextValue();
+    co_yield std::move(tick);
     ++processed_;
     co_yield Wait::NextFrame;
   }
