@@ -2,6 +2,7 @@
 // actions, and which module catalogs a launch keeps.
 #include <gtest/gtest.h>
 
+#include "Platform/Core/LayerMask.h"
 #include "Platform/Core/SceneManager.h"
 #include "tests/GameEngine/Framework/Scripts/App/LaunchFixture.h"
 
@@ -96,6 +97,20 @@ TEST_F(StartupTest, AMissingModuleCatalogIsNotRetained) {
   ASSERT_TRUE(again.IsCompletedSuccessfully());
   EXPECT_TRUE(retained.contains("Extra"));
   EXPECT_TRUE(Lumeko::Modules::Addressable::CatalogKit::catalogDic().contains("Extra"));
+}
+
+TEST_F(StartupTest, TheLaunchNamesLayersFromTheAppConfiguration) {
+  auto files = DemoFiles();
+  files["Kv2App/Config/application.properties.txt"] += "\nlayers.8=Sliceable\nlayers.x=Odd\nlayers.0=Floor\n";
+  Open(files);
+  InitializationScene::CreateNow();
+  Action("LoadGame");
+  RunLaunch();
+  EXPECT_EQ(Engine::LayerMask::NameToLayer("Sliceable"), 8);
+  EXPECT_EQ(Engine::LayerMask::LayerToName(0), "Default");
+  EXPECT_EQ(CountLog(Engine::LogType::Warning, "layers.x skipped"), 1u);
+  EXPECT_EQ(CountLog(Engine::LogType::Warning, "built in"), 1u);
+  Engine::LayerMask::SetLayerNames({});
 }
 
 }  // namespace
