@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GameEngine/Modules/External/Slicer2D/Detail/SliceClipping.h"
+#include "tests/Support/Polygons/StarPolygon.h"
 
 namespace {
 
@@ -27,31 +28,20 @@ constexpr double kScale = 1e6;
 constexpr int kPairs = 1000;
 constexpr int kRuns = 20;
 
-Poly Star(std::mt19937& rng, int n, float cx, float cy, float rMin, float rMax) {
-  std::uniform_real_distribution<float> within(0.05f, 0.95f), radius(rMin, rMax);
-  Poly p;
-  for (int i = 0; i < n; ++i) {
-    float a = (static_cast<float>(i) + within(rng)) * 6.2831853f / static_cast<float>(n);
-    float r = radius(rng);
-    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return p;
-}
-
 struct Pair {
   std::shared_ptr<Poly> a, b;
 };
 
 // A subject around the origin and a clip centred on a point of its outline, so it lies across it.
 Pair MakePair(std::mt19937& rng, int subject, int clip, float clipRadius) {
-  Poly a = Star(rng, subject, 0, 0, 5, 9);
+  Poly a = Lumeko::Testing::StarPolygon(rng, subject, 0, 0, 5, 9);
   std::uniform_int_distribution<std::size_t> pick(0, a.size() - 1);
   std::uniform_real_distribution<float> along(0, 1);
   std::size_t i = pick(rng);
   const auto& p = a[i];
   const auto& q = a[(i + 1) % a.size()];
   float t = along(rng);
-  Poly b = Star(rng, clip, p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, clipRadius * 0.5f, clipRadius);
+  Poly b = Lumeko::Testing::StarPolygon(rng, clip, p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, clipRadius * 0.5f, clipRadius);
   return {std::make_shared<Poly>(std::move(a)), std::make_shared<Poly>(std::move(b))};
 }
 

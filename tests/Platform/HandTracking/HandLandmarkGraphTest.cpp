@@ -16,27 +16,15 @@
 #include "Platform/HandTracking/ImageMapping.h"
 #include "Platform/HandTracking/LandmarkReplay.h"
 #include "Platform/Log/Debug.h"
+#include "tests/Support/HandTracking/ReplayLines.h"
 
 namespace {
 
 using namespace Engine::HandTracking;
 
-// A hand whose 21 points all sit at (x, y), with depth z = the point's index / 100.
-std::string Hand(float x, float y) {
-  std::ostringstream o;
-  o << "[";
-  for (int i = 0; i < 21; ++i) o << (i ? "," : "") << "[" << x << "," << y << "," << i / 100.0 << "]";
-  o << "]";
-  return o.str();
-}
+std::string Hand(float x, float y) { return Lumeko::Testing::ReplayHand(x, y); }
 std::string Line(double t, const std::vector<std::string>& hands, const std::vector<std::string>& labels) {
-  std::ostringstream o;
-  o << "{\"t\": " << t << ", \"hands\": [";
-  for (std::size_t i = 0; i < hands.size(); ++i) o << (i ? "," : "") << hands[i];
-  o << "], \"handedness\": [";
-  for (std::size_t i = 0; i < labels.size(); ++i) o << (i ? "," : "") << "\"" << labels[i] << "\"";
-  o << "]}";
-  return o.str();
+  return Lumeko::Testing::ReplayLine(t, hands, labels);
 }
 
 // The model file from memory, through the same two hooks a real manager gives.

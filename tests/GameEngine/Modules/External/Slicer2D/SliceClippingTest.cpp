@@ -18,6 +18,7 @@
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "Platform/Reflection/Reflect.h"
+#include "tests/Support/Polygons/StarPolygon.h"
 
 namespace {
 
@@ -243,19 +244,6 @@ double Perimeter(const Poly& p) {
   return s;
 }
 
-// A simple polygon, star-shaped about its centre: one vertex at a random angle in each of n equal
-// sectors (so no gap reaches half a turn), at a random radius.
-Poly Star(std::mt19937& rng, int n, float cx, float cy, float rMin, float rMax) {
-  std::uniform_real_distribution<float> within(0.05f, 0.95f), radius(rMin, rMax);
-  Poly p;
-  for (int i = 0; i < n; ++i) {
-    float a = (static_cast<float>(i) + within(rng)) * 6.2831853f / static_cast<float>(n);
-    float r = radius(rng);
-    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return p;
-}
-
 std::vector<double> SortedAreas(const Rings& rs) {
   std::vector<double> out;
   for (const Poly& r : rs) out.push_back(Area(r));
@@ -282,8 +270,8 @@ TEST(SliceClipping, AgreesWithClipperOnRandomStarPolygons) {
   SliceClipping clipping;
   int compared = 0;
   for (int i = 0; i < 400; ++i) {
-    Poly a = Star(rng, subjectSize(rng), 0, 0, 4, 9);
-    Poly b = Star(rng, clipSize(rng), centre(rng), centre(rng), 1.5f, 5);
+    Poly a = Lumeko::Testing::StarPolygon(rng, subjectSize(rng), 0, 0, 4, 9);
+    Poly b = Lumeko::Testing::StarPolygon(rng, clipSize(rng), centre(rng), centre(rng), 1.5f, 5);
     double tolerance = (Perimeter(a) + Perimeter(b)) * 0.01;
     struct Op {
       PolyCollectionType ours;

@@ -26,6 +26,7 @@
 #include "Platform/Text/ArgumentException.h"
 #include "Platform/UI/RectTransform.h"
 #include "tests/GameEngine/Modules/Internal/Addressable/AssetFixture.h"
+#include "tests/Support/HandTracking/ReplayLines.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -36,24 +37,9 @@ using Modules::HandTracking::HandTrackingAdjust;
 using Modules::HandTracking::HandTrackingSolution;
 using Engine::Vector3;
 
-// One recorded line; every point of a hand at (x, y), z = its index / 100.
-std::string Hand(float x, float y) {
-  std::ostringstream o;
-  o.precision(9);
-  o << "[";
-  for (int i = 0; i < 21; ++i) o << (i ? "," : "") << "[" << x << "," << y << "," << i / 100.0 << "]";
-  o << "]";
-  return o.str();
-}
+std::string Hand(float x, float y) { return ReplayHand(x, y); }
 std::string Line(double t, const std::vector<std::string>& hands, const std::vector<std::string>& labels) {
-  std::ostringstream o;
-  o.precision(9);
-  o << "{\"t\": " << t << ", \"hands\": [";
-  for (std::size_t i = 0; i < hands.size(); ++i) o << (i ? "," : "") << hands[i];
-  o << "], \"handedness\": [";
-  for (std::size_t i = 0; i < labels.size(); ++i) o << (i ? "," : "") << "\"" << labels[i] << "\"";
-  o << "]}\n";
-  return o.str();
+  return ReplayLine(t, hands, labels) + "\n";
 }
 
 HT::Snapshot<HT::NormalizedLandmarkList> Lists(std::vector<std::pair<float, float>> at) {
