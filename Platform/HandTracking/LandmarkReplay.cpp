@@ -1,6 +1,7 @@
 #include "Platform/HandTracking/LandmarkReplay.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "Platform/Reflection/JsonText.h"
@@ -14,6 +15,8 @@ namespace JT = Engine::Reflection::JsonText;
 struct Bad : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+constexpr double kLatest = 1e9;  // seconds: a replay's clock stays far inside the steady clock's range
 
 // A strict reader of one line: the three members by name, anything else skipped whole.
 class LineReader {
@@ -49,6 +52,7 @@ class LineReader {
     if (!haveHands) throw Bad("no \"hands\"");
     if (!haveLabels) throw Bad("no \"handedness\"");
     if (f.t < 0) throw Bad("\"t\" is negative");
+    if (f.t > kLatest) throw Bad("\"t\" is out of range");
     if (f.handedness.size() != f.hands.size()) throw Bad("\"handedness\" needs one label per hand");
     return f;
   }
@@ -68,8 +72,8 @@ class LineReader {
           for (int i = 0; i < 3; ++i) {
             if (i) Expect(',');
             double d = Number();
+            if (std::fabs(d) > std::numeric_limits<float>::max()) throw Bad("a coordinate out of range");
             v[i] = static_cast<float>(d);
-            if (!std::isfinite(v[i])) throw Bad("a coordinate out of range");
           }
           Expect(']');
           hand.landmark.push_back({v[0], v[1], v[2]});

@@ -2,7 +2,7 @@
 //
 //   {"t": 0.033, "hands": [[[x, y, z], ... 21 points], ...], "handedness": ["Left", ...]}
 //
-// t in seconds from the start (never decreasing), x right and y down from the image's top-left
+// t in seconds from the start (never decreasing, at most 10^9), x right and y down from the image's top-left
 // (normalised 0 to 1), z depth at the image width's scale; one label per hand. Blank lines are
 // skipped, other members ignored. See README.md.
 #pragma once

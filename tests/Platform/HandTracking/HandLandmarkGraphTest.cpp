@@ -74,6 +74,8 @@ TEST(LandmarkReplay, ReadsFramesAndStopsAtTheFirstDamagedLine) {
       {"a text for the time", R"({"t": "1", "hands": [], "handedness": []})", "a number expected"},
       {"a negative time", R"({"t": -1, "hands": [], "handedness": []})", "negative"},
       {"a time out of range", R"({"t": 1e999, "hands": [], "handedness": []})", "out of range"},
+      {"a time beyond the clock", R"({"t": 1e12, "hands": [], "handedness": []})", "out of range"},
+      {"a coordinate beyond a float", "{\"t\": 1, \"hands\": [[[1e39, 2, 3]]], \"handedness\": [\"Left\"]}", "out of range"},
       {"20 points", "{\"t\": 1, \"hands\": [" + twenty + "], \"handedness\": [\"Left\"]}", "20 points"},
       {"a point of two numbers", R"({"t": 1, "hands": [[[1, 2]]], "handedness": ["Left"]})", "',' expected"},
       {"a text coordinate", R"({"t": 1, "hands": [[["a", 2, 3]]], "handedness": ["Left"]})", "a number expected"},

@@ -97,9 +97,10 @@ LUMEKO_REFLECT(HandTrackingAdjust) {
   r.StaticMethod("Init", &HandTrackingAdjust::Init).Names("screen");
   r.StaticMethod("GetLeftHandPoint", &HandTrackingAdjust::GetLeftHandPoint).Names("index");
   r.StaticMethod("GetRightHandPoint", &HandTrackingAdjust::GetRightHandPoint).Names("index");
-  r.StaticMethod("SetLeftHandPoints", [](std::shared_ptr<Engine::HandTracking::NormalizedLandmarkList> l) { H::SetLeftHandPoints(std::move(l)); })
+  // A script's list is copied into a snapshot of its own, so later changes to it reach no reader.
+  r.StaticMethod("SetLeftHandPoints", [copy](std::shared_ptr<Engine::HandTracking::NormalizedLandmarkList> l) { H::SetLeftHandPoints(copy(l)); })
       .Names("list");
-  r.StaticMethod("SetRightHandPoints", [](std::shared_ptr<Engine::HandTracking::NormalizedLandmarkList> l) { H::SetRightHandPoints(std::move(l)); })
+  r.StaticMethod("SetRightHandPoints", [copy](std::shared_ptr<Engine::HandTracking::NormalizedLandmarkList> l) { H::SetRightHandPoints(copy(l)); })
       .Names("list");
   r.StaticMethod("FixRotationAngle", &HandTrackingAdjust::FixRotationAngle);
   r.StaticMethod("PointTransform", [](Engine::HandTracking::NormalizedLandmark l) { return H::PointTransform(l); }).Names("landmark");

@@ -78,6 +78,11 @@ Engine::Routine HandTrackingSolution::WaitForNextValue() {
 LUMEKO_REFLECT(HandTrackingSolution) {
   r.Name("Lumeko.Modules.HandTracking.HandTrackingSolution");
   Engine::ComponentConstructor(r);
+  r.Field("runningMode", &HandTrackingSolution::runningMode);
+  r.Field("modelFile", &HandTrackingSolution::modelFile);
+  r.Field("overwriteModelFile", &HandTrackingSolution::overwriteModelFile);
+  r.Property("screen", [](const HandTrackingSolution& s) { return s.screen.Get(); },
+             [](HandTrackingSolution& s, Engine::Graphic* g) { s.screen = g; });
   r.Field("handDetectAllCount", &HandTrackingSolution::handDetectAllCount);
   r.Property("modelComplexity", &HandTrackingSolution::modelComplexity, &HandTrackingSolution::SetModelComplexity);
   r.Property("maxNumHands", &HandTrackingSolution::maxNumHands, &HandTrackingSolution::SetMaxNumHands);
