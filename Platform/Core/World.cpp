@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Core/FreeHold.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Log/Debug.h"
 
@@ -259,8 +260,15 @@ void World::FreeGraveyard() {
 
 void World::FreeGraveyardIfIdle() {
   auto& s = S();
-  if (!s.inFrame && s.callbackDepth == 0 && s.routineWalkDepth == 0) FreeGraveyard();
+  if (!s.inFrame && s.callbackDepth == 0 && s.routineWalkDepth == 0 && s.freeHolds == 0) FreeGraveyard();
 }
+
+FreeHold::FreeHold() { ++World::S().freeHolds; }
+FreeHold::~FreeHold() {
+  --World::S().freeHolds;
+  World::FreeGraveyardIfIdle();
+}
+bool FreeHold::Active() { return World::S().freeHolds > 0; }
 
 // ---- frame walk ----
 

@@ -8,7 +8,7 @@
 //  - Walk lists hold raw pointers; a slot is cleared before its component can be freed, and lists are
 //    compacted only when no walk runs.
 //  - Destroyed objects move to the graveyard and are freed at the end of the frame (or at once outside
-//    a frame and outside callbacks).
+//    a frame and outside callbacks), never while a FreeHold lives.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +71,7 @@ class World {
     std::unordered_map<InstanceId, Object*> objects;
     InstanceId nextId = 1;
     int callbackDepth = 0;
+    int freeHolds = 0;
     bool inFrame = false, inEndOfFrame = false;
     long long fixedSteps = 0;
 

@@ -1,5 +1,6 @@
-// Colliders as the ray casters and the physics callbacks see them: a 2D box in world space, a 3D
-// collider marker. Physics itself (bodies, contacts) is not simulated here.
+// Colliders as the ray casters and the physics callbacks see them: a 2D box in world space (the base
+// shape; PolygonCollider2D follows its paths instead), a 3D collider marker. Physics itself (bodies,
+// contacts) is not simulated here.
 #pragma once
 
 #include "Platform/Core/Behaviour.h"
@@ -20,7 +21,7 @@ class Collider2D : public Behaviour {
   Vector2 size{1, 1};
   // The box in world x/y: the transform's position plus offset, scaled by the lossy scale.
   Rect WorldRect() const;
-  bool OverlapPoint(Vector2 world) const;
+  virtual bool OverlapPoint(Vector2 world) const;
 };
 
 class BoxCollider2D : public Collider2D {};

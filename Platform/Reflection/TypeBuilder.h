@@ -243,6 +243,18 @@ template <class T> class TypeBuilder {
     return MemberBuilder(c, &c.parameters);
   }
 
+  // A constructor made by a factory: f(params...) gives the new object (a pointer to one the factory
+  // placed somewhere, such as a component added to an object, or a shared or by-value result).
+  template <class F> MemberBuilder Factory(F f) {
+    using C = detail::CallableOf<F>;
+    using R = typename C::Ret;
+    static_assert(!std::is_void_v<R>, "a factory gives the new object");
+    auto& c = Add<ConstructorInfo>(".ctor", MemberKind::Constructor, false);
+    c.parameters = detail::ParamsOf(static_cast<typename C::Args*>(nullptr));
+    c.invoke = MakeFactoryInvoker<R>(std::move(f), static_cast<typename C::Args*>(nullptr));
+    return MemberBuilder(c, &c.parameters);
+  }
+
   // Events: add(self, handler) and remove(self, handler); the handler type is add's last parameter.
   template <class AddF, class RemoveF> MemberBuilder Event(std::string name, AddF add, RemoveF remove) {
     return AddEvent<true>(std::move(name), std::move(add), std::move(remove));
@@ -310,6 +322,14 @@ template <class T> class TypeBuilder {
   template <bool Instance, class R, class F, class... P>
   static std::function<Value(void*, std::span<Value>)> MakeInvokerFor(F f, std::tuple<P...>* tag) {
     return detail::MakeInvoker<T, Instance, F, R, P...>(std::move(f), tag);
+  }
+
+  template <class R, class F, class... P>
+  static std::function<Value(std::span<Value>)> MakeFactoryInvoker(F f, std::tuple<P...>*) {
+    return [f](std::span<Value> args) -> Value {
+      return detail::InvokeBoxed<R, P...>([&](auto&&... a) -> R { return std::invoke(f, std::forward<decltype(a)>(a)...); },
+                                          args, std::index_sequence_for<P...>{});
+    };
   }
 
   template <bool Instance, class AddF, class RemoveF>

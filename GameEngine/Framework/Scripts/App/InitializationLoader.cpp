@@ -1,5 +1,10 @@
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
 
+#include <charconv>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "AssetArchive/QuillmereLoader.h"
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
@@ -23,9 +28,11 @@
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/AirTest/AirTest.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Core/LayerMask.h"
 #include "Platform/Core/Object.h"
 #include "Platform/Tween/TweenEngine.h"
 #include "Platform/Core/SceneManager.h"
+#include "Platform/Log/Debug.h"
 #include "Plugins/HiccupPlugins/HiccupAgent.h"
 
 namespace Lumeko::Framework::App {
@@ -37,6 +44,22 @@ namespace {
 Engine::Async::Task<>& Running() {
   static Engine::Async::Task<> t;
   return t;
+}
+
+// The unnamed layers' names: "layers.<number>=<name>" in the app configuration.
+void ApplyLayerNames() {
+  auto layers = Lumeko::App::AppConfig::config()->Subset("layers");
+  std::vector<std::pair<int, std::string>> names;
+  for (const std::string& key : layers->GetKeys()) {
+    int layer = -1;
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), layer);
+    if (ec != std::errc() || end != key.data() + key.size()) {
+      Engine::Debug::LogWarning("layers." + key + " skipped: not a layer number");
+      continue;
+    }
+    names.emplace_back(layer, layers->GetString(key).value_or(""));
+  }
+  Engine::LayerMask::SetLayerNames(names);
 }
 }  // namespace
 
@@ -74,6 +97,7 @@ Engine::Async::Task<> InitializationLoader::Launch() {
   if (debug) Modules::Debug::DebugConsoleOptions::OnStartup();
   Log::LogManager::Default().SetLevel(
       static_cast<Log::Level>(Lumeko::App::AppConfig::App()->GetInt("logLevel", debug ? 0 : 2)));
+  ApplyLayerNames();
   Modules::AirTest::Startup();
 
   std::shared_ptr<Lumeko::App::ILaunchProcedure> procedure;

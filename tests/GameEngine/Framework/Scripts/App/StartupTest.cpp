@@ -6,6 +6,7 @@
 #include "GameEngine/Framework/Scripts/Launch/DevMode/DevModeLaunchProcedure.h"
 #include "GameEngine/Framework/Scripts/Launch/DevMode/DevModePreloadingResLoader.h"
 #include "Platform/Addressables/ResourceLocationMap.h"
+#include "Platform/Core/LayerMask.h"
 #include "Platform/Core/SceneManager.h"
 #include "tests/GameEngine/Framework/Scripts/App/LaunchFixture.h"
 #include "tests/Support/Files/Files.h"
@@ -179,6 +180,20 @@ TEST_F(StartupTest, ReleasingASubAppAwaitsTheUnloadingOfUnusedAssets) {
   Frames(1);
   ASSERT_TRUE(unloaded.IsCompletedSuccessfully());
   EXPECT_TRUE(lua->LuaEnvInstance()->DoString("return collected").at(0).As<bool>());
+}
+
+TEST_F(StartupTest, TheLaunchNamesLayersFromTheAppConfiguration) {
+  auto files = DemoFiles();
+  files["Kv2App/Config/application.properties.txt"] += "\nlayers.8=Sliceable\nlayers.x=Odd\nlayers.0=Floor\n";
+  Open(files);
+  InitializationScene::CreateNow();
+  Action("LoadGame");
+  RunLaunch();
+  EXPECT_EQ(Engine::LayerMask::NameToLayer("Sliceable"), 8);
+  EXPECT_EQ(Engine::LayerMask::LayerToName(0), "Default");
+  EXPECT_EQ(CountLog(Engine::LogType::Warning, "layers.x skipped"), 1u);
+  EXPECT_EQ(CountLog(Engine::LogType::Warning, "built in"), 1u);
+  Engine::LayerMask::SetLayerNames({});
 }
 
 }  // namespace
