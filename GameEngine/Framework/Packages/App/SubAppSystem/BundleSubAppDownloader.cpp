@@ -30,7 +30,8 @@ Engine::Async::Task<> BundleSubAppDownloader::StartDownload() {
   auto self = shared_from_this();
   Failure failure;
   try {
-    co_await RunBatch();
+    auto batch = RunBatch();
+    co_await batch;
   } catch (const std::exception& e) {
     failure = FailureOf(e);
   }
@@ -51,18 +52,21 @@ Engine::Async::Task<> BundleSubAppDownloader::RunBatch() {
     downFileInfos.push_back(std::move(f));
   }
   if (downFileInfos.empty()) {
-    co_await Engine::Async::Delay(std::chrono::milliseconds(100));
+    auto wait = Engine::Async::Delay(std::chrono::milliseconds(100));
+    co_await wait;
     Error("没有可以下载的内容");
     co_return;
   }
+  std::function<bool()> cancelled = [this] { return cancellation_.IsCancellationRequested(); };
   while (!downFileInfos.empty()) {
     KeyResourceModel entry = downFileInfos.front();
     downFileUrls.assign(entry.DownloadUrls.begin(), entry.DownloadUrls.end());
-    bool ok = co_await EngineDownFile(entry, 100, [this] { return cancellation_.IsCancellationRequested(); }, nullptr);
-    if (!ok) co_return;
+    auto step = EngineDownFile(entry, 100, cancelled, nullptr);
+    if (!co_await step) co_return;
     downFileInfos.pop_front();
   }
-  if (!co_await UnzipFiles(resRoot)) co_return;
+  auto unzip = UnzipFiles(resRoot);
+  if (!co_await unzip) co_return;
   if (cancellation_.IsCancellationRequested()) co_return;  // the stop has reported
   if (!SaveAllMD5()) co_return;
   Succeed();
@@ -74,14 +78,16 @@ Engine::Async::Task<bool> BundleSubAppDownloader::UnzipFiles(std::string root) {
   try {
     const std::size_t count = zipFiles.size();
     for (std::size_t i = 0; i < count; ++i) {
-      co_await Engine::Async::Delay(std::chrono::milliseconds(100));
+      auto wait = Engine::Async::Delay(std::chrono::milliseconds(100));
+      co_await wait;
       const std::string archive = zipFiles[i];
       log_->Info("unzip file: " + archive);
-      auto result = co_await Engine::Async::RunOnWorker([archive, root] {
+      auto unpack = Engine::Async::RunOnWorker([archive, root] {
         std::vector<std::string> targets;
         auto refused = PackageArchive::Unpack(archive, root, [&](const std::string& t) { targets.push_back(t); });
         return std::make_pair(std::move(targets), std::move(refused));
       });
+      auto result = co_await unpack;
       for (const auto& t : result.first) log_->Info("targetPath: " + t);
       for (const auto& name : result.second) log_->Warn("unzip: \"" + name + "\" does not lie inside " + root + "; not written");
       unzipPercent = static_cast<std::int32_t>((i + 1) * 100 / count);

@@ -28,7 +28,8 @@ Engine::Async::Task<> BundleSubAppDownloaderBase::StartDownload() {
   auto self = shared_from_this();  // the owner may let go inside a callback
   Failure failure;
   try {
-    co_await RunBatch();
+    auto batch = RunBatch();
+    co_await batch;
   } catch (const std::exception& e) {
     failure = FailureOf(e);
   } catch (...) {
@@ -55,12 +56,14 @@ Engine::Async::Task<> BundleSubAppDownloaderBase::RunBatch() {
     RefillEntries();
   }
   if (downFileInfos.empty()) {
-    co_await Engine::Async::Delay(std::chrono::milliseconds(100));
+    auto wait = Engine::Async::Delay(std::chrono::milliseconds(100));
+    co_await wait;
     Error(ErrorType::DataEmpty, "没有下载内容");
     co_return;
   }
   for (const auto& f : downFileInfos) totalSize += f.FileSize;
   const std::int64_t total = static_cast<std::int64_t>(downFileInfos.size());
+  const std::string id = SubAppId();
   while (!downFileInfos.empty()) {
     KeyResourceModel entry = downFileInfos.front();
     const std::string key = entry.Key.value_or("");
@@ -68,12 +71,14 @@ Engine::Async::Task<> BundleSubAppDownloaderBase::RunBatch() {
     zipFiles.clear();
     if (auto step = onStartStep) step(key);
     SaveMD5(resRoot, key, "", false);
-    if (!co_await DownFileAsync(SubAppId(), resRoot, entry)) co_return;
+    auto step = DownFileAsync(id, resRoot, entry);
+    if (!co_await step) co_return;
     if (zipFiles.empty()) {
       Error(ErrorType::InternalError, "no archive for " + key);
       co_return;
     }
-    if (!co_await UnzipFile(zipFiles.front(), resRoot)) co_return;
+    auto unzip = UnzipFile(zipFiles.front(), resRoot);
+    if (!co_await unzip) co_return;
     const std::int64_t remaining = static_cast<std::int64_t>(downFileInfos.size());
     unzipPercent = static_cast<std::int32_t>((total - remaining + 1) * 100 / total);
     if (!SaveMD5(resRoot, key, entry.FileHash.value_or(""), remaining == 1)) {
@@ -130,7 +135,8 @@ Engine::Async::Task<bool> BundleSubAppDownloaderBase::UnzipFile(std::string file
   log_->Info("unzip file: " + filePath);
   Failure failure;
   try {
-    auto refused = co_await Engine::Async::RunOnWorker([filePath, dir] { return PackageArchive::Unpack(filePath, dir); });
+    auto unpack = Engine::Async::RunOnWorker([filePath, dir] { return PackageArchive::Unpack(filePath, dir); });
+    auto refused = co_await unpack;
     for (const auto& name : refused) log_->Warn("unzip: \"" + name + "\" does not lie inside " + dir + "; not written");
   } catch (const std::exception& e) {
     failure = FailureOf(e);

@@ -117,7 +117,8 @@ Engine::Async::Task<bool> BundleSubAppDownloaderCore::EngineDownFile(KeyResource
       }
       log_->Info("down url: " + url + "  " + *path);
       while (!job->IsDone()) {
-        co_await Engine::Async::Delay(std::chrono::milliseconds(pollMs));
+        auto wait = Engine::Async::Delay(std::chrono::milliseconds(pollMs));
+        co_await wait;
         if (networkChanged && networkChanged()) {
           job->Dispose();
           Error(ErrorType::NetworkError, "网络被改变");

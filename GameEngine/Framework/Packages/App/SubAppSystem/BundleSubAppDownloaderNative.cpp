@@ -48,7 +48,8 @@ Engine::Async::Task<bool> BundleSubAppDownloaderNative::DownFileAsync(std::strin
     std::shared_ptr<INativeDownloadInfo> last;
     int withoutStatus = 0;
     for (;;) {
-      co_await Engine::Async::Delay(std::chrono::milliseconds(TimeStep));
+      auto wait = Engine::Async::Delay(std::chrono::milliseconds(TimeStep));
+      co_await wait;
       if (IsCancel()) {
         curDownloadFile.clear();
         Error(ErrorType::Cancelled, "下载被取消");
@@ -98,7 +99,8 @@ Engine::Async::Task<bool> BundleSubAppDownloaderNative::DownFileAsync(std::strin
     bool matches = false;
     try {
       const std::string archive = *path, hash = entry.FileHash.value_or("");
-      matches = co_await Engine::Async::RunOnWorker([archive, hash] { return PackageArchive::Md5Matches(archive, hash); });
+      auto check = Engine::Async::RunOnWorker([archive, hash] { return PackageArchive::Md5Matches(archive, hash); });
+      matches = co_await check;
     } catch (const std::exception& e) {
       log_->Warn("checksum of " + *path, e);
     }

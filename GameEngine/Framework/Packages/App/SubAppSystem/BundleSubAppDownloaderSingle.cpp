@@ -6,9 +6,13 @@ namespace Lumeko::App {
 
 Engine::Async::Task<bool> BundleSubAppDownloaderSingle::DownFileAsync(std::string, std::string, KeyResourceModel entry) {
   auto self = shared_from_this();
-  co_return co_await EngineDownFile(
-      std::move(entry), TimeStep, [this] { return IsCancel(); },
-      [this] { return !AppUtil::IsNetEnabled() || (LastIntertStatus == 2 && GetIntertStatus() == 1); });
+  std::function<bool()> cancelled = [this] { return IsCancel(); };
+  // Lost, or Wi-Fi at the batch start and mobile data now.
+  std::function<bool()> changed = [this] {
+    return !AppUtil::IsNetEnabled() || (LastIntertStatus == 2 && GetIntertStatus() == 1);
+  };
+  auto step = EngineDownFile(std::move(entry), TimeStep, cancelled, changed);
+  co_return co_await step;
 }
 
 }  // namespace Lumeko::App

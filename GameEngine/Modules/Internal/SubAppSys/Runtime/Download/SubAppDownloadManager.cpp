@@ -81,7 +81,8 @@ Engine::Async::Task<bool> SubAppDownloadManager::RequestAsync(std::function<void
   auto self = shared_from_this();
   bool ok = false;
   try {
-    ok = co_await BundleSubAppData::RequestAsync(PackageName, ResourceType, Version);
+    auto request = BundleSubAppData::RequestAsync(PackageName, ResourceType, Version);
+    ok = co_await request;
   } catch (const std::exception& e) {
     log_->Warn("the sub-package list request failed", e);
     ok = false;
@@ -175,7 +176,8 @@ Engine::Async::Task<> SubAppDownloadManager::GoOn(std::string moduleId) {
     preDowningItem.reset();
     DownloadDetail(moduleId);
   } else if (!IsRequestAsync) {
-    bool ok = co_await RequestAsync(nullptr);
+    auto request = RequestAsync(nullptr);
+    bool ok = co_await request;
     preDowningItem.reset();
     if (ok) {
       DownloadDetail(moduleId);
