@@ -63,9 +63,13 @@ int HostErrorCode(const Lumeko::DownLoad::IDownloadDetail& detail) {
 HostDownloads::HostDownloads(std::string folder, std::optional<NetChange> netChange)
     : folder_(std::move(folder)), netChange_(std::move(netChange)) {}
 
+std::shared_ptr<HostDownloads> HostDownloads::Create(std::string folder, std::optional<NetChange> netChange) {
+  return std::shared_ptr<HostDownloads>(new HostDownloads(std::move(folder), std::move(netChange)));
+}
+
 std::shared_ptr<HostDownloads> HostDownloads::Install(DesktopHost& host, std::string folder,
                                                       std::optional<NetChange> netChange) {
-  std::shared_ptr<HostDownloads> s(new HostDownloads(std::move(folder), std::move(netChange)));
+  auto s = Create(std::move(folder), std::move(netChange));
   std::weak_ptr<HostDownloads> weak = s;
   auto route = [weak](std::function<std::string(HostDownloads&, const std::string&)> f) {
     return [weak, f](const std::string& q) {

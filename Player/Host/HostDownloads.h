@@ -37,8 +37,10 @@ class HostDownloads : public std::enable_shared_from_this<HostDownloads> {
   // Installs the routes on `host`; the service must outlive the host's use of them.
   static std::shared_ptr<HostDownloads> Install(DesktopHost& host, std::string folder,
                                                 std::optional<NetChange> netChange = std::nullopt);
+  // The service alone, for another host (the tests' fake host) to answer its routes with.
+  static std::shared_ptr<HostDownloads> Create(std::string folder, std::optional<NetChange> netChange = std::nullopt);
 
-  // The route handlers, query (JSON arguments) to envelope; exposed for hosts of tests.
+  // The route handlers, query (JSON arguments) to envelope.
   std::string Start(const std::string& query);
   std::string Cancel(const std::string& query, bool byUrl);
   std::string Info(const std::string& query, bool byUrl);
