@@ -7,7 +7,8 @@ namespace Lumeko::App {
 using Modules::Native::NativeUtility;
 
 void BundleSubAppDownloaderAndroid::Stop() {
-  if (!curDownloadFile.empty()) NativeUtility::CancelDownload(curDownloadFile, false);
+  // An ended download has no host download left to cancel (a stop inside a stop would cancel twice).
+  if (!IsDone() && !curDownloadFile.empty()) NativeUtility::CancelDownload(curDownloadFile, false);
   BundleSubAppDownloaderNative::Stop();
 }
 

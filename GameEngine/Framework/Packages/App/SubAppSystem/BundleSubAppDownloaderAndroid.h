@@ -12,7 +12,7 @@ class BundleSubAppDownloaderAndroid : public BundleSubAppDownloaderNative {
 
   bool IsCancel() const override { return cancelled_; }
   void Cancel() override { cancelled_ = true; }
-  // Cancels the host download under way (its file kept), then the base stop.
+  // Cancels the host download under way (its file kept) unless the download has ended, then the base stop.
   void Stop() override;
 
   void NativeStartDownload(const std::string& url, const std::string& filePath, const std::string& spKey) override;

@@ -7,7 +7,7 @@ namespace Lumeko::App {
 using Modules::Native::NativeUtility;
 
 void BundleSubAppDownloaderIOS::Stop() {
-  if (!curSpKey.empty()) NativeUtility::CancelDownloadV1(curSpKey, "");
+  if (!IsDone() && !curSpKey.empty()) NativeUtility::CancelDownloadV1(curSpKey, "");
   BundleSubAppDownloaderNative::Stop();
 }
 

@@ -13,7 +13,7 @@ class BundleSubAppDownloaderIOS : public BundleSubAppDownloaderNative {
 
   bool IsCancel() const override { return cancelled_; }
   void Cancel() override { cancelled_ = true; }
-  // Cancels the host download of curSpKey, then the base stop.
+  // Cancels the host download of curSpKey unless the download has ended, then the base stop.
   void Stop() override;
 
   void NativeStartDownload(const std::string& url, const std::string& filePath, const std::string& spKey) override;

@@ -45,7 +45,7 @@
 namespace Lumeko::Testing {
 
 class PackageDownloadFixture : public AssetFixture {
- protected:
+ public:
   using FakeHost = Engine::Android::Testing::FakeHost;
   using HostDownloads = Player::Host::HostDownloads;
 
@@ -66,6 +66,16 @@ class PackageDownloadFixture : public AssetFixture {
     prefs_ = std::make_unique<Engine::Android::Testing::FakeHostPrefs>(*host_);
     data_ = tmp.Path() / "data";
     cache_ = tmp.Path() / "cache";
+    // A table case calls SetUp again: every case starts from empty folders and a quiet host.
+    for (const fs::path& dir : {data_ / "Kv2App", data_ / "subapp_kv2", cache_}) fs::remove_all(dir);
+    {
+      std::lock_guard lock(mutex_);
+      network_ = "WIFI";
+      freeSpace_ = std::string("8589934592");
+      verify_ = "1";
+      toasts_.clear();
+    }
+    each_ = nullptr;
     Engine::Application::SetTemporaryCachePath(cache_.string());
     SubAppSys::SubAppManageUtil::PersistantDataPath = data_.string();
     App::BundleSubAppData::ResetForTests();
