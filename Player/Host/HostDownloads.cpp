@@ -32,6 +32,9 @@ struct HostDownloads::Job {
   std::int64_t soFarBytes = 0;
   std::int64_t totalBytes = 0;
   std::optional<int> forcedError;  // a failure the host decided (a planned loss of connection)
+  // A server without byte ranges cannot resume: the job then fetches the whole file as one stream.
+  bool wholeStream = false;
+  std::shared_ptr<Lumeko::DownLoad::IDownloadDetail> refused;  // kept alive past its own callback
 };
 
 namespace {
@@ -52,6 +55,9 @@ int HostErrorCode(const Lumeko::DownLoad::IDownloadDetail& detail) {
   if (!e) return -1;
   switch (e->GetErrorType()) {
     case ErrorType::Timeout: return 408;
+    // The host cancels only through Cancel, which forgets the job: an engine cancel it did not ask for
+    // is the idle time-out of a one-stream download.
+    case ErrorType::Cancelled: return 408;
     case ErrorType::NetworkError: return -999;
     case ErrorType::HttpError: return detail.HttpCode() ? detail.HttpCode() : -1;
     default: return -1;
@@ -131,7 +137,7 @@ void HostDownloads::Begin(const std::shared_ptr<Job>& job) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
   // Resumable, one stream, no checksum: the runtime checks the archive itself.
-  auto options = std::make_shared<Lumeko::DownLoad::ComplexDownloadOptions>(true);
+  auto options = std::make_shared<Lumeko::DownLoad::ComplexDownloadOptions>(!job->wholeStream);
   job->detail = DL::DownloadFile(job->url, job->part, options);
   if (!job->detail) {
     job->state = 4;
@@ -169,6 +175,16 @@ void HostDownloads::OnProgress(const std::shared_ptr<Job>& job) {
 
 void HostDownloads::OnComplete(const std::shared_ptr<Job>& job, bool ok) {
   if (job->state != 1) return;
+  auto e0 = ok ? nullptr : job->detail->Exception();
+  if (!job->forcedError && !job->wholeStream && e0 && e0->GetErrorType() == ErrorType::OptionNotSupported) {
+    job->wholeStream = true;
+    job->refused = job->detail;
+    std::error_code ec;
+    fs::remove(job->part, ec);
+    fs::remove(job->part + ".head", ec);
+    Begin(job);
+    return;
+  }
   if (!ok || job->forcedError) {
     job->state = 4;
     job->errorCode = job->forcedError.value_or(HostErrorCode(*job->detail));
