@@ -71,7 +71,8 @@ const char* kGameLoaded = R"(["gameStatus","1"])";
 const char* kEntryLoaded = "scene loaded: Garden";
 
 // The demo's whole run with its package server on loopback nginx: the handshake, the entry scene, the
-// sub-package list, the switch to "DemoRiver" and its interstitial change.
+// sub-package list, the switch to "DemoRiver", its interstitial change, the install of "DemoForest"
+// through the download manager and the switch to it.
 TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
   Lumeko::Tests::NginxServer server;
   std::string build = "python3 '" + (fs::path(std::getenv("LUMEKO_SOURCE_DIR")) / "tools" / "package_server.py").string() +
@@ -118,6 +119,19 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
       "lumeko://ad/showInterstitial",
       "scene loaded: Pond",
       "DemoRiver: Pond loaded",
+      // The third sub-app is installed through the download manager and the host's downloads.
+      "DemoRiver: sub-package list fetched",
+      "DemoRiver: notification 1 DemoForest",
+      "lumeko://download/startDownload?",
+      "toast: Downloading, please wait.",
+      "DemoRiver: voice Assets/GameEngine/Framework/Audio/Voice/downloading-en.mp3 playing: true",
+      "DemoRiver: notification 2 DemoForest",
+      "unzip file: ",
+      "DemoRiver: notification 3 DemoForest success=true",
+      "DemoRiver: switching to DemoForest",
+      "DemoForest.Start",
+      "scene loaded: Forest",
+      "ON_ENTER_SUBMODULE DemoForest",
       "lumeko: ran",
   };
   long at = 0;
@@ -127,14 +141,37 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
     at = found;
   }
   for (const char* once : {kGameLoaded, kEntryLoaded, "Bee.awake", "Bee.start", "DemoGarden.OnSceneLoaded",
-                           "DemoRiver.OnSceneLoaded", "scene loaded: _ModuleSwitch", "ON_ENTER_SUBMODULE",
-                           "lumeko://ad/showInterstitial", R"(["gameStatus","2"])"})
+                           "DemoRiver.OnSceneLoaded", "DemoForest.OnSceneLoaded", "lumeko://ad/showInterstitial",
+                           R"(["gameStatus","2"])", "DemoRiver: notification 1", "DemoRiver: notification 3"})
     EXPECT_EQ(Count(lines, once), 1) << once;
-  // One Lua environment per launch: the start-up's and the switch's.
-  for (const char* twice : {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init", "boot: GameEngine.Modules.Public.Init"})
-    EXPECT_EQ(Count(lines, twice), 2) << twice;
-  // Built-in modules get no records.
-  EXPECT_EQ(Find(lines, "child_package_list"), -1);
+  // One host download per entry: base, code and the current language.
+  EXPECT_EQ(Count(lines, "lumeko://download/startDownload?"), 3);
+  for (const char* entry : {"/DemoForest/base.zip", "/DemoForest/code.zip", "/DemoForest/en.zip"})
+    EXPECT_EQ(Count(lines, std::string("startDownload?{\\\"url\\\":\\\"http://127.0.0.1:") + std::to_string(server.Port()) + entry), 1)
+        << entry;
+  for (const char* twice : {"scene loaded: _ModuleSwitch", "ON_ENTER_SUBMODULE"}) EXPECT_EQ(Count(lines, twice), 2) << twice;
+  // One Lua environment per launch: the start-up's and each switch's.
+  for (const char* thrice : {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init", "boot: GameEngine.Modules.Public.Init"})
+    EXPECT_EQ(Count(lines, thrice), 3) << thrice;
+  // Built-in modules get no records; the downloaded one does.
+  for (const auto& l : lines)
+    if (l.find("child_package_list") != std::string::npos) {
+      EXPECT_EQ(l.find("DemoGarden"), std::string::npos) << l;
+      EXPECT_EQ(l.find("DemoRiver"), std::string::npos) << l;
+    }
+  // The installed module: done, with the server's three hashes, and the files of each archive.
+  std::string version = ReadFileText(Data() / "Kv2App" / "DemoForest" / "app.version.json");
+  EXPECT_NE(version.find("\"IsDownloadDone\":1"), std::string::npos) << version;
+  for (const char* key : {"base", "code", "en"}) {
+    auto sum = Lumeko::Tests::RunCommand("md5sum '" + (server.Root() / "DemoForest" / (std::string(key) + ".zip")).string() + "'");
+    ASSERT_EQ(sum.exitCode, 0);
+    EXPECT_NE(version.find(std::string("\"Key\":\"") + key + "\",\"FileHash\":\"" + sum.out.substr(0, 32) + "\""),
+              std::string::npos)
+        << key << " " << version;
+  }
+  EXPECT_EQ(version.find("\"FileHash\":\"\""), std::string::npos) << version;
+  EXPECT_TRUE(fs::exists(Data() / "Kv2App" / "DemoForest" / "LuaScripts" / "App" / "Main.lua"));
+  EXPECT_TRUE(fs::exists(Data() / "Kv2App" / "DemoForest" / "res" / "README.txt"));
   for (const auto& l : lines)  // nothing failed but the scene value that has no script binding yet
     if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
       EXPECT_NE(l.find("without bindings"), std::string::npos) << l;
