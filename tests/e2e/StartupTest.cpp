@@ -83,12 +83,12 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
   ASSERT_EQ(exitCode_, 0);
   // Each step after the one before it, in one pass over the transcript.
   const char* steps[] = {
-      "SupportEngineProtocol:True",                       // the loader's creation step
-      R"(["gameStatus","0"])",                            // EngineStart
-      R"(U3D_NCI=:)",                                     // the host's actions arrive
-      "lumeko://base/getDebug",                           // LoadGame: the launch starts
-      "CopyFromStreamingAssetsFolderTask",                // built-in modules copied out
-      "当前子包资源目录：",                                // the sub-app loader
+      "SupportEngineProtocol:True",         // the loader's creation step
+      R"(["gameStatus","0"])",              // EngineStart
+      R"(U3D_NCI=:)",                       // the host's actions arrive
+      "lumeko://base/getDebug",             // LoadGame: the launch starts
+      "CopyFromStreamingAssetsFolderTask",  // built-in modules copied out
+      "当前子包资源目录：",                 // the sub-app loader
       "boot: GameEngine.Framework.LuaScripts.Init",
       "boot: GameEngine.Modules.Public.Init",
       "GameBase.Start",
@@ -147,11 +147,15 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
   // One host download per entry: base, code and the current language.
   EXPECT_EQ(Count(lines, "lumeko://download/startDownload?"), 3);
   for (const char* entry : {"/DemoForest/base.zip", "/DemoForest/code.zip", "/DemoForest/en.zip"})
-    EXPECT_EQ(Count(lines, std::string("startDownload?{\\\"url\\\":\\\"http://127.0.0.1:") + std::to_string(server.Port()) + entry), 1)
+    EXPECT_EQ(Count(lines, std::string("startDownload?{\\\"url\\\":\\\"http://127.0.0.1:") +
+                               std::to_string(server.Port()) + entry),
+              1)
         << entry;
-  for (const char* twice : {"scene loaded: _ModuleSwitch", "ON_ENTER_SUBMODULE"}) EXPECT_EQ(Count(lines, twice), 2) << twice;
+  for (const char* twice : {"scene loaded: _ModuleSwitch", "ON_ENTER_SUBMODULE"})
+    EXPECT_EQ(Count(lines, twice), 2) << twice;
   // One Lua environment per launch: the start-up's and each switch's.
-  for (const char* thrice : {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init", "boot: GameEngine.Modules.Public.Init"})
+  for (const char* thrice :
+       {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init", "boot: GameEngine.Modules.Public.Init"})
     EXPECT_EQ(Count(lines, thrice), 3) << thrice;
   // Built-in modules get no records; the downloaded one does.
   for (const auto& l : lines)
@@ -163,7 +167,8 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
   std::string version = ReadFileText(Data() / "Kv2App" / "DemoForest" / "app.version.json");
   EXPECT_NE(version.find("\"IsDownloadDone\":1"), std::string::npos) << version;
   for (const char* key : {"base", "code", "en"}) {
-    auto sum = Lumeko::Tests::RunCommand("md5sum '" + (server.Root() / "DemoForest" / (std::string(key) + ".zip")).string() + "'");
+    auto sum = Lumeko::Tests::RunCommand("md5sum '" +
+                                         (server.Root() / "DemoForest" / (std::string(key) + ".zip")).string() + "'");
     ASSERT_EQ(sum.exitCode, 0);
     EXPECT_NE(version.find(std::string("\"Key\":\"") + key + "\",\"FileHash\":\"" + sum.out.substr(0, 32) + "\""),
               std::string::npos)
@@ -228,7 +233,8 @@ TEST_F(StartupTest, AKilledInstallResumesWhereItStopped) {
   std::string cmd = std::string("'") + LUMEKO_PLAYER_EXE + "' --unpaced --package '" + (root_ / "base.apk").string() +
                     "' --data '" + Data().string() + "' --cache '" + Cache().string() + "' --package-server '" +
                     server.BaseUrl() + "' > '" + (root_ / "first.txt").string() + "' 2>&1 & pid=$!; " +
-                    "for i in $(seq 600); do grep -q 'download/startDownload.*slow/DemoForest/code.zip' '" + (root_ / "first.txt").string() +
+                    "for i in $(seq 600); do grep -q 'download/startDownload.*slow/DemoForest/code.zip' '" +
+                    (root_ / "first.txt").string() +
                     "' && break; sleep 0.05; done; sleep 2; kill -9 $pid; wait $pid; exit 0";
   ASSERT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
   const std::string firstLog = server.AccessLog();
@@ -264,11 +270,13 @@ TEST_F(StartupTest, AKilledInstallResumesWhereItStopped) {
   // The same folder as a fresh install of the module.
   const fs::path fresh = root_ / "fresh";
   for (const char* key : {"base", "code", "en"})
-    ASSERT_EQ(Lumeko::Tests::RunCommand("unzip -q -o '" + (server.Root() / "DemoForest" / (std::string(key) + ".zip")).string() +
+    ASSERT_EQ(Lumeko::Tests::RunCommand("unzip -q -o '" +
+                                        (server.Root() / "DemoForest" / (std::string(key) + ".zip")).string() +
                                         "' -d '" + fresh.string() + "'")
                   .exitCode,
               0);
-  auto diff = Lumeko::Tests::RunCommand("diff -r -x app.version.json '" + fresh.string() + "' '" + module.string() + "'");
+  auto diff =
+      Lumeko::Tests::RunCommand("diff -r -x app.version.json '" + fresh.string() + "' '" + module.string() + "'");
   EXPECT_EQ(diff.exitCode, 0) << diff.out;
 }
 

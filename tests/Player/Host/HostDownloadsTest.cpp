@@ -142,7 +142,8 @@ TEST_F(HostDownloadsTest, ACancelledJobKeepsItsBytesForTheNextStartUnlessRestart
     return st && Field(st, "soFarBytes") > 150000;
   }));
   auto cancel = [&](bool deleteFile) {
-    return service_->Cancel(J::Write(J::Object({{"filePath", J::String(path)}, {"deleteFile", J::Bool(deleteFile)}})), false);
+    return service_->Cancel(J::Write(J::Object({{"filePath", J::String(path)}, {"deleteFile", J::Bool(deleteFile)}})),
+                            false);
   };
   EXPECT_NE(cancel(false).find("\"status\":1"), std::string::npos);
   EXPECT_FALSE(Status(*service_, url));
@@ -186,14 +187,13 @@ TEST_F(HostDownloadsTest, FailuresReadAsThePhonesHostReportsThem) {
       {Url("/missing.zip"), 404},
       {"http://127.0.0.1:1/nothing.zip", -999},
       {stalling.BaseUrl() + "/stall-body/s.zip", 408},  // no ranges either: fetched as one stream
-      {stalling.BaseUrl() + "/short/s.zip", -999},       // closed before the announced length
+      {stalling.BaseUrl() + "/short/s.zip", -999},      // closed before the announced length
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     Start(*service_, c.url, (tmp_.Path() / "dl" / "x.zip").string());
     ASSERT_TRUE(EndsWith(*service_, c.url, 4));
-    EXPECT_EQ(Field(Status(*service_, c.url), "errorCode"), c.errorCode)
-        << J::Write(Status(*service_, c.url));
+    EXPECT_EQ(Field(Status(*service_, c.url), "errorCode"), c.errorCode) << J::Write(Status(*service_, c.url));
     EXPECT_FALSE(fs::exists(tmp_.Path() / "dl" / "x.zip"));
   }
 }
@@ -242,7 +242,8 @@ TEST_F(HostDownloadsTest, TheDesktopHostServesTheRuntimesCalls) {
     auto session = Player::Host::HostSession::Start(o);
     EXPECT_EQ(Lumeko::SubAppSys::SubAppSysUtility::GetSDAvailableSizeByte(), -1);
     EXPECT_TRUE(NativeUtility::StartDownload(url, "", path, "", false));
-    ASSERT_TRUE(Pump([&] { return NativeUtility::GetDownloadInfo(url).find("\"downloadState\":5") != std::string::npos; }));
+    ASSERT_TRUE(
+        Pump([&] { return NativeUtility::GetDownloadInfo(url).find("\"downloadState\":5") != std::string::npos; }));
     EXPECT_EQ(ReadFileText(path), payload_);
     EXPECT_EQ(NativeUtility::GetNetworkType(), "无网络");
     EXPECT_EQ(netStates, std::vector<std::string>{"无网络"});
