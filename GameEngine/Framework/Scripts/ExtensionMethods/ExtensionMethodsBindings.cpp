@@ -194,6 +194,7 @@ void RegisterScriptSurface() {
     Modules::Native::RegisterNativeProtocolBindings();
     Modules::Addressable::RegisterAddressableBindings();
     Modules::SubAppSys::RegisterSubAppSysBindings();
+    Modules::SubAppSys::RegisterSubAppDownloadBindings();
     Modules::Interstitial::RegisterInterstitialBindings();
     Framework::App::RegisterAppBindings();
     Engine::Render::RegisterRenderBindings();

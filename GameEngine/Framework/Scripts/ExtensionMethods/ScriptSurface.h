@@ -27,6 +27,7 @@ void RegisterAddressableBindings();
 }
 namespace Lumeko::Modules::SubAppSys {
 void RegisterSubAppSysBindings();
+void RegisterSubAppDownloadBindings();
 }
 namespace Lumeko::Modules::Interstitial {
 void RegisterInterstitialBindings();
