@@ -5,7 +5,7 @@
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Render/Camera.h"
+#include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
