@@ -13,6 +13,7 @@
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/SerializationCallbackReceiver.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/SharedLibrary/SharedLibrary.h"
 
@@ -384,8 +385,13 @@ GameObject& SceneDocument::Build(const SceneNode& node, GameObject* parent, Scen
       Debug::LogWarning("Document: unknown component type '" + c.type + "' on '" + node.name + "' skipped");
       continue;
     }
+    std::size_t before = go.GetAllComponents().size();
     try {
       it->second(go, c);
+      // The factory has set the values: components that read older stored forms move them now.
+      auto made = go.GetAllComponents();
+      for (std::size_t i = before; i < made.size(); ++i)
+        if (auto* r = dynamic_cast<ISerializationCallbackReceiver*>(made[i])) r->OnAfterDeserialize();
     } catch (const std::exception& e) {
       Debug::LogException(e);
     }
