@@ -24,7 +24,7 @@ namespace Engine::Render::detail {
   X(SDL_UpdateTexture) X(SDL_DestroyTexture) X(SDL_SetTextureBlendMode) X(SDL_SetTextureColorMod)           \
   X(SDL_SetTextureAlphaMod) X(SDL_RenderCopy) X(SDL_RenderReadPixels) X(SDL_RenderGeometry)                 \
   X(SDL_RenderPresent) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_CreateRenderer) X(SDL_GetRendererInfo) \
-  X(SDL_PollEvent) X(SDL_RenderFlush) X(SDL_SetTextureScaleMode)
+  X(SDL_PollEvent) X(SDL_RenderFlush) X(SDL_SetTextureScaleMode) X(SDL_GetCurrentVideoDriver)
 struct SdlApi {
   LUMEKO_SDL_RENDER_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
 };

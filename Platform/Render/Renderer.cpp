@@ -564,6 +564,15 @@ bool Renderer::OpenWindow(const std::string& title, std::string& error) {
     error = std::string("no display: ") + sdl->SDL_GetError();
     return false;
   }
+  // SDL falls back to drivers that show nothing (offscreen, dummy): that is no display either.
+  const char* driver = sdl->SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+    error = "no display (SDL's video driver is \"" + name + "\")";
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoStarted = false;
+    return false;
+  }
   int w = std::max(1, Engine::Screen::width()), h = std::max(1, Engine::Screen::height());
   s.window = sdl->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
   if (!s.window) {

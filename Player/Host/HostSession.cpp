@@ -1,6 +1,11 @@
 // Start of the desktop host for a player run.
 #include "Player/Host/HostSession.h"
 
+#include <map>
+#include <memory>
+
+#include "Platform/Devices/WebCam.h"
+
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativePluginEventHandler.h"
@@ -16,6 +21,16 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
   s->transcript_ = std::make_shared<Transcript>(options.dataFolder);
   HostProfile profile = options.profilePath.empty() ? HostProfile{} : HostProfile::Load(options.profilePath);
   if (!options.baseUrl.empty()) profile.baseUrl = options.baseUrl;
+  // The device's permissions and cameras stand in from the profile.
+  Engine::Devices::Provider devices;
+  auto permissions = std::make_shared<std::map<std::string, bool>>(profile.permissions);
+  devices.hasAuthorization = [permissions](int mode) {
+    auto it = permissions->find(std::to_string(mode));
+    return it != permissions->end() && it->second;
+  };
+  devices.requestAuthorization = devices.hasAuthorization;
+  for (const auto& c : profile.cameras) devices.cameras.push_back({c.name, c.isFrontFacing});
+  Engine::Devices::SetProvider(std::move(devices));
   s->host_ = std::make_shared<DesktopHost>(std::move(profile), options.dataFolder, s->transcript_);
   s->relay_ = BackendRelay::Install(*s->host_);
   std::weak_ptr<Transcript> transcript = s->transcript_;

@@ -9,7 +9,7 @@
 #include "Platform/Assets/Sprite.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Screen.h"
-#include "Platform/Render/Camera.h"
+#include "Platform/Graphics/Camera.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
