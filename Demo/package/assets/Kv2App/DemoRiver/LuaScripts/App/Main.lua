@@ -5,27 +5,6 @@
 local Log = CS.Engine.Debug.Log
 local App = {}
 
--- The entry scene's touch receiver logs where it was touched; once the labels have settled, a picture
--- of the screen goes into the data folder's "screenshots/".
-local function EnterKit()
-  local touch = CS.Lumeko.Modules.Touch.TouchManager.BindTouch(CS.Engine.GameObject.Find("RiverRoot").transform:Find("Boat").gameObject)
-  touch:SetBeganCallback(function(position, id)
-    Log("DemoRiver: touched at " .. position.x .. "," .. position.y .. " by finger " .. id)
-    return 1
-  end)
-  App.shotAfter = Public.FrameCounter(10)
-end
-
-local function UpdateKit()
-  if not (App.shotAfter and App.shotAfter()) then return end
-  App.shotAfter = nil
-  local path = CS.Engine.Application.persistentDataPath .. "/screenshots/River.png"
-  CS.Lumeko.Framework.Tools.Screenshot.ShotFullScene(path, function(saved)
-    Log("DemoRiver: screenshot " .. saved)
-    App.GoToPond()
-  end)
-end
-
 function App.Start()
   Log("DemoRiver.Start")
 end
@@ -34,7 +13,8 @@ function App.OnSceneLoaded(scene)
   if App.entered then return end
   Log("DemoRiver.OnSceneLoaded")
   App.entered = true
-  EnterKit()
+  -- A touch receiver, then a picture of the screen once the labels have settled.
+  App.kit = Public.EntryKit("DemoRiver", "RiverRoot", "Boat", "River", function() App.GoToPond() end)
 end
 
 function App.GoToPond()
@@ -46,7 +26,7 @@ function App.GoToPond()
 end
 
 function App.Update()
-  UpdateKit()
+  if App.kit then App.kit() end
 end
 
 return App
