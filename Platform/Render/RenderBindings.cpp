@@ -7,7 +7,7 @@
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Lua/ClassBinder.h"
 #include "Platform/Lua/CoreValueTypes.h"
-#include "Platform/Render/Camera.h"
+#include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/UIBindings.h"

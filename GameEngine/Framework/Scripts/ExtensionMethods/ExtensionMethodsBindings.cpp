@@ -198,6 +198,13 @@ void RegisterScriptSurface() {
     Modules::Interstitial::RegisterInterstitialBindings();
     Framework::App::RegisterAppBindings();
     Engine::Render::RegisterRenderBindings();
+    Engine::Render::RegisterRenderKitBindings();
+    Engine::RegisterUIKitBindings();
+    Engine::RegisterFontBindings();
+    Modules::Touch::RegisterTouchBindings();
+    Framework::Tools::RegisterToolsBindings();
+    Framework::Utilities::RegisterUtilitiesBindings();
+    Framework::XLuas::RegisterScreenPostProcessingBindings();
     Modules::Audio::RegisterAudioBindings();
     Modules::Animators::RegisterAnimatorsBindings();
   });

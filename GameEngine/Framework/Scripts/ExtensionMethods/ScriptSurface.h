@@ -37,6 +37,23 @@ void RegisterAppBindings();
 }
 namespace Engine::Render {
 void RegisterRenderBindings();
+void RegisterRenderKitBindings();
+}
+namespace Engine {
+void RegisterUIKitBindings();
+void RegisterFontBindings();
+}
+namespace Lumeko::Modules::Touch {
+void RegisterTouchBindings();
+}
+namespace Lumeko::Framework::Tools {
+void RegisterToolsBindings();
+}
+namespace Lumeko::Framework::Utilities {
+void RegisterUtilitiesBindings();
+}
+namespace Lumeko::Framework::XLuas {
+void RegisterScreenPostProcessingBindings();
 }
 namespace Lumeko::Modules::Audio {
 void RegisterAudioBindings();
