@@ -2,6 +2,7 @@
 
 #include "Platform/Net/CurlLibrary.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,7 @@ std::optional<Uri::Parts> Uri::Parse(std::string_view url) {
   auto port = Part(*curl, u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   auto path = Part(*curl, u.get(), CURLUPART_PATH);
   if (!scheme || !host || host->empty()) return std::nullopt;
+  for (char& c : *host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return Parts{*scheme, *host, port.value_or(""), path.value_or("/")};
 }
 

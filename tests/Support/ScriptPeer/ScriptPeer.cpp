@@ -12,9 +12,9 @@
 
 namespace Lumeko::Tests {
 
-ScriptPeer::ScriptPeer(const std::string& script, const std::vector<std::string>& args) {
+ScriptPeer::ScriptPeer(const std::string& script, const std::vector<std::string>& args, const std::string& python) {
   std::string path = SourcePath(script).string();
-  std::vector<std::string> argv{"python3", path};
+  std::vector<std::string> argv{python, path};
   argv.insert(argv.end(), args.begin(), args.end());
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -30,7 +30,7 @@ ScriptPeer::ScriptPeer(const std::string& script, const std::vector<std::string>
     std::vector<char*> cargs;
     for (auto& a : argv) cargs.push_back(a.data());
     cargs.push_back(nullptr);
-    execvp("python3", cargs.data());
+    execvp(argv[0].c_str(), cargs.data());
     _exit(127);
   }
   close(fds[1]);
@@ -65,6 +65,7 @@ std::string ScriptPeer::Url(const std::string& path, const std::string& scheme) 
 }
 
 FtpPeer::FtpPeer(const std::string& root, long bytesPerSecond)
-    : ScriptPeer("tests/Support/ScriptPeer/ftp_peer.py", {root, std::to_string(bytesPerSecond)}) {}
+    // tools/deps installs pyftpdlib for Debian's interpreter, which may not be the first python3 on PATH.
+    : ScriptPeer("tests/Support/ScriptPeer/ftp_peer.py", {root, std::to_string(bytesPerSecond)}, "/usr/bin/python3") {}
 
 }  // namespace Lumeko::Tests

@@ -13,7 +13,9 @@ class ScriptPeer {
  public:
   // `script`: a path relative to the source tree. Throws std::runtime_error when the peer prints no
   // port: a test whose peer cannot start fails, it never skips.
-  ScriptPeer(const std::string& script, const std::vector<std::string>& args = {});
+  // `python`: the interpreter (the system's, where a peer needs a Debian python3-* package).
+  ScriptPeer(const std::string& script, const std::vector<std::string>& args = {},
+             const std::string& python = "python3");
   ~ScriptPeer();
   ScriptPeer(const ScriptPeer&) = delete;
   ScriptPeer& operator=(const ScriptPeer&) = delete;

@@ -57,9 +57,12 @@ std::string Describe(const HttpRequest& r, const std::string& why) {
   return std::string(Engine::Net::HttpMethodName(r.method)) + " " + r.url + ": " + why;
 }
 
+// These three are plain functions, not coroutines: GCC 12 copies a coroutine's by-value parameter
+// bitwise into an init-capture, which leaves a path pointing into the frame.
+
 // Completion at the headers: the body is dropped unread.
 Task<Reply> AtHeaders(HttpRequest request) {
-  co_return co_await RunOnWorker([request = std::move(request)]() mutable {
+  return RunOnWorker([request = std::move(request)]() mutable {
     std::string what = Describe(request, "");
     auto stream = HttpClient::OpenStream(std::move(request));
     if (!stream.HasHeaders()) throw ExchangeError(what + stream.ErrorText());
@@ -72,7 +75,7 @@ Task<Reply> AtHeaders(HttpRequest request) {
 
 // Completion at the body: the whole body, which must have arrived as the server framed it.
 Task<Reply> AtBody(HttpRequest request) {
-  co_return co_await RunOnWorker([request = std::move(request)]() mutable {
+  return RunOnWorker([request = std::move(request)]() mutable {
     std::string what = Describe(request, "");
     auto response = HttpClient::Shared().SendAndWait(std::move(request));
     if (!response.Answered()) throw ExchangeError(what + response.errorText);
@@ -219,6 +222,26 @@ Task<WebDavClient::Result> UploadDirectoryInternalAsync(std::filesystem::path fo
   co_return WebDavClient::Result::Succeed();
 }
 
+// Completion at the body, streamed into a temporary that replaces `localPath` once the body is whole.
+Task<void> StreamToFile(HttpRequest request, std::filesystem::path localPath) {
+  return RunOnWorker([request = std::move(request), localPath = std::move(localPath)]() mutable {
+    std::string what = Describe(request, "");
+    auto stream = HttpClient::OpenStream(std::move(request));
+    if (!stream.HasHeaders()) throw ExchangeError(what + stream.ErrorText());
+    Engine::Debug::Log("downloadFile 111:" + Digits(stream.Status()));
+    if (stream.Status() < 200 || stream.Status() > 299)
+      throw ExchangeError(what + "the server answered " + Digits(stream.Status()));
+    Engine::Debug::Log("downloadFile 222:");
+    // The old file stays until the whole body is on disk.
+    Engine::Files::FileReplacer out(localPath);
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    while (std::size_t n = stream.Read(buffer)) out.Write(buffer.data(), n);
+    if (!stream.BodyComplete())
+      throw ExchangeError(what + (stream.ErrorText().empty() ? std::string("the body ended early") : stream.ErrorText()));
+    out.Commit();
+  });
+}
+
 std::string DownloadAuthorization() {
   const auto& s = Debug::DevToolsSettings::Get();
   return WebDavClient::GetAuth(s.downloadUser, s.downloadPassword);
@@ -312,22 +335,7 @@ Task<WebDavClient::Result> WebDavClient::DownloadFile(std::string url, std::file
   try {
     Engine::Debug::Log("GetFileFromUrl start:" + url);
     auto request = DownloadRequest(url);
-    co_await RunOnWorker([request = std::move(request), localPath]() mutable {
-      std::string what = Describe(request, "");
-      auto stream = HttpClient::OpenStream(std::move(request));
-      if (!stream.HasHeaders()) throw ExchangeError(what + stream.ErrorText());
-      Engine::Debug::Log("downloadFile 111:" + Digits(stream.Status()));
-      if (stream.Status() < 200 || stream.Status() > 299)
-        throw ExchangeError(what + "the server answered " + Digits(stream.Status()));
-      Engine::Debug::Log("downloadFile 222:");
-      // The old file stays until the whole body is on disk.
-      Engine::Files::FileReplacer out(localPath);
-      std::vector<std::uint8_t> buffer(64 * 1024);
-      while (std::size_t n = stream.Read(buffer)) out.Write(buffer.data(), n);
-      if (!stream.BodyComplete())
-        throw ExchangeError(what + (stream.ErrorText().empty() ? std::string("the body ended early") : stream.ErrorText()));
-      out.Commit();
-    });
+    co_await StreamToFile(std::move(request), localPath);
     co_return Result::Succeed();
   } catch (const std::exception& e) {
     LogFailure(e);

@@ -13,6 +13,8 @@
 
 #include "GameEngine/Modules/Internal/Debug/Settings/DevToolsSettings.h"
 #include "Platform/Async/MainLoop.h"
+#include "Platform/Files/FileError.h"
+#include "Platform/Net/Uri.h"
 #include "tests/Support/Files/Files.h"
 #include "tests/Support/Frames/EngineFixture.h"
 #include "tests/Support/Nginx/NginxServer.h"
@@ -42,7 +44,7 @@ std::unique_ptr<NginxServer> DavServer() {
       "dav_ext_lock_zone zone=lk:1m;",
       "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;");
   // Read per request, relative to the prefix (the fixture's folder).
-  Lumeko::Tests::WriteFile(server->Dir() / "conf" / "htpasswd", std::string("dav:{PLAIN}secret\n"));
+  Lumeko::Tests::WriteFile(server->Dir() / "htpasswd", std::string("dav:{PLAIN}secret\n"));
   fs::create_directories(server->Root() / "ro");
   return server;
 }
@@ -308,8 +310,11 @@ TEST_F(WebDavClientTest, DeleteProbeAndDeleteStatuses) {
   for (const auto& c : cases) {
     auto r = Await(WebDavClient::DeleteAsync(peer.Url(c.path), "u", "p"));
     EXPECT_EQ(r.Success(), c.success) << c.path;
-    if (*c.message) EXPECT_EQ(r.ErrorMessage(), c.message) << c.path;
-    if (!c.success && !*c.message) EXPECT_FALSE(r.ErrorMessage().empty()) << c.path;
+    if (*c.message) {
+      EXPECT_EQ(r.ErrorMessage(), c.message) << c.path;
+    } else if (!c.success) {
+      EXPECT_FALSE(r.ErrorMessage().empty()) << c.path;
+    }
     bool sent = false;
     for (const auto& req : PeerLog(peer))
       if (req[0] == "DELETE" && req[1] == c.path) sent = true;
