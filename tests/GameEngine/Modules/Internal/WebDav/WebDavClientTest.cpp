@@ -3,6 +3,7 @@
 #include "GameEngine/Modules/Internal/WebDav/WebDavClient.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "GameEngine/Modules/Internal/Debug/Settings/DevToolsSettings.h"
 #include "Platform/Async/MainLoop.h"
 #include "Platform/Files/FileError.h"
+#include "Platform/Net/HttpClient.h"
 #include "Platform/Net/Uri.h"
 #include "tests/Support/Files/Files.h"
 #include "tests/Support/Frames/EngineFixture.h"
@@ -67,6 +69,19 @@ std::vector<std::string> Requests(const NginxServer& server) {
     out.push_back(status + " " + method.substr(1) + " " + path);
   }
   return out;
+}
+
+// The hrefs of a Depth-1 PROPFIND of `url` (the folder and its direct members), as the server sees them.
+std::vector<std::string> ServerListing(const std::string& url) {
+  Engine::Net::HttpRequest r(Engine::Net::HttpMethod::PropFind, url);
+  r.AddHeader("Depth", "1").AddHeader("Authorization", WebDavClient::GetAuth("dav", "secret"));
+  auto reply = Engine::Net::HttpClient::Shared().SendAndWait(r);
+  std::vector<std::string> hrefs;
+  pugi::xml_document doc;
+  if (reply.status != 207 || !doc.load_string(reply.body.c_str())) return hrefs;
+  for (auto node : doc.select_nodes("//*[local-name()='href']")) hrefs.push_back(node.node().text().get());
+  std::sort(hrefs.begin(), hrefs.end());
+  return hrefs;
 }
 
 class WebDavClientTest : public Lumeko::Testing::EngineFixture {
@@ -245,6 +260,10 @@ TEST_F(WebDavClientTest, UploadDirectoryPatternsSkipFilesNotFolders) {
   Lumeko::Tests::WriteFile(top / "cache" / "deep" / "d.txt", std::string("d"));
   auto r = Await(WebDavClient::UploadDirectoryAsync(top, server->BaseUrl() + "/", {"\\.bak$", "/cache/"}, "dav", "secret"));
   ASSERT_TRUE(r.Success()) << r.ErrorMessage();
+  EXPECT_EQ(ServerListing(server->BaseUrl() + "/site/"),
+            (std::vector<std::string>{"/site/", "/site/cache/", "/site/index.html"}));
+  EXPECT_EQ(ServerListing(server->BaseUrl() + "/site/cache/"),
+            (std::vector<std::string>{"/site/cache/", "/site/cache/deep/"}));
   EXPECT_TRUE(fs::exists(server->Root() / "site/index.html"));
   EXPECT_FALSE(fs::exists(server->Root() / "site/notes.bak"));
   EXPECT_TRUE(fs::is_directory(server->Root() / "site/cache/deep"));
