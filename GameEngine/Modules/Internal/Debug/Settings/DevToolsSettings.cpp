@@ -40,9 +40,9 @@ DevToolsSettingsValues DevToolsSettings::LoadFrom(const std::filesystem::path& f
   } catch (const Engine::Files::FileError& e) {
     if (e.ErrorNumber() != ENOENT) Engine::Debug::LogWarning(std::string("devtools settings: ") + e.what() + "; the defaults stay");
     return v;
-  } catch (const std::exception& e) {
-    // A parse error quotes a line number only, never the line's text.
-    Engine::Debug::LogWarning(std::string("devtools settings: ") + e.what() + "; the defaults stay");
+  } catch (const std::exception&) {
+    // The parser's message quotes the offending line, which may hold a password.
+    Engine::Debug::LogWarning(std::string("devtools settings: ") + FileName + " has a malformed or repeated line; the defaults stay");
     return v;
   }
   auto text = [&](const char* key) { return settings->GetString(key); };
