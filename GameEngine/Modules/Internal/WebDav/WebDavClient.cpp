@@ -57,8 +57,8 @@ std::string Describe(const HttpRequest& r, const std::string& why) {
   return std::string(Engine::Net::HttpMethodName(r.method)) + " " + r.url + ": " + why;
 }
 
-// These three are plain functions, not coroutines: GCC 12 copies a coroutine's by-value parameter
-// bitwise into an init-capture, which leaves a path pointing into the frame.
+// These three are plain functions, not coroutines: GCC 12 miscompiles a lambda with non-trivial
+// captures made inside a coroutine (its copy keeps pointers into the frame), so the lambdas are made here.
 
 // Completion at the headers: the body is dropped unread.
 Task<Reply> AtHeaders(HttpRequest request) {

@@ -64,6 +64,13 @@ void WriteEntry(const Engine::Zip::ZipArchive& zip, std::int64_t index, const fs
   out.Commit();
 }
 
+// Not a coroutine: GCC 12 destroys a lambda with non-trivial captures twice when it is made inside a
+// coroutine's co_await expression, so the lambda is made here.
+Engine::Async::Task<> WriteEntryOnWorker(std::shared_ptr<const Engine::Zip::ZipArchive> zip, std::int64_t index,
+                                         fs::path path) {
+  return Engine::Async::RunOnWorker([zip = std::move(zip), index, path = std::move(path)] { WriteEntry(*zip, index, path); });
+}
+
 // Puts `staging` in place of `target`; the old folder is kept until the new one is in.
 void SwapIn(const fs::path& staging, const fs::path& target) {
   const fs::path retired = Retired(target);
@@ -87,6 +94,14 @@ Engine::Async::Task<> UnpackThen(std::string archive, std::string folder, std::f
 }
 
 }  // namespace
+
+std::string DebugConsoleOptions::DownloadTitle(const std::string& id, float percent) {
+  return id + "下载 " + Whole(percent) + "%";
+}
+
+std::string DebugConsoleOptions::UnpackTitle(const std::string& id, float percent) {
+  return id + "解压 " + Whole(percent) + "%";
+}
 
 void DebugConsoleOptions::OnStartup() {
   if (Current) return;  // one container per process
@@ -175,7 +190,7 @@ void DebugConsoleOptions::Install(const std::string& id, const std::weak_ptr<Opt
   const fs::path root = RootPath();
   const std::string archive = (root / (id + ".zip")).string();
   const std::string folder = (root / id).string();
-  SetTitle(option, id + "下载 0%");
+  SetTitle(option, DownloadTitle(id, 0));
   installing_.insert(id);
   std::weak_ptr<DebugConsoleOptions> page = weak_from_this();
   auto done = [page, id] {
@@ -187,11 +202,11 @@ void DebugConsoleOptions::Install(const std::string& id, const std::weak_ptr<Opt
         done();
         return;
       }
-      SetTitle(option, id + "下载 " + Whole(percent) + "%");
+      SetTitle(option, DownloadTitle(id, percent));
       if (status != 5) return;
       Engine::Debug::Log("下载完成： " + archive);
       auto unpacked = [option, id, archive](float p) {
-        SetTitle(option, id + "解压 " + Whole(p) + "%");
+        SetTitle(option, UnpackTitle(id, p));
         if (p < 100) return;
         SetTitle(option, id + "已安装");
         Engine::Debug::Log("安装完成： " + id);
@@ -228,7 +243,7 @@ Engine::Async::Task<> DebugConsoleOptions::UnZipFileAsync(std::string archivePat
       if (write) {
         const fs::path out = *path;
         const std::int64_t index = entry.index;
-        co_await Engine::Async::RunOnWorker([zip, index, out] { WriteEntry(*zip, index, out); });
+        co_await WriteEntryOnWorker(zip, index, out);
       }
       ++count;
       const float percent = static_cast<float>(static_cast<double>(count) / static_cast<double>(total) * 100.0);

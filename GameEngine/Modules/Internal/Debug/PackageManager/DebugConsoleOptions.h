@@ -45,6 +45,10 @@ class DebugConsoleOptions : public Engine::DebugConsole::OptionContainer,
   static Engine::Async::Task<> UnZipFileAsync(std::string archivePath, std::string targetFolder,
                                               std::function<void(float)> callback = {});
 
+  // A package button's titles while it installs: the percent clamped to 0..100, then truncated.
+  static std::string DownloadTitle(const std::string& id, float percent);
+  static std::string UnpackTitle(const std::string& id, float percent);
+
   // Derived values: the package server's folder of this project and platform (ends in "/"), and the
   // module store's root.
   static std::string PackageServer();
