@@ -30,6 +30,14 @@ bool IsFtpFolder(const std::string& url) {
   return url.rfind("ftp://", 0) == 0 || url.rfind("ftps://", 0) == 0;
 }
 
+// A user or password inside the URL would be logged with every download line: they belong in the
+// credential keys.
+bool HasUserInfo(const std::string& url) {
+  auto start = url.find("://") + 3;
+  auto end = url.find_first_of("/?#", start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') != std::string::npos;
+}
+
 }  // namespace
 
 DevToolsSettingsValues DevToolsSettings::LoadFrom(const std::filesystem::path& folder) {
@@ -50,6 +58,8 @@ DevToolsSettingsValues DevToolsSettings::LoadFrom(const std::filesystem::path& f
   if (auto root = text("devtools.packageServerRoot"); root && !root->empty()) {
     if (!IsFtpFolder(*root)) {
       Refuse("devtools.packageServerRoot", "is no ftp or ftps URL");
+    } else if (HasUserInfo(*root)) {
+      Refuse("devtools.packageServerRoot", "holds a user name (set devtools.ftpUser and devtools.ftpPassword instead)");
     } else {
       v.packageServerRoot = *root;
       if (v.packageServerRoot.back() != '/') v.packageServerRoot += '/';

@@ -2,7 +2,8 @@
 // "security.properties":
 //
 //   devtools.packageServerRoot=<ftp or ftps folder URL>  the package page's server (default
-//                                                        "ftp://127.0.0.1:2121/"; a "/" is appended)
+//                                                        "ftp://127.0.0.1:2121/"; a "/" is appended;
+//                                                        no user name in it)
 //   devtools.ftpUser, devtools.ftpPassword              the FTP credential (default empty: anonymous)
 //   devtools.downloadUser, devtools.downloadPassword    the WebDAV download credential (default empty)
 //   devtools.agentAddress, devtools.agentPort           where the automation agent listens (default

@@ -60,6 +60,7 @@ TEST_F(DevToolsSettingsTest, RefusedValuesKeepTheDefaultAndNameOnlyTheKey) {
   } cases[] = {
       {"devtools.packageServerRoot=http://pkg.lan/", "devtools.packageServerRoot"},
       {"devtools.packageServerRoot=/etc/", "devtools.packageServerRoot"},
+      {"devtools.packageServerRoot=ftp://me:topsecret@pkg.lan/", "devtools.packageServerRoot"},  // logged on use
       {"devtools.agentAddress=0.0.0.0.0", "devtools.agentAddress"},
       {"devtools.agentAddress=localhost", "devtools.agentAddress"},  // numeric only: no lookup decides
       {"devtools.agentPort=0", "devtools.agentPort"},
