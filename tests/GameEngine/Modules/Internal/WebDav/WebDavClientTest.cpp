@@ -88,6 +88,9 @@ class WebDavClientTest : public Lumeko::Testing::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    // libcurl (and with it OpenSSL) is set up before the first worker starts, so at exit the workers are
+    // joined before OpenSSL cleans up, and the TLS case's per-thread error state is freed with them.
+    Engine::Net::Uri::Parse("http://127.0.0.1/");
     Lumeko::Modules::Debug::DevToolsSettingsValues settings;
     settings.downloadUser = "fetcher";
     settings.downloadPassword = "pw";
@@ -570,7 +573,8 @@ TEST_F(FtpTest, ATransferCutMidwayReportsFailureAndLeavesNoFile) {
   ASSERT_TRUE(reports.Ended());
   EXPECT_EQ(reports.calls.back().first, -1);
   EXPECT_LT(reports.calls.back().second, 100.0f);
-  EXPECT_EQ(reports.calls.back().second, reports.calls[reports.calls.size() - 2].second);  // the percent reached
+  // The percent reached: at least the last one reported (reports go out once per whole percent).
+  EXPECT_GE(reports.calls.back().second, reports.calls[reports.calls.size() - 2].second);
   EXPECT_FALSE(fs::exists(target));
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(local.Path())) ++files;
