@@ -2,11 +2,13 @@
 // case needs it), a data folder prepared on disk, and the transcript the player writes to stdout.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Assets/Texture2D.h"
@@ -236,9 +238,20 @@ TEST_F(StartupTest, AKilledInstallResumesWhereItStopped) {
                     server.BaseUrl() + "' > '" + (root_ / "first.txt").string() + "' 2>&1 & pid=$!; " +
                     "for i in $(seq 600); do grep -q 'download/startDownload.*slow/DemoForest/code.zip' '" +
                     (root_ / "first.txt").string() +
-                    "' && break; sleep 0.05; done; sleep 2; kill -9 $pid; wait $pid; exit 0";
+                    "' && break; sleep 0.05; done; " +
+                    // Killed once the code archive's bytes arrive, not after a fixed time: under load the
+                    // request can start seconds after it is asked for.
+                    "for i in $(seq 600); do [ -n \"$(find '" + (Data() / "host_downloads").string() +
+                    "' -name '*.part' -size +64k 2>/dev/null)\" ] && break; sleep 0.05; done; kill -9 $pid; " +
+                    "wait $pid; exit 0";
   ASSERT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
-  const std::string firstLog = server.AccessLog();
+  // nginx logs the cut request once it sees the connection gone.
+  std::string firstLog;
+  for (int i = 0; i < 100; ++i) {
+    firstLog = server.AccessLog();
+    if (firstLog.find("GET /slow/DemoForest/code.zip") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   ASSERT_NE(firstLog.find("GET /slow/DemoForest/code.zip"), std::string::npos) << firstLog;
   EXPECT_EQ(firstLog.find("GET /slow/DemoForest/en.zip"), std::string::npos) << "killed too late";
   const fs::path module = Data() / "Kv2App" / "DemoForest";
