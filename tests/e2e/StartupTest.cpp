@@ -577,7 +577,10 @@ TEST_F(StartupTest, TheWindowShowsWhatTheHeadlessRunDraws) {
                      "xwd -root -silent -display " + display.name() + " -out '" + grabFile.string() + ".part' && mv '" +
                      grabFile.string() + ".part' '" + grabFile.string() + "'\n");
   ASSERT_EQ(std::system(("sh '" + grabber.string() + "' >/dev/null 2>&1 &").c_str()), 0);
-  auto windowed = Run("--window", "DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy");
+  // Under the sanitizers, the window's run leaves leak reports to the system's GL driver and D-Bus client
+  // that SDL opens for a window (a few allocations, their libraries already unloaded at exit, so they
+  // cannot be suppressed by name); the headless runs keep leak checking on the player's own code.
+  auto windowed = Run("--window", "DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"");
   ASSERT_EQ(exitCode_, 0);
   EXPECT_GE(Find(windowed, "lumeko: window open ("), 0);
   EXPECT_LT(Find(windowed, "running headless"), 0);
