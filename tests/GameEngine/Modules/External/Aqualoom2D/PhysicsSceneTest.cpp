@@ -223,6 +223,8 @@ TEST_F(WaterScene, SettledWaterIsDrawnAsDropsWhereItsParticlesAre) {
   EXPECT_EQ(drawer->DropTexture->texture()->width(), 64);
   ASSERT_GT(sys->Particles.size(), 200u);
   ASSERT_EQ(drawer->activePool.size(), sys->Particles.size());
+  // The drained water's drops are hidden, left where the drain took them: above the water line.
+  EXPECT_EQ(static_cast<int>(drawer->deactivePool.size()), r[1].As<int>());
   EXPECT_TRUE(std::all_of(drawer->activePool.begin(), drawer->activePool.end(),
                           [&](const auto& h) { return h.Get() && h.Get()->sprite() == drawer->DropTexture; }));
   // A 64-pixel sprite at 100 pixels a unit, scaled 8 radii across: 0.2 units each side of its particle.
