@@ -40,9 +40,8 @@ Engine::SpriteRenderer* AQDrawParticleSystem::CreateParticle() {
   drop.SetLayer(Engine::LayerMask::NameToLayer("Water"));
   drop.transform()->SetParent(transform(), false);
   drop.SetHideFlags(Engine::HideFlags::HideInHierarchy);
-  // The drop sprite stays on the drawer (DropTexture): this renderer's sprite is still the UI's mesh type,
-  // not the package's sprite type, so this is the one place that ties a drop to its sprite.
   auto& renderer = drop.AddComponent<Engine::SpriteRenderer>();
+  renderer.SetSprite(DropTexture);
   float s = DropScale();
   drop.transform()->SetLocalScale({s, s, 1});
   return &renderer;

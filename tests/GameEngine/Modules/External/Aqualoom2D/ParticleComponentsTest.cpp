@@ -109,6 +109,7 @@ TEST_F(ParticleScene, DropsFollowTheParticleCountOneHiddenPerStep) {
   EXPECT_EQ(drop->gameObject()->layer(), Engine::LayerMask::NameToLayer("Water"));
   EXPECT_EQ(drop->gameObject()->hideFlags(), Engine::HideFlags::HideInHierarchy);
   EXPECT_EQ(drop->transform()->parent(), drawer->transform());
+  EXPECT_EQ(drop->sprite(), drawer->DropTexture);
   EXPECT_NEAR(drop->transform()->localScale().x, 0.8f, 1e-6);  // a 100-pixel sprite, radius 0.1
   EXPECT_FLOAT_EQ(drop->color.r, 1.0f);
   // Down to 40: one drop hidden per step, 60 steps before exactly 40 show.
