@@ -280,6 +280,11 @@ TEST_F(PackagePageTest, FailuresKeepTheInstalledModule) {
     Lumeko::Tests::WriteFile(Store() / c.id / "kept.lua", std::string("installed"));
     page_->CreateOptions(c.id, std::string(c.id) + " 已安装");
     EXPECT_EQ(Install(c.id, c.finalTitle).back(), c.finalTitle);
+    // The failure after the last title (the unpack's) can come late on a loaded machine.
+    for (int i = 0; i < 2000 && CountLog(Engine::LogType::Error) == 0; ++i) {
+      Engine::Async::MainLoop::Instance().Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(Lumeko::Tests::ReadFileText(Store() / c.id / "kept.lua"), "installed");
     EXPECT_FALSE(fs::exists(Store() / ("." + std::string(c.id) + ".lkinstall")));
     EXPECT_GE(CountLog(Engine::LogType::Error), 1u);
