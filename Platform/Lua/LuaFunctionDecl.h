@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Lua/LuaValueDecl.h"
 
 namespace Engine::Lua {

@@ -27,7 +27,7 @@
 
 #include "Platform/Lua/Bytes.h"
 #include "Platform/Lua/CoreValueTypes.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Lua/LuaException.h"
 #include "Platform/Lua/LuaFunctionDecl.h"
 #include "Platform/Lua/LuaTableDecl.h"

@@ -13,7 +13,8 @@
 namespace Engine::Lua {
 
 // The script function behind callables made from it (one per function and signature).
-struct FunctionBridge {
+struct FunctionBridge : DelegateSource {
+  explicit FunctionBridge(LuaFunction f) : fn(std::move(f)) {}
   LuaFunction fn;
 };
 
@@ -133,10 +134,10 @@ template <class R, class... A>
 }
 
 template <class R, class... A>
-R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args);
+R CallBridge(const std::shared_ptr<const FunctionBridge>& b, A... args);
 // The closed-environment and other-thread cases of a callable's call, out of its hot path.
 template <class R, class... A>
-[[gnu::noinline]] R CallBridgeAside(const std::shared_ptr<FunctionBridge>& b, A... args) {
+[[gnu::noinline]] R CallBridgeAside(const std::shared_ptr<const FunctionBridge>& b, A... args) {
   const auto& core = b->fn.Core();
   if (!core || !core->IsOpen()) {
     LogClosedCallable();
@@ -156,7 +157,7 @@ template <class R, class... A>
 }
 
 template <class R, class... A>
-R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
+R CallBridge(const std::shared_ptr<const FunctionBridge>& b, A... args) {
   const LuaFunction& fn = b->fn;
   EnvCore* core = fn.Core().get();
   lua_State* L = core ? core->L.load(std::memory_order_acquire) : nullptr;
@@ -168,7 +169,7 @@ R CallBridge(const std::shared_ptr<FunctionBridge>& b, A... args) {
 // away from the Delegate.
 template <class R, class... A>
 struct ScriptTarget : Delegate<R(A...)>::Target {
-  EnvCore* core = nullptr;  // kept alive by script->fn
+  EnvCore* core = nullptr;  // kept alive by the source's fn
   int ref = -2;  // LUA_NOREF
 };
 
@@ -178,7 +179,7 @@ R CallScriptTarget(const typename Delegate<R(A...)>::Target& t, A... args) {
   EnvCore* core = s.core;
   lua_State* L = core->L.load(std::memory_order_acquire);
   if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, s.ref, args...);
-  return CallBridgeAside<R, A...>(t.script, args...);
+  return CallBridgeAside<R, A...>(std::static_pointer_cast<const FunctionBridge>(t.source), args...);
 }
 
 template <class Sig>
@@ -187,9 +188,9 @@ template <class R, class... A>
 struct BridgeMaker<R(A...)> {
   using Target = typename Delegate<R(A...)>::Target;
   static std::shared_ptr<const void> Make(const LuaFunction& f) {
-    auto bridge = std::make_shared<FunctionBridge>(FunctionBridge{f});
+    auto bridge = std::make_shared<const FunctionBridge>(f);
     auto target = std::make_shared<ScriptTarget<R, A...>>();
-    target->script = bridge;
+    target->source = bridge;
     target->fn = [bridge](A... a) -> R { return CallBridge<R, A...>(bridge, std::forward<A>(a)...); };
     target->direct = &CallScriptTarget<R, A...>;
     target->core = bridge->fn.Core().get();
@@ -276,7 +277,7 @@ void Stack<Delegate<R(A...)>>::Push(lua_State* L, const D& d) {
     lua_pushnil(L);
     return;
   }
-  const auto& script = d.GetTarget()->script;
+  const auto* script = dynamic_cast<const FunctionBridge*>(d.GetTarget()->source.get());
   if (script && script->fn.Core().get() == EnvCore::From(L) && script->fn.IsAlive()) {
     script->fn.Push(L);
     return;

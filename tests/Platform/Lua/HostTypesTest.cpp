@@ -278,12 +278,12 @@ TEST_F(HostTypes, CallablesFromScriptsKeepIdentity) {
   env->DoString("w:onChanged('-', h)");
   EXPECT_TRUE(w->onChanged.Empty());
   // A host delegate made from a script function goes back to scripts as that function.
-  Delegate<void(int)> d = env->Global().Get<LuaFunction>("h").Cast<void(int)>();
+  Engine::Delegate<void(int)> d = env->Global().Get<LuaFunction>("h").Cast<void(int)>();
   env->Global().Set("back", d);
   EXPECT_TRUE(Eval("back == h").As<bool>());
   // A host-made delegate is callable from scripts.
   int seen = 0;
-  env->Global().Set("hostFn", Delegate<void(int)>([&](int v) { seen = v; }));
+  env->Global().Set("hostFn", Engine::Delegate<void(int)>([&](int v) { seen = v; }));
   env->DoString("hostFn(12)");
   EXPECT_EQ(seen, 12);
 }
@@ -472,10 +472,10 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
   std::vector<std::string> seen;
   auto fresh = [&] {
     env = std::make_unique<LuaEnv>();
-    env->Global().Set("Keep", Engine::Lua::Delegate<void(std::shared_ptr<Widget>)>(
+    env->Global().Set("Keep", Engine::Delegate<void(std::shared_ptr<Widget>)>(
                                   [&kept](std::shared_ptr<Widget> w) { kept.push_back(std::move(w)); }));
     // Holds the object only for the call, as most host functions do.
-    env->Global().Set("Use", Engine::Lua::Delegate<void(std::shared_ptr<Widget>)>(
+    env->Global().Set("Use", Engine::Delegate<void(std::shared_ptr<Widget>)>(
                                  [&seen](std::shared_ptr<Widget> w) { seen.push_back(w->name); }));
     env->DoString("W = CS.Lumeko.Test.Widget");
   };
@@ -510,7 +510,7 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
   // Held by a host value that is finalized after the object while the environment closes.
   fresh();
   auto slot = std::make_shared<std::shared_ptr<Widget>>();
-  env->Global().Set("holder", Engine::Lua::Delegate<void()>([slot] {}));
+  env->Global().Set("holder", Engine::Delegate<void()>([slot] {}));
   env->DoString("made = W('held')");
   lua_State* L = env->State();
   lua_getglobal(L, "made");
@@ -550,10 +550,10 @@ TEST_F(HostTypes, HostValuesPushedWhileTheEnvironmentClosesAreReleased) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     env = std::make_unique<LuaEnv>();
-    env->Global().Set("MakeCallable", Engine::Lua::Delegate<Engine::Lua::Delegate<void()>()>([] {
-                        return Engine::Lua::Delegate<void()>([w = std::make_shared<Widget>("held")] {});
+    env->Global().Set("MakeCallable", Engine::Delegate<Engine::Delegate<void()>()>([] {
+                        return Engine::Delegate<void()>([w = std::make_shared<Widget>("held")] {});
                       }));
-    env->Global().Set("MakeBoxed", Engine::Lua::Delegate<Engine::Reflection::Value()>([] {
+    env->Global().Set("MakeBoxed", Engine::Delegate<Engine::Reflection::Value()>([] {
                         return Engine::Reflection::Value::Shared(std::make_shared<Widget>("boxed"));
                       }));
     env->DoString("W = CS.Lumeko.Test.Widget");
@@ -573,10 +573,10 @@ TEST_F(HostTypes, ObjectsPushedAgainAfterTheirBoxWasFinalizedWhileClosingGetANew
   env = std::make_unique<LuaEnv>();
   auto keep = std::make_shared<Widget>("kept");
   std::weak_ptr<Widget> watch = keep;
-  env->Global().Set("GetRaw", Engine::Lua::Delegate<Widget*()>([raw = keep.get()] { return raw; }));
-  env->Global().Set("GetShared", Engine::Lua::Delegate<std::shared_ptr<Widget>()>([watch] { return watch.lock(); }));
+  env->Global().Set("GetRaw", Engine::Delegate<Widget*()>([raw = keep.get()] { return raw; }));
+  env->Global().Set("GetShared", Engine::Delegate<std::shared_ptr<Widget>()>([watch] { return watch.lock(); }));
   std::string seen;
-  env->Global().Set("Report", Engine::Lua::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
+  env->Global().Set("Report", Engine::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
   env->DoString("late = setmetatable({}, {__gc = function() Report(GetShared().name) end}) b = GetRaw()");
   env.reset();
   EXPECT_EQ(seen, "kept");
@@ -584,8 +584,8 @@ TEST_F(HostTypes, ObjectsPushedAgainAfterTheirBoxWasFinalizedWhileClosingGetANew
   EXPECT_TRUE(watch.expired()) << "the owner was put into the finalized box and never released";
 
   env = std::make_unique<LuaEnv>();
-  env->Global().Set("GetRaw", Engine::Lua::Delegate<Widget*()>([] { return &LuaTestTypes::Singleton(); }));
-  env->Global().Set("Report", Engine::Lua::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
+  env->Global().Set("GetRaw", Engine::Delegate<Widget*()>([] { return &LuaTestTypes::Singleton(); }));
+  env->Global().Set("Report", Engine::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
   env->DoString("late = setmetatable({}, {__gc = function() local ok, e = pcall(function() return GetRaw().name end) "
                 "Report(tostring(ok) .. ':' .. tostring(e)) end}) b = GetRaw()");
   env.reset();
@@ -605,7 +605,7 @@ struct Fragile {
 
 // A host result whose copy into Lua throws becomes a Lua error and leaves nothing half-made behind.
 TEST_F(HostTypes, AHostResultWhoseCopyThrowsLeavesNoHalfMadeValue) {
-  env->Global().Set("Fragiles", Engine::Lua::Delegate<std::vector<Fragile>()>([] {
+  env->Global().Set("Fragiles", Engine::Delegate<std::vector<Fragile>()>([] {
                       std::vector<Fragile> v;
                       v.emplace_back();
                       return v;

@@ -58,15 +58,15 @@ void RegisterXLuaBindings() {
         .StaticMethod("CacheLua",
                       [](std::vector<std::string> addresses) { StartOnManager(XLuaManager::CacheLua(std::move(addresses))); })
         .StaticMethod("CacheLuas",
-                      [](std::string key, Delegate<void()> done) {
+                      [](std::string key, Engine::Delegate<void()> done) {
                         XLuaManager::CacheLuas(std::move(key), [done] { if (done) done(); }).Forget();
                       },
-                      Delegate<void()>())
+                      Engine::Delegate<void()>())
         .StaticMethod("CacheLuas",
-                      [](std::vector<std::string> addresses, Delegate<void()> done) {
+                      [](std::vector<std::string> addresses, Engine::Delegate<void()> done) {
                         XLuaManager::CacheLuas(std::move(addresses), [done] { if (done) done(); }).Forget();
                       },
-                      Delegate<void()>())
+                      Engine::Delegate<void()>())
         .Property("HasGameStart", &XLuaManager::HasGameStart)
         .Property("LuaEnvInstance", &XLuaManager::LuaEnvInstance)
         .StaticField("IsInit", &XLuaManager::IsInit);

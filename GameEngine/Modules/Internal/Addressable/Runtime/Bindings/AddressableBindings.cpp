@@ -19,7 +19,7 @@ namespace {
 using AM = AddressablesManager;
 using Engine::Assets::AssetKind;
 using AssetPtr = std::shared_ptr<Engine::Assets::Asset>;
-using Loaded = Engine::Lua::Delegate<void(AssetPtr)>;
+using Loaded = Engine::Delegate<void(AssetPtr)>;
 
 std::function<void(const AssetPtr&)> FromScript(Loaded f) {
   return [f](const AssetPtr& a) { if (f) f(a); };

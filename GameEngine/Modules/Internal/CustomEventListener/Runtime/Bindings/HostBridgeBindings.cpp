@@ -23,7 +23,7 @@ namespace Lumeko::Modules::EventListener {
 
 namespace {
 
-using ScriptHandler = Engine::Lua::Delegate<void(std::optional<std::string>)>;
+using ScriptHandler = Engine::Delegate<void(std::optional<std::string>)>;
 
 // The handler's identity is the callable's target, which one script function always gives.
 EventHandler FromScript(const ScriptHandler& h) {

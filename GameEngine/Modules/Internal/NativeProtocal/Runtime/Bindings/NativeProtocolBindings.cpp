@@ -17,7 +17,7 @@ namespace Lumeko::Modules::Native {
 namespace {
 
 using NP = NativeProtocol;
-using Text = Engine::Lua::Delegate<void(std::string)>;
+using Text = Engine::Delegate<void(std::string)>;
 
 NP::TextCallback FromScript(Text f) {
   return [f](const std::string& s) { if (f) f(s); };

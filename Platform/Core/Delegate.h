@@ -1,10 +1,11 @@
 // An equality-comparable host callable: copies share one target, and equality is target identity.
 //
-// A callable made from a script function (LuaFunction::Cast, or a script passing a function where the
-// host wants a Delegate) behaves as follows: the same function gives the same target, so removal by
-// equality works; once its environment is closed a call logs a warning and does nothing (returns R's
-// empty value); a call from another thread without a result is posted to the main loop, one with a
-// result throws std::logic_error at once (it never blocks).
+// A callable made from something other than a host callable (a script function, by the Lua layer)
+// carries that origin as its `source`, which this header knows nothing about. Such a callable behaves as
+// its maker says; the Lua layer's: the same function gives the same target, so removal by equality
+// works; once its environment is closed a call logs a warning and does nothing (returns R's empty
+// value); a call from another thread without a result is posted to the main loop, one with a result
+// throws std::logic_error at once (it never blocks).
 #pragma once
 
 #include <functional>
@@ -12,9 +13,12 @@
 #include <type_traits>
 #include <utility>
 
-namespace Engine::Lua {
+namespace Engine {
 
-struct FunctionBridge;  // the script function behind a callable made from one
+// What a callable was made from, when not from a host callable (defined by the layer that makes it).
+struct DelegateSource {
+  virtual ~DelegateSource() = default;
+};
 
 template <class Sig>
 class Delegate;
@@ -25,8 +29,8 @@ class Delegate<R(A...)> {
   using Function = std::function<R(A...)>;
   struct Target {
     Function fn;
-    std::shared_ptr<FunctionBridge> script;  // set when made from a script function
-    // The call into the script function, taken without going through `fn` (same behaviour).
+    std::shared_ptr<const DelegateSource> source;  // set when made from a script function
+    // The call taken without going through `fn` (same behaviour), for callables made from a source.
     R (*direct)(const Target&, A...) = nullptr;
   };
 
@@ -52,4 +56,4 @@ class Delegate<R(A...)> {
   std::shared_ptr<const Target> target_;
 };
 
-}  // namespace Engine::Lua
+}  // namespace Engine

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 
-namespace Engine::Lua {
+namespace Engine {
 
 template <class Sig>
 class Event;
@@ -50,4 +50,4 @@ class Event<R(A...)> {
   std::vector<Handler> handlers_;
 };
 
-}  // namespace Engine::Lua
+}  // namespace Engine
