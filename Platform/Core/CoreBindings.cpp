@@ -12,9 +12,9 @@
 #include "Platform/Core/Time.h"
 #include "Platform/Core/Transform.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 
 namespace Engine {
 

@@ -26,9 +26,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "Platform/Lua/BindingRegistry.h"
-#include "Platform/Lua/ObjectPool.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
+#include "Platform/Lua/detail/ObjectPool.h"
+#include "Platform/Lua/detail/Stack.h"
 
 namespace Engine::Lua {
 

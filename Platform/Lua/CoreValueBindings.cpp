@@ -2,7 +2,7 @@
 #include <mutex>
 
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 
 namespace Engine::Lua {
 

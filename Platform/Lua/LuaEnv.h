@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "Platform/Lua/Bytes.h"
-#include "Platform/Lua/EnvCore.h"
+#include "Platform/Lua/detail/EnvCore.h"
 #include "Platform/Lua/LuaFunction.h"
 #include "Platform/Lua/LuaTable.h"
 #include "Platform/Lua/LuaValue.h"

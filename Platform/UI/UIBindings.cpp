@@ -8,7 +8,7 @@
 #include "Platform/Input/Input.h"
 #include "Platform/Input/PhysicsMessages.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Graphic.h"

@@ -5,7 +5,7 @@
 
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/HostTypes.h"
+#include "Platform/Lua/detail/HostTypes.h"
 #include "tests/Platform/Lua/BindingFixture.h"
 
 using namespace Engine::Lua;

@@ -10,7 +10,7 @@
 #include "GameEngine/Framework/Scripts/ExtensionMethods/SpriteExtension.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/TransformExtension.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/Stack.h"
 
 extern "C" {
 #include <lua.h>

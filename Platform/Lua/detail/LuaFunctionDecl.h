@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/Core/Delegate.h"
-#include "Platform/Lua/LuaValueDecl.h"
+#include "Platform/Lua/detail/LuaValueDecl.h"
 
 namespace Engine::Lua {
 

@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "Platform/Lua/Bytes.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 #include "Platform/Core/Delegate.h"
 #include "Platform/Lua/LuaException.h"
-#include "Platform/Lua/LuaFunctionDecl.h"
-#include "Platform/Lua/LuaTableDecl.h"
-#include "Platform/Lua/LuaValueDecl.h"
-#include "Platform/Lua/ObjectBox.h"
+#include "Platform/Lua/detail/LuaFunctionDecl.h"
+#include "Platform/Lua/detail/LuaTableDecl.h"
+#include "Platform/Lua/detail/LuaValueDecl.h"
+#include "Platform/Lua/detail/ObjectBox.h"
 #include "Platform/Reflection/Value.h"
 
 extern "C" {
@@ -61,6 +61,9 @@ struct HostType {
   const TypeBinding* binding = nullptr;
   Reflection::Type type;
 };
+}  // namespace Engine::Lua
+LUMEKO_LUA_VALUE_TYPE(Engine::Lua::HostType);
+namespace Engine::Lua {
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -517,5 +520,5 @@ void PushValue(lua_State* L, T&& v) {
 
 }  // namespace Engine::Lua
 
-#include "Platform/Lua/StackImpl.h"
-#include "Platform/Lua/ScriptTask.h"
+#include "Platform/Lua/detail/StackImpl.h"
+#include "Platform/Lua/detail/ScriptTask.h"

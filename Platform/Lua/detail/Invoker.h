@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "Platform/Lua/LuaException.h"
-#include "Platform/Lua/TypeBinding.h"
+#include "Platform/Lua/detail/TypeBinding.h"
 
 extern "C" {
 #include <lua.h>

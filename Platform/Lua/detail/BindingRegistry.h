@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Platform/Lua/TypeBinding.h"
+#include "Platform/Lua/detail/TypeBinding.h"
 
 namespace Engine::Lua {
 

@@ -8,7 +8,7 @@
 
 #include "Platform/Async/MainLoop.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/Invoker.h"
+#include "Platform/Lua/detail/Invoker.h"
 
 namespace Engine::Lua {
 
@@ -36,6 +36,8 @@ void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults);
 // made from inside a C function (whose index 1 is its own argument) push a handler of their own.
 CallFrame CallBase(lua_State* L);
 int Traceback(lua_State* L);
+// Leaves the traceback handler at index 1 of a new state, where every top-level protected call finds it.
+void InstallTraceback(lua_State* L);
 [[noreturn]] void ThrowCallError(lua_State* L, const CallFrame& f);
 [[noreturn]] void ThrowConversion(lua_State* L, int idx, const char* expected);
 void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o);

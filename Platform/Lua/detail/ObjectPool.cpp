@@ -1,5 +1,5 @@
 // Per-thread free lists of the blocks of script-made objects.
-#include "Platform/Lua/ObjectPool.h"
+#include "Platform/Lua/detail/ObjectPool.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // Member lookup of bindings, the registry, and the error texts of the glue.
-#include "Platform/Lua/TypeBinding.h"
+#include "Platform/Lua/detail/TypeBinding.h"
 
 #include <stdexcept>
 
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/Stack.h"
 
 extern "C" {
 #include <lauxlib.h>

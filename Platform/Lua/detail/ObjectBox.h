@@ -20,9 +20,10 @@
 #include <typeindex>
 
 #include "Platform/Core/Object.h"
-#include "Platform/Lua/BindingRegistry.h"
-#include "Platform/Lua/GeneralAccess.h"
-#include "Platform/Lua/TypeBinding.h"
+#include "Platform/Lua/ValueTypes.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
+#include "Platform/Lua/detail/GeneralAccess.h"
+#include "Platform/Lua/detail/TypeBinding.h"
 
 extern "C" {
 #include <lua.h>
@@ -82,9 +83,7 @@ inline void* BoxAs(const Box* b, const void* key) {
   return nullptr;
 }
 
-// Type traits the conversions use. Value types are declared with LUMEKO_LUA_VALUE_TYPE(T).
-template <class T>
-struct IsValueType : std::false_type {};
+// Type traits the conversions use. Value types are declared with LUMEKO_LUA_VALUE_TYPE(T) (ValueTypes.h).
 template <class T>
 constexpr bool kIsEngineObject = std::is_base_of_v<Object, T>;
 
@@ -208,7 +207,3 @@ void PushFresh(lua_State* L, std::shared_ptr<T> obj) {
 }
 
 }  // namespace Engine::Lua
-
-#define LUMEKO_LUA_VALUE_TYPE(T)                     \
-  template <>                                        \
-  struct Engine::Lua::IsValueType<T> : std::true_type {}

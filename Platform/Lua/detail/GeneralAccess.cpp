@@ -1,6 +1,6 @@
 // Bindings made from the type registry for types without generated bindings: every member crosses as
 // boxed values and is called through its MethodInfo / PropertyInfo / FieldInfo / ConstructorInfo.
-#include "Platform/Lua/GeneralAccess.h"
+#include "Platform/Lua/detail/GeneralAccess.h"
 
 #include <exception>
 #include <memory>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
 #include "Platform/Lua/LuaFunction.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/Stack.h"
 #include "Platform/Reflection/Reflect.h"
 
 namespace Engine::Lua {

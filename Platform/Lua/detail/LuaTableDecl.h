@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "Platform/Lua/LuaValueDecl.h"
+#include "Platform/Lua/detail/LuaValueDecl.h"
 
 namespace Engine::Lua {
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/Lua/BlockArena.h"
+#include "Platform/Lua/detail/BlockArena.h"
 
 struct lua_State;
 

@@ -1,8 +1,8 @@
 // Internal: the per-environment side of host types (the CS root, type tables, metatables, identity cache).
 #pragma once
 
-#include "Platform/Lua/EnvCore.h"
-#include "Platform/Lua/TypeBinding.h"
+#include "Platform/Lua/detail/EnvCore.h"
+#include "Platform/Lua/detail/TypeBinding.h"
 
 struct lua_State;
 

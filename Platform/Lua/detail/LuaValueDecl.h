@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/Lua/EnvCore.h"
+#include "Platform/Lua/detail/EnvCore.h"
 
 struct lua_State;
 

@@ -1,5 +1,10 @@
-// The engine value types that cross into Lua as copies, and the registration of their bindings.
+// Host value types: copied into Lua on every crossing, with the fields and operators their bindings
+// give them. Declare one with LUMEKO_LUA_VALUE_TYPE(T) in a header seen wherever T crosses; the engine's
+// vectors, colours, rects, quaternions and bounds are declared here and bound in every environment
+// under "Engine.<Name>".
 #pragma once
+
+#include <type_traits>
 
 #include "Platform/Core/Bounds.h"
 #include "Platform/Core/Color.h"
@@ -11,11 +16,15 @@
 #include "Platform/Core/Vector3.h"
 #include "Platform/Core/Vector3Int.h"
 #include "Platform/Core/Vector4.h"
-#include "Platform/Lua/ObjectBox.h"
 
 namespace Engine::Lua {
-struct HostType;
-}
+template <class T>
+struct IsValueType : std::false_type {};
+}  // namespace Engine::Lua
+
+#define LUMEKO_LUA_VALUE_TYPE(T)                     \
+  template <>                                        \
+  struct Engine::Lua::IsValueType<T> : std::true_type {}
 
 LUMEKO_LUA_VALUE_TYPE(Engine::Vector2);
 LUMEKO_LUA_VALUE_TYPE(Engine::Vector3);
@@ -27,10 +36,9 @@ LUMEKO_LUA_VALUE_TYPE(Engine::Color);
 LUMEKO_LUA_VALUE_TYPE(Engine::Color32);
 LUMEKO_LUA_VALUE_TYPE(Engine::Rect);
 LUMEKO_LUA_VALUE_TYPE(Engine::Bounds);
-LUMEKO_LUA_VALUE_TYPE(Engine::Lua::HostType);
 
 namespace Engine::Lua {
-// Binds the value types above under "Engine.<Name>" and the host type values as "System.Type";
-// every LuaEnv calls it (once per process).
+// Binds the value types above under "Engine.<Name>", the host type values as "System.Type" and host
+// tasks as "Engine.Async.Task"; every LuaEnv calls it (once per process).
 void RegisterCoreValueBindings();
 }  // namespace Engine::Lua

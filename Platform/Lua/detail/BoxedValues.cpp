@@ -1,7 +1,7 @@
 // Conversions between Lua values and the registry's boxed values (the host's `object`).
-#include "Platform/Lua/GeneralAccess.h"
-#include "Platform/Lua/HostTypes.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/GeneralAccess.h"
+#include "Platform/Lua/detail/HostTypes.h"
+#include "Platform/Lua/detail/Stack.h"
 
 extern "C" {
 #include <lauxlib.h>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <typeindex>
 
-#include "Platform/Lua/TypeBinding.h"
+#include "Platform/Lua/detail/TypeBinding.h"
 #include "Platform/Reflection/Type.h"
 
 namespace Engine::Lua {

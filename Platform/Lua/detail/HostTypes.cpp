@@ -1,6 +1,6 @@
 // Host types in an environment: the lazily built CS namespace tree, per-type tables and metatables,
 // member lookup, and the weak identity cache of host objects.
-#include "Platform/Lua/HostTypes.h"
+#include "Platform/Lua/detail/HostTypes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/BindingRegistry.h"
-#include "Platform/Lua/GeneralAccess.h"
-#include "Platform/Lua/InlineShare.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
+#include "Platform/Lua/detail/GeneralAccess.h"
+#include "Platform/Lua/detail/InlineShare.h"
+#include "Platform/Lua/detail/Stack.h"
 #include "Platform/Reflection/Registry.h"
 
 extern "C" {
