@@ -18,14 +18,21 @@
 //
 // Methods take member function pointers or any callable whose first parameter is the object
 // (extension methods are such callables); statics take any callable. Trailing values after the
-// callable are its default arguments. See Invoker.h for how parameters cross.
+// callable are its default arguments. See detail/Invoker.h for how parameters cross; each line costs a
+// registration, not a generated function: the calls go through code compiled once per signature.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 
+#include "Platform/Core/Delegate.h"
+#include "Platform/Core/Event.h"
+#include "Platform/Lua/ValueTypes.h"
 #include "Platform/Lua/detail/BindingRegistry.h"
 #include "Platform/Lua/detail/ObjectPool.h"
 #include "Platform/Lua/detail/Stack.h"
@@ -34,12 +41,28 @@ namespace Engine::Lua {
 
 // A parameter that takes any script value and ignores it (the type table of `T:staticEvent(op, f)`).
 struct AnyArg {};
-template <>
-struct Stack<AnyArg> {
-  static int Match(lua_State*, int) { return 1; }
-  static AnyArg Get(lua_State*, int) { return {}; }
-  static const char* Name() { return "value"; }
+
+// A parameter that takes no script argument: the calling script, for members that hand it a host
+// callable and must know that callable again when the script passes it back.
+class ScriptContext {
+ public:
+  explicit ScriptContext(lua_State* L) : L_(L) {}
+  // `d` as the script hands it back: a host callable crosses into a script as a function, which converts
+  // back to this callable (equal to itself on every crossing), not to `d`.
+  template <class Sig>
+  Engine::Delegate<Sig> AsReturned(const Engine::Delegate<Sig>& d) const {
+    StackTopGuard restore{L_, lua_gettop(L_)};
+    Stack<Engine::Delegate<Sig>>::Push(L_, d);
+    return Stack<Engine::Delegate<Sig>>::Get(L_, -1);
+  }
+
+ private:
+  lua_State* L_;
 };
+
+// True when the C++ type `type` is bound as `base` or as a type bound as deriving from it (component
+// queries by script type).
+bool IsBoundAs(std::type_index type, std::type_index base);
 
 namespace detail {
 template <class E>
@@ -48,6 +71,44 @@ void ChangeEvent(E& ev, const std::string& op, const typename E::Handler& h) {
   else if (op == "-") ev.Remove(h);
   else throw std::invalid_argument("an event takes \"+\" or \"-\", not \"" + op + "\"");
 }
+
+// Invoke steps of members kept as data: a field (M C::*), a static's address, an event member.
+template <class T, class M, class C>
+struct FieldAccess {
+  static int Get(lua_State* L, const Overload& o, ArgSlot* s) {
+    const T& obj = Unpack<const T&>(L, s[0]);
+    return PushResult<const M&>(L, obj.*Stored<M C::*>(o));
+  }
+  static int Set(lua_State* L, const Overload& o, ArgSlot* s) {
+    T& obj = Unpack<T&>(L, s[0]);
+    obj.*Stored<M C::*>(o) = Unpack<M>(L, s[1]);
+    return 0;
+  }
+};
+template <class V>
+struct StaticAccess {
+  static int Get(lua_State* L, const Overload& o, ArgSlot*) { return PushResult<const V&>(L, *Stored<V*>(o)); }
+  static int Set(lua_State* L, const Overload& o, ArgSlot* s) {
+    *Stored<V*>(o) = Unpack<V>(L, s[0]);
+    return 0;
+  }
+};
+template <class T, class E, class C>
+struct EventAccess {
+  static int Change(lua_State* L, const Overload& o, ArgSlot* s) {
+    T& obj = Unpack<T&>(L, s[0]);
+    ChangeEvent(obj.*Stored<E C::*>(o), Unpack<const std::string&>(L, s[1]), Unpack<typename E::Handler>(L, s[2]));
+    return 0;
+  }
+  static int ChangeStatic(lua_State* L, const Overload& o, ArgSlot* s) {
+    ChangeEvent(*Stored<E*>(o), Unpack<const std::string&>(L, s[1]), Unpack<typename E::Handler>(L, s[2]));
+    return 0;
+  }
+};
+
+// Accessors for the fields the type registry lists for `type` (`sample`: a T, to find where they sit).
+void AddRegisteredFields(TypeBinding& binding, Reflection::Type type, ArgKind objectKind, const void* key,
+                         const void* sample, std::size_t size);
 }  // namespace detail
 
 template <class T>
@@ -98,12 +159,25 @@ class ClassBinder {
   }
   template <class M, class C = T>
   ClassBinder& Field(const std::string& name, M C::*field) {
-    return Property(name, [field](const T& o) -> const M& { return o.*field; },
-                    [field](T& o, M v) { o.*field = std::move(v); });
+    Accessor& a = TypeBinding::Named(t_.properties, name);
+    a.get = detail::MakeStored<const T&>(&a.name, &detail::FieldAccess<T, M, C>::Get, field);
+    a.set = detail::MakeStored<T&, M>(&a.name, &detail::FieldAccess<T, M, C>::Set, field);
+    return *this;
   }
   template <class M, class C = T>
   ClassBinder& ReadOnlyField(const std::string& name, M C::*field) {
-    return Property(name, [field](const T& o) -> const M& { return o.*field; });
+    Accessor& a = TypeBinding::Named(t_.properties, name);
+    a.get = detail::MakeStored<const T&>(&a.name, &detail::FieldAccess<T, M, C>::Get, field);
+    return *this;
+  }
+  // The fields the type registry lists for T, in its order, as read-write members (read-only where the
+  // registry has no setter): a value type describes its fields once, beside its definition.
+  ClassBinder& RegisteredFields() {
+    static_assert(std::is_default_constructible_v<T>);
+    const T sample{};
+    detail::AddRegisteredFields(t_, Reflection::TypeOf<T>(), IsValueType<T>::value ? ArgKind::Value : ArgKind::ObjectRef,
+                                TypeKey<T>(), &sample, sizeof(T));
+    return *this;
   }
 
   template <class G>
@@ -119,26 +193,33 @@ class ClassBinder {
   }
   template <class V>
   ClassBinder& StaticField(const std::string& name, V* field) {
-    return StaticProperty(name, [field]() -> const V& { return *field; }, [field](V v) { *field = std::move(v); });
+    Accessor& a = TypeBinding::Named(t_.staticProperties, name);
+    a.get = detail::MakeStored<>(&a.name, &detail::StaticAccess<V>::Get, field);
+    a.set = detail::MakeStored<V>(&a.name, &detail::StaticAccess<V>::Set, field);
+    return *this;
   }
   template <class V>
   ClassBinder& ReadOnlyStaticField(const std::string& name, const V* field) {
-    return StaticProperty(name, [field]() -> const V& { return *field; });
+    Accessor& a = TypeBinding::Named(t_.staticProperties, name);
+    a.get = detail::MakeStored<>(&a.name, &detail::StaticAccess<const V>::Get, field);
+    return *this;
   }
 
   // obj:name("+", f) adds f, obj:name("-", f) removes one registration. E has Handler, Add, Remove.
   template <class E, class C = T>
   ClassBinder& Event(const std::string& name, E C::*member) {
-    return Add(t_.methods, name, [member](T& o, const std::string& op, typename E::Handler h) {
-      detail::ChangeEvent(o.*member, op, h);
-    });
+    MemberSet& set = TypeBinding::Named(t_.methods, name);
+    set.overloads.push_back(detail::MakeStored<T&, const std::string&, typename E::Handler>(
+        &set.name, &detail::EventAccess<T, E, C>::Change, member));
+    return *this;
   }
   // T:name("+", f) on the type table.
   template <class E>
   ClassBinder& StaticEvent(const std::string& name, E* ev) {
-    return Add(t_.statics, name, [ev](AnyArg, const std::string& op, typename E::Handler h) {
-      detail::ChangeEvent(*ev, op, h);
-    });
+    MemberSet& set = TypeBinding::Named(t_.statics, name);
+    set.overloads.push_back(detail::MakeStored<AnyArg, const std::string&, typename E::Handler>(
+        &set.name, &detail::EventAccess<T, E, T>::ChangeStatic, ev));
+    return *this;
   }
 
   // CS.X.T(args...): class objects are owned by their userdata (built inside it where they fit), value

@@ -578,12 +578,42 @@ void CacheBox(lua_State* L, int idx, Box* b) {
   lua_pop(L, 1);
 }
 
+void PushObjectAs(lua_State* L, const TypeBinding* b, void* ptr, const void* identity, const std::type_info* dynamic,
+                  const std::type_info& staticType, std::uint64_t id, bool engine, std::shared_ptr<void> owner) {
+  if (dynamic) {
+    const TypeBinding* d = BindingRegistry::Instance().FindByType(std::type_index(*dynamic));
+    if (!d && *dynamic != staticType) d = BindingForCppType(std::type_index(*dynamic));
+    if (d && d != b) {
+      b = d;
+      ptr = const_cast<void*>(identity);
+    }
+  }
+  if (PushCached(L, identity, id)) {
+    if (owner) {  // a borrowed object seen again with an owner: keep it alive from now on
+      Box* box = static_cast<Box*>(lua_touserdata(L, -1));
+      if (box->kind == BoxKind::Borrowed) {
+        new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
+        box->kind = BoxKind::Shared;
+      }
+    }
+    return;
+  }
+  if (!b) return PushUnbound(L, staticType.name());
+  BoxKind kind = engine ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
+  Box* box = NewBox(L, b, kind, sizeof(std::shared_ptr<void>));
+  box->ptr = ptr;
+  SetBoxId(box, id);
+  if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
+  CacheTop(L, identity, id);
+}
+
 void PushUnbound(lua_State* L, const char* cppName) {
   Debug::LogError(std::string("a host value of a type without bindings reached Lua as nil: ") + cppName);
   lua_pushnil(L);
 }
 
 void PushOverloadClosure(lua_State* L, std::unique_ptr<Overload> o) {
+  static_assert(alignof(Overload) <= 8, "Lua aligns userdata to 8 bytes");
   void* mem = lua_newuserdatauv(L, sizeof(Overload), 0);
   auto* placed = new (mem) Overload(std::move(*o));
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kOverloadGcKey) != LUA_TTABLE) {

@@ -1,20 +1,31 @@
-// The generated glue: one lua_CFunction per bound callable, converting arguments straight from the Lua
-// stack into the host signature and the result back, with overload matching and default arguments.
+// Bound callables: how a registered member becomes an Overload that Lua calls.
+//
+// The per-member work is type-erased. A member keeps its callable (a function or member pointer, a
+// captureless lambda as a function pointer, or the callable object) and a Signature: one ArgInfo per
+// parameter, saying how it crosses. Checking, converting and defaulting the arguments, the argument-count
+// and error texts, overload matching and catching host exceptions are compiled once (BoundCall.cpp);
+// what is instantiated per signature is only the step that hands the converted arguments to the
+// callable and pushes its results (Entry::Run), and per parameter type its conversion (ArgCodec).
 //
 // Parameter rules (P is a parameter of the bound callable; member functions take the object first):
-//  - `lua_State*` takes no script argument: it is the calling state.
+//  - `lua_State*` and `ScriptContext` take no script argument: they are the calling state.
 //  - A non-const reference to a by-value type (numbers, text, value types, lists, ...) is an out
 //    parameter: it takes no script argument, and its value after the call is returned as an extra result.
 //  - `T&`/`const T&` of a class needs a live object; `T*` accepts nil (and reads a destroyed one as null).
 //  - Missing trailing arguments take the defaults given at registration.
-// The thunks never raise a Lua error themselves: Call returns -1 after setting ErrorText(), and the
+// The thunks never raise a Lua error themselves: a call returns -1 after setting ErrorText(), and the
 // lua_CFunction raises it once every C++ object of the call is gone.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -30,6 +41,8 @@ namespace Engine::Lua {
 
 template <class T, class Enable>
 struct Stack;
+struct AnyArg;
+class ScriptContext;
 
 namespace detail {
 
@@ -79,87 +92,145 @@ T NumberAt(lua_State* L, int idx, int* ok) {
   else return static_cast<T>(lua_tointegerx(L, idx, ok));
 }
 
-// Stored form and passing of one parameter.
+constexpr bool Consumes(ArgKind k) { return k != ArgKind::State && k != ArgKind::Out; }
+
 template <class P>
-struct Arg {
+constexpr ArgKind KindOf() {
   using U = std::remove_cvref_t<P>;
-  static constexpr bool kOut = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> &&
-                               !kIsObjectClass<U> && !IsValueType<U>::value;
-  static constexpr bool kRef = std::is_reference_v<P> && kIsObjectClass<U>;  // T& of a class
-  // A value type by reference refers to the script's userdata itself (so `v.x = 1` changes v).
-  static constexpr bool kValueRef = std::is_reference_v<P> && IsValueType<U>::value;
-  static constexpr bool kState = std::is_same_v<U, lua_State*>;
-  static constexpr bool kConsumes = !kOut && !kState;
-  // Numbers taken by value are checked while they are converted (one call into Lua instead of two).
-  static constexpr bool kNumber = kConsumes && !std::is_reference_v<P> && std::is_arithmetic_v<U> &&
-                                  !std::is_same_v<U, bool>;
+  if constexpr (std::is_same_v<U, lua_State*> || std::is_same_v<U, ScriptContext>) {
+    return ArgKind::State;
+  } else if constexpr (std::is_same_v<U, AnyArg>) {
+    return ArgKind::Any;
+  } else if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>> &&
+                       !kIsObjectClass<U> && !IsValueType<U>::value) {
+    return ArgKind::Out;
+  } else if constexpr (std::is_same_v<U, bool>) {
+    return ArgKind::Bool;
+  } else if constexpr (std::is_integral_v<U>) {
+    return ArgKind::Integer;
+  } else if constexpr (std::is_floating_point_v<U>) {
+    return ArgKind::Number;
+  } else if constexpr (std::is_enum_v<U>) {
+    return ArgKind::Enum;
+  } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) {
+    return ArgKind::Text;
+  } else if constexpr (IsValueType<U>::value) {
+    return ArgKind::Value;
+  } else if constexpr (std::is_same_v<U, Reflection::Type>) {
+    return ArgKind::Converted;  // typeof(CS.X.Y): a class with a conversion of its own
+  } else if constexpr (std::is_pointer_v<U> && kIsObjectClass<std::remove_cv_t<std::remove_pointer_t<U>>>) {
+    return ArgKind::ObjectPtr;
+  } else if constexpr (kIsObjectClass<U>) {
+    return std::is_reference_v<P> ? ArgKind::ObjectRef : ArgKind::ObjectCopy;
+  } else {
+    return ArgKind::Converted;
+  }
+}
 
-  using Stored = std::conditional_t<
-      kRef, U*,
-      std::conditional_t<kValueRef, std::conditional_t<std::is_const_v<std::remove_reference_t<P>>, const U*, U*>,
-                         std::conditional_t<std::is_same_v<U, std::string_view>, std::string_view, U>>>;
+// The conversions of one type without a built-in kind (Stack<U>), and of out parameters.
+template <class U>
+void CodecGet(lua_State* L, int idx, void* slot) {
+  static_assert(sizeof(U) <= ArgSlot::kSize && alignof(U) <= alignof(ArgSlot), "a parameter type too large for its slot");
+  new (slot) U(Stack<U, void>::Get(L, idx));
+}
+template <class U>
+void CodecMake(void* slot) {
+  static_assert(sizeof(U) <= ArgSlot::kSize && alignof(U) <= alignof(ArgSlot), "a parameter type too large for its slot");
+  new (slot) U();
+}
+template <class U>
+void CodecDestroy(void* slot) {
+  static_cast<U*>(slot)->~U();
+}
+template <class U>
+void CodecCopy(void* slot, const void* from) {
+  new (slot) U(*static_cast<const U*>(from));
+}
+template <class U>
+inline constexpr ArgCodec kConverted{&Stack<U, void>::Match, &CodecGet<U>, nullptr, &CodecDestroy<U>};
+template <class U>
+inline constexpr ArgCodec kOut{nullptr, nullptr, &CodecMake<U>, &CodecDestroy<U>};
 
-  static int Match(lua_State* L, int i) {
-    if constexpr (kRef) {
-      // Stack<U*>::Match on a live object, without looking the userdata up again.
-      Box* b = ToBox(L, i);
-      if (!b || !BoxAlive(b)) return 0;
-      if (b->type->key == TypeKey<U>()) return 3;
-      return BoxAs(b, TypeKey<U>()) ? 2 : 0;
-    } else {
-      return Stack<U, void>::Match(L, i);
-    }
+template <class P>
+constexpr ArgInfo ArgInfoOf() {
+  using U = std::remove_cvref_t<P>;
+  constexpr ArgKind k = KindOf<P>();
+  ArgInfo a;
+  a.kind = k;
+  a.checkedWhileConverted = (k == ArgKind::Integer || k == ArgKind::Number) && !std::is_reference_v<P>;
+  if constexpr (k == ArgKind::ObjectPtr) {
+    using T = std::remove_cv_t<std::remove_pointer_t<U>>;
+    a.key = TypeKey<T>();
+    a.name = &Stack<T*, void>::Name;
+  } else if constexpr (k == ArgKind::ObjectRef || k == ArgKind::ObjectCopy) {
+    a.key = TypeKey<U>();
+    a.name = &Stack<U*, void>::Name;
+  } else if constexpr (k == ArgKind::Value) {
+    a.key = TypeKey<U>();
+    a.name = &Stack<U, void>::Name;
+  } else if constexpr (k == ArgKind::Converted) {
+    a.codec = &kConverted<U>;
+    a.name = &Stack<U, void>::Name;
+  } else if constexpr (k == ArgKind::Out) {
+    a.codec = &kOut<U>;
   }
-  static const char* Name() {
-    if constexpr (kRef) return Stack<U*, void>::Name();
-    else return Stack<U, void>::Name();
-  }
-  static Stored Get(lua_State* L, int i) {
-    if constexpr (kRef) return Stack<U*, void>::Get(L, i);
-    else if constexpr (kValueRef) return const_cast<Stored>(Stack<U, void>::Ptr(L, i));
-    else return Stack<U, void>::Get(L, i);
-  }
-  template <class D>
-  static Stored FromDefault(const D& d) {
-    if constexpr (kRef || kValueRef) {
-      if constexpr (std::is_same_v<D, std::nullptr_t>) return nullptr;
-      else return const_cast<Stored>(&d);
-    } else {
-      return Stored(d);
-    }
-  }
-  static decltype(auto) Pass(Stored& s) {
-    if constexpr (kRef || kValueRef) return static_cast<P>(*s);
-    else if constexpr (kOut) return static_cast<U&>(s);
-    else return static_cast<Stored&&>(s);
-  }
-};
+  return a;
+}
+
+// Parameter index of each script argument.
+template <class... P>
+constexpr std::array<int, sizeof...(P) + 1> ScriptArgMap() {
+  std::array<int, sizeof...(P) + 1> map{};
+  int arg = 0, param = 0;
+  ((Consumes(KindOf<P>()) ? (void)(map[static_cast<std::size_t>(arg++)] = param) : (void)0, ++param), ...);
+  return map;
+}
 
 template <class... P>
-struct Layout {
-  static constexpr bool kConsumes[] = {Arg<P>::kConsumes..., false};
-  static constexpr int Before(std::size_t i) {
-    int n = 0;
-    for (std::size_t j = 0; j < i; ++j) n += kConsumes[j] ? 1 : 0;
-    return n;
+struct SignatureOf {
+  static constexpr std::array<ArgInfo, sizeof...(P)> kArgs{{ArgInfoOf<P>()...}};
+  static constexpr int kScriptArgs = (0 + ... + (Consumes(KindOf<P>()) ? 1 : 0));
+  static constexpr std::array<int, sizeof...(P) + 1> kParamOfArg = ScriptArgMap<P...>();
+  static constexpr Signature kSig{kArgs.data(), static_cast<int>(sizeof...(P)), kScriptArgs,
+                                  (false || ... || (KindOf<P>() == ArgKind::Converted || KindOf<P>() == ArgKind::Out))};
+};
+
+// The argument a converted slot gives the callable's parameter P.
+template <class P>
+decltype(auto) Unpack(lua_State* L, ArgSlot& s) {
+  using U = std::remove_cvref_t<P>;
+  constexpr ArgKind k = KindOf<P>();
+  if constexpr (k == ArgKind::State) {
+    if constexpr (std::is_same_v<U, lua_State*>) return L;
+    else return U(L);
+  } else if constexpr (k == ArgKind::Any) {
+    return U{};
+  } else if constexpr (k == ArgKind::Bool) {
+    return static_cast<bool>(s.As<bool>());
+  } else if constexpr (k == ArgKind::Integer || k == ArgKind::Enum) {
+    return static_cast<U>(s.As<std::int64_t>());
+  } else if constexpr (k == ArgKind::Number) {
+    return static_cast<U>(s.As<double>());
+  } else if constexpr (k == ArgKind::Text) {
+    if constexpr (std::is_same_v<U, std::string>) return std::string(s.As<std::string_view>());
+    else return std::string_view(s.As<std::string_view>());
+  } else if constexpr (k == ArgKind::ObjectPtr) {
+    return static_cast<U>(s.As<void*>());
+  } else if constexpr (k == ArgKind::ObjectRef) {
+    return static_cast<P>(*static_cast<U*>(s.As<void*>()));
+  } else if constexpr (k == ArgKind::ObjectCopy) {
+    return static_cast<const U&>(*static_cast<U*>(s.As<void*>()));
+  } else if constexpr (k == ArgKind::Value) {
+    if constexpr (std::is_reference_v<P>) return static_cast<P>(*static_cast<U*>(s.As<void*>()));
+    else return static_cast<const U&>(*static_cast<const U*>(s.As<void*>()));
+  } else if constexpr (k == ArgKind::Out) {
+    return static_cast<U&>(s.As<U>());
+  } else if constexpr (std::is_lvalue_reference_v<P>) {
+    return static_cast<P>(s.As<U>());
+  } else {
+    return static_cast<U&&>(s.As<U>());
   }
-  static constexpr int kCount = Before(sizeof...(P));
-};
-
-// A bound callable with its trailing default arguments.
-template <class F, class... D>
-struct Callable {
-  F fn;
-  std::tuple<D...> defaults;
-};
-
-void SetArgError(lua_State* L, const std::string* name, int index, const char* expected);
-void SetCountError(const std::string* name, int got, int min, int max);
-void SetHostError(const std::exception& e);
-void SetUnknownError();
-void SetDestroyedError(lua_State* L, int index);
-// The error of a host callable called from a finalizer after its own finalizer ran.
-int RaiseCollected(lua_State* L);
+}
 
 // The result of a host function that pushed its one result itself.
 struct OnStack {};
@@ -181,150 +252,157 @@ int PushResult(lua_State* L, R&& r) {
   }
 }
 
-template <class F, class Params, class... D>
-struct Invoker;
-
-template <class F, class... P, class... D>
-struct Invoker<F, std::tuple<P...>, D...> {
-  using C = Callable<F, D...>;
-  using R = typename FunctionTraits<F>::Result;
-  using Lay = Layout<P...>;
-  static constexpr int kMax = Lay::kCount;
-  static constexpr int kMin = kMax - static_cast<int>(sizeof...(D));
-  static_assert(kMin >= 0, "more default arguments than script parameters");
-
-  // Strict checks score every argument (overload matching); the call itself leaves numbers to Take.
-  template <std::size_t I, bool kStrict>
-  static bool Check(lua_State* L, const Overload& o, int first, int top, int& score) {
-    using A = Arg<std::tuple_element_t<I, std::tuple<P...>>>;
-    if constexpr (!A::kConsumes || (A::kNumber && !kStrict)) {
-      return true;
-    } else {
-      int idx = first + Lay::Before(I);
-      if (idx > top) return true;  // a default fills it
-      int s = A::Match(L, idx);
-      if (s <= 0) {
-        if (Box* b = ToBox(L, idx); b && A::kRef && !BoxAlive(b)) SetDestroyedError(L, idx);
-        else SetArgError(L, o.name, idx, A::Name());
-        return false;
-      }
-      score += s;
-      return true;
-    }
+template <class P>
+int PushOut(lua_State* L, ArgSlot& s) {
+  if constexpr (KindOf<P>() == ArgKind::Out) {
+    using U = std::remove_cvref_t<P>;
+    Stack<U, void>::Push(L, s.As<U>());
+    return 1;
+  } else {
+    return 0;
   }
+}
 
-  template <std::size_t I>
-  static typename Arg<std::tuple_element_t<I, std::tuple<P...>>>::Stored Take(lua_State* L, const Overload& o,
-                                                                                 const C& c, int first, int top,
-                                                                                 bool& failed) {
-    using A = Arg<std::tuple_element_t<I, std::tuple<P...>>>;
-    if constexpr (A::kState) {
-      return L;
-    } else if constexpr (A::kOut) {
-      return typename A::Stored{};
-    } else {
-      constexpr int k = Lay::Before(I);
-      int idx = first + k;
-      if constexpr (k >= kMin) {
-        if (idx > top) return A::FromDefault(std::get<k - kMin>(c.defaults));
-      }
-      if constexpr (A::kNumber) {
-        int ok = 0;
-        auto v = NumberAt<typename A::Stored>(L, idx, &ok);
-        if (!ok) [[unlikely]] {
-          if (!failed) SetArgError(L, o.name, idx, A::Name());
-          failed = true;
-        }
-        return v;
-      } else {
-        return A::Get(L, idx);
-      }
-    }
-  }
-
-  template <std::size_t I, class Tuple>
-  static int PushOut(lua_State* L, Tuple& args) {
-    using A = Arg<std::tuple_element_t<I, std::tuple<P...>>>;
-    if constexpr (A::kOut) {
-      Stack<typename A::U, void>::Push(L, std::get<I>(args));
-      return 1;
-    } else {
-      return 0;
-    }
-  }
-
-  template <std::size_t... I>
-  static int Run(lua_State* L, const Overload& o, int first, std::index_sequence<I...>) {
-    const C& c = *static_cast<const C*>(o.data.get());
-    int top = lua_gettop(L);
-    int nargs = top - first + 1;
-    if (nargs < kMin || nargs > kMax) {
-      SetCountError(o.name, nargs, kMin, kMax);
-      return -1;
-    }
-    [[maybe_unused]] int score = 0;
-    if (!(Check<I, false>(L, o, first, top, score) && ...)) return -1;
-    [[maybe_unused]] bool failed = false;
-    std::tuple<typename Arg<P>::Stored...> args{Take<I>(L, o, c, first, top, failed)...};
-    if (failed) return -1;
+// Calls `f` with the converted arguments and pushes its results (the out parameters after the result).
+template <class R, class... P>
+struct Call {
+  template <class F, std::size_t... I>
+  static int Run(lua_State* L, F& f, ArgSlot* s, std::index_sequence<I...>) {
     int n = 0;
-    if constexpr (std::is_void_v<R>) {
-      std::invoke(c.fn, Arg<P>::Pass(std::get<I>(args))...);
+    if constexpr (std::is_void_v<R>) std::invoke(f, Unpack<P>(L, s[I])...);
+    else n = PushResult<R>(L, std::invoke(f, Unpack<P>(L, s[I])...));
+    return n + (0 + ... + PushOut<P>(L, s[I]));
+  }
+};
+
+// The invoke step of an overload whose callable F sits in its `fn` bytes (function and member
+// pointers) or in its `data` (callable objects).
+template <class F, class R, class... P>
+struct Entry {
+  static int ByValue(lua_State* L, const Overload& o, ArgSlot* s) {
+    F f;
+    std::memcpy(static_cast<void*>(&f), o.fn, sizeof(F));
+    return Call<R, P...>::Run(L, f, s, std::index_sequence_for<P...>{});
+  }
+  static int Held(lua_State* L, const Overload& o, ArgSlot* s) {
+    return Call<R, P...>::Run(L, *static_cast<F*>(o.data.get()), s, std::index_sequence_for<P...>{});
+  }
+};
+
+// Non-template parts (BoundCall.cpp).
+int MatchBound(lua_State* L, const Overload& o, int first);
+int CallBound(lua_State* L, const Overload& o, int first) noexcept;
+int DirectBound(lua_State* L);
+// A bound overload of `sig` whose call ends in `invoke`, taking `defaults` trailing defaults.
+std::unique_ptr<Overload> NewBound(const std::string* name, const Signature& sig,
+                                   int (*invoke)(lua_State*, const Overload&, ArgSlot*), int defaults);
+void SetArgError(lua_State* L, const std::string* name, int index, const char* expected);
+void SetCountError(const std::string* name, int got, int min, int max);
+void SetHostError(const std::exception& e);
+void SetUnknownError();
+void SetDestroyedError(lua_State* L, int index);
+// The error of a host callable called from a finalizer after its own finalizer ran.
+int RaiseCollected(lua_State* L);
+
+template <class U>
+void HeldDelete(void* p) {
+  delete static_cast<U*>(p);
+}
+
+// The default value of parameter P.
+template <class P, class D>
+DefaultArg MakeDefault(const D& d) {
+  using U = std::remove_cvref_t<P>;
+  constexpr ArgKind k = KindOf<P>();
+  DefaultArg out;
+  auto put = [&out](auto v) { new (out.small) decltype(v)(v); };
+  if constexpr (k == ArgKind::Bool) {
+    put(static_cast<bool>(d));
+  } else if constexpr (k == ArgKind::Integer || k == ArgKind::Enum) {
+    put(static_cast<std::int64_t>(static_cast<U>(d)));
+  } else if constexpr (k == ArgKind::Number) {
+    put(static_cast<double>(static_cast<U>(d)));
+  } else if constexpr (k == ArgKind::Text) {
+    auto held = std::make_shared<U>(d);
+    put(std::string_view(*held));
+    out.held = std::move(held);
+  } else if constexpr (k == ArgKind::ObjectPtr) {
+    put(const_cast<void*>(static_cast<const void*>(static_cast<U>(d))));
+  } else if constexpr (std::is_null_pointer_v<D> && (k == ArgKind::ObjectRef || k == ArgKind::Value)) {
+    put(static_cast<void*>(nullptr));
+  } else if constexpr (k == ArgKind::ObjectRef || k == ArgKind::ObjectCopy || k == ArgKind::Value) {
+    auto held = std::make_shared<U>(d);
+    put(static_cast<void*>(held.get()));
+    out.held = std::move(held);
+  } else {
+    static_assert(k == ArgKind::Converted, "no default for a parameter that takes no script argument");
+    out.held = std::make_shared<U>(d);
+    out.copy = &CodecCopy<U>;
+  }
+  return out;
+}
+
+template <class R, class Params>
+struct Binder;
+template <class R, class... P>
+struct Binder<R, std::tuple<P...>> {
+  using Sig = SignatureOf<P...>;
+  using Function = R (*)(P...);
+
+  template <class F, class... D>
+  static std::unique_ptr<Overload> Make(const std::string* name, F f, D... defaults) {
+    static_assert(static_cast<int>(sizeof...(D)) <= Sig::kScriptArgs, "more default arguments than script parameters");
+    constexpr int kDefaults = static_cast<int>(sizeof...(D));
+    std::unique_ptr<Overload> o;
+    if constexpr (std::is_pointer_v<F> || std::is_member_function_pointer_v<F>) {
+      static_assert(sizeof(F) <= sizeof(Overload::fn));
+      o = NewBound(name, Sig::kSig, &Entry<F, R, P...>::ByValue, kDefaults);
+      std::memcpy(o->fn, static_cast<const void*>(&f), sizeof(F));
+    } else if constexpr (std::is_convertible_v<F, Function>) {
+      Function p = f;  // a captureless lambda: one invoke step for every callable of its signature
+      o = NewBound(name, Sig::kSig, &Entry<Function, R, P...>::ByValue, kDefaults);
+      std::memcpy(o->fn, static_cast<const void*>(&p), sizeof(Function));
     } else {
-      n = PushResult<R>(L, std::invoke(c.fn, Arg<P>::Pass(std::get<I>(args))...));
+      o = NewBound(name, Sig::kSig, &Entry<F, R, P...>::Held, kDefaults);
+      o->data = std::shared_ptr<void>(new F(std::move(f)), &HeldDelete<F>);
     }
-    return n + (PushOut<I>(L, args) + ... + 0);
+    if constexpr (kDefaults > 0) AddDefaults(*o, std::index_sequence_for<D...>{}, defaults...);
+    return o;
   }
 
-  // Inlined into Direct, the path of every lone overload.
-  [[gnu::always_inline]] static int Call(lua_State* L, const Overload& o, int first) noexcept {
-    try {
-      return Run(L, o, first, std::index_sequence_for<P...>{});
-    } catch (const std::exception& e) {
-      SetHostError(e);
-    } catch (...) {
-      SetUnknownError();
-    }
-    return -1;
-  }
-
-  template <std::size_t... I>
-  static int MatchImpl(lua_State* L, const Overload& o, int first, std::index_sequence<I...>) {
-    int top = lua_gettop(L);
-    int nargs = top - first + 1;
-    if (nargs < kMin || nargs > kMax) return -1;
-    [[maybe_unused]] int score = 1;
-    std::string saved = ErrorText();
-    bool ok = (Check<I, true>(L, o, first, top, score) && ...);
-    ErrorText() = std::move(saved);
-    return ok ? score : -1;
-  }
-  static int Match(lua_State* L, const Overload& o, int first) {
-    return MatchImpl(L, o, first, std::index_sequence_for<P...>{});
-  }
-
-  static int Direct(lua_State* L) {
-    const Overload* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (!o->data) [[unlikely]] return RaiseCollected(L);
-    int n = Call(L, *o, 1);
-    if (n < 0) return RaiseError(L);
-    return n;
+  template <std::size_t... J, class... D>
+  static void AddDefaults(Overload& o, std::index_sequence<J...>, const D&... d) {
+    constexpr int first = Sig::kScriptArgs - static_cast<int>(sizeof...(D));
+    o.defaults.reserve(sizeof...(D));
+    (o.defaults.push_back(
+         MakeDefault<std::tuple_element_t<static_cast<std::size_t>(Sig::kParamOfArg[first + static_cast<int>(J)]),
+                                          std::tuple<P...>>>(d)),
+     ...);
   }
 };
 
 // An overload for `f` named `name` (the name must outlive the overload).
 template <class F, class... D>
 std::unique_ptr<Overload> MakeOverload(const std::string* name, F f, D... defaults) {
-  using Inv = Invoker<F, typename FunctionTraits<F>::Params, D...>;
-  auto o = std::make_unique<Overload>();
-  o->name = name;
-  o->match = &Inv::Match;
-  o->call = &Inv::Call;
-  o->direct = &Inv::Direct;
-  o->data = std::make_shared<Callable<F, D...>>(Callable<F, D...>{std::move(f), {std::move(defaults)...}});
-  o->minArgs = Inv::kMin;
-  o->maxArgs = Inv::kMax;
+  using Traits = FunctionTraits<F>;
+  return Binder<typename Traits::Result, typename Traits::Params>::Make(name, std::move(f), std::move(defaults)...);
+}
+
+// An overload whose invoke step reads a data member pointer or a static's address from `fn`: fields,
+// static fields and events, one invoke step per (class, member type) instead of one per member.
+template <class... P, class M>
+std::unique_ptr<Overload> MakeStored(const std::string* name, int (*invoke)(lua_State*, const Overload&, ArgSlot*), M m) {
+  static_assert(sizeof(M) <= sizeof(Overload::fn) && std::is_trivially_copyable_v<M>);
+  auto o = NewBound(name, SignatureOf<P...>::kSig, invoke, 0);
+  std::memcpy(o->fn, static_cast<const void*>(&m), sizeof(M));
   return o;
+}
+
+template <class M>
+M Stored(const Overload& o) {
+  M m;
+  std::memcpy(static_cast<void*>(&m), o.fn, sizeof(M));
+  return m;
 }
 
 }  // namespace detail

@@ -18,6 +18,7 @@
 #include <new>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 
 #include "Platform/Core/Object.h"
 #include "Platform/Lua/ValueTypes.h"
@@ -142,7 +143,14 @@ void PushValueType(lua_State* L, const T& v) {
   box->ptr = new (BoxStorage(box)) T(v);
 }
 
-// Pushes a class object (nil for null); `owner` keeps it alive when given.
+namespace detail {
+// Pushes the object `ptr` bound as `type` (its most-derived bound type when `dynamic` names another),
+// from the identity cache when it is there; `owner` keeps it alive when given.
+void PushObjectAs(lua_State* L, const TypeBinding* type, void* ptr, const void* identity, const std::type_info* dynamic,
+                  const std::type_info& staticType, std::uint64_t id, bool engine, std::shared_ptr<void> owner);
+}  // namespace detail
+
+// Pushes a class object (nil for null, or for a destroyed engine object); `owner` keeps it alive when given.
 template <class T>
 void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
   using U = std::remove_cv_t<T>;
@@ -151,18 +159,12 @@ void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
     return;
   }
   U* p = const_cast<U*>(obj);
-  const TypeBinding* b = BindingOf<U>();
-  void* ptr = p;
   const void* identity = p;
+  const std::type_info* dynamic = nullptr;
   std::uint64_t id = 0;
   if constexpr (std::is_polymorphic_v<U>) {
     identity = dynamic_cast<const void*>(p);
-    const TypeBinding* d = BindingRegistry::Instance().FindByType(std::type_index(typeid(*p)));
-    if (!d && typeid(*p) != typeid(U)) d = BindingForCppType(std::type_index(typeid(*p)));
-    if (d && d != b) {
-      b = d;
-      ptr = const_cast<void*>(identity);
-    }
+    dynamic = &typeid(*p);
   }
   if constexpr (kIsEngineObject<U>) {
     id = p->GetInstanceID();
@@ -171,23 +173,7 @@ void PushObject(lua_State* L, T* obj, std::shared_ptr<void> owner = {}) {
       return;
     }
   }
-  if (detail::PushCached(L, identity, id)) {
-    if (owner) {  // a borrowed object seen again with an owner: keep it alive from now on
-      Box* box = static_cast<Box*>(lua_touserdata(L, -1));
-      if (box->kind == BoxKind::Borrowed) {
-        new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
-        box->kind = BoxKind::Shared;
-      }
-    }
-    return;
-  }
-  if (!b) return detail::PushUnbound(L, typeid(U).name());
-  BoxKind kind = kIsEngineObject<U> ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
-  Box* box = detail::NewBox(L, b, kind, sizeof(std::shared_ptr<void>));
-  box->ptr = ptr;
-  SetBoxId(box, id);
-  if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
-  detail::CacheTop(L, identity, id);
+  detail::PushObjectAs(L, BindingOf<U>(), p, identity, dynamic, typeid(U), id, kIsEngineObject<U>, std::move(owner));
 }
 
 // A class object just made by a script constructor: nobody else can hold it yet, so it joins the

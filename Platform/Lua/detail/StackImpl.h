@@ -201,6 +201,9 @@ struct BridgeMaker<R(A...)> {
   }
 };
 
+// The position `i` of a host list (0-based), or std::out_of_range; `end` also admits the end itself.
+std::size_t ListIndex(std::size_t size, std::int64_t i, bool end = false);
+
 template <class Vec>
 const TypeBinding* ListBinding() {
   static TypeBinding* binding = [] {
@@ -209,10 +212,6 @@ const TypeBinding* ListBinding() {
     t->fullName = "List";
     t->key = TypeKey<Vec>();
     t->cppType = typeid(Vec);
-    auto check = [](const Vec& v, std::int64_t i) {
-      if (i < 0 || static_cast<std::size_t>(i) >= v.size()) throw std::out_of_range("index out of range");
-      return static_cast<std::size_t>(i);
-    };
     auto& count = TypeBinding::Named(t->properties, "Count");
     count.get = MakeOverload(&count.name, [](const Vec& v) { return static_cast<std::int64_t>(v.size()); });
     auto add = [t](const char* name, auto f) {
@@ -221,14 +220,13 @@ const TypeBinding* ListBinding() {
     };
     add("Add", [](Vec& v, V x) { v.push_back(std::move(x)); });
     add("Clear", [](Vec& v) { v.clear(); });
-    add("RemoveAt", [check](Vec& v, std::int64_t i) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(check(v, i))); });
+    add("RemoveAt", [](Vec& v, std::int64_t i) { v.erase(v.begin() + static_cast<std::ptrdiff_t>(ListIndex(v.size(), i))); });
     add("Insert", [](Vec& v, std::int64_t i, V x) {
-      if (i < 0 || static_cast<std::size_t>(i) > v.size()) throw std::out_of_range("index out of range");
-      v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), std::move(x));
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(ListIndex(v.size(), i, true)), std::move(x));
     });
     t->indexer.name = "Item";
-    t->indexer.get = MakeOverload(&t->indexer.name, [check](const Vec& v, std::int64_t i) -> V { return v[check(v, i)]; });
-    t->indexer.set = MakeOverload(&t->indexer.name, [check](Vec& v, std::int64_t i, V x) { v[check(v, i)] = std::move(x); });
+    t->indexer.get = MakeOverload(&t->indexer.name, [](const Vec& v, std::int64_t i) -> V { return v[ListIndex(v.size(), i)]; });
+    t->indexer.set = MakeOverload(&t->indexer.name, [](Vec& v, std::int64_t i, V x) { v[ListIndex(v.size(), i)] = std::move(x); });
     t->length = MakeOverload(&t->indexer.name, [](const Vec& v) { return static_cast<std::int64_t>(v.size()); });
     return t;
   }();

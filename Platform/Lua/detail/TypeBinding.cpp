@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "Platform/Lua/ClassBinder.h"
 #include "Platform/Lua/detail/Stack.h"
 
 extern "C" {
@@ -105,7 +106,20 @@ std::vector<const TypeBinding*> BindingRegistry::Types() const {
   return out;
 }
 
+bool IsBoundAs(std::type_index type, std::type_index base) {
+  auto& registry = BindingRegistry::Instance();
+  const TypeBinding* target = registry.FindByType(base);
+  const TypeBinding* mine = registry.FindByType(type);
+  return target && mine && mine->DerivesFrom(target->key);
+}
+
 namespace detail {
+
+std::size_t ListIndex(std::size_t size, std::int64_t i, bool end) {
+  if (i < 0 || static_cast<std::size_t>(i) > size || (!end && static_cast<std::size_t>(i) == size))
+    throw std::out_of_range("index out of range");
+  return static_cast<std::size_t>(i);
+}
 
 const char* TypeNameAt(lua_State* L, int idx) {
   if (Box* b = ToBox(L, idx)) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -27,6 +28,71 @@ struct TypeBinding;
 
 enum class TypeKind { Class, Value, Enum, StaticClass, Delegate };
 
+// How one parameter of a bound callable crosses; the kinds with no type of their own are converted by
+// code compiled once (BoundCall.cpp), the rest through their type's conversion (ArgCodec).
+enum class ArgKind : std::uint8_t {
+  State,       // lua_State* or ScriptContext: the calling state, no script argument
+  Any,         // AnyArg: any script value, ignored
+  Bool,
+  Integer,     // integral types, as a 64-bit integer
+  Number,      // floating types, as a double
+  Enum,        // as a 64-bit integer
+  Text,        // std::string, std::string_view: a view of the Lua string
+  ObjectPtr,   // T* of a class: nil is null, a destroyed engine object is null
+  ObjectRef,   // T& of a class: a live object
+  ObjectCopy,  // a class taken by value: a copy of a live object
+  Value,       // a value type, by value or by reference (the script's userdata itself)
+  Converted,   // anything else, through its ArgCodec
+  Out,         // a non-const reference to a by-value type: no script argument, returned after the call
+};
+
+// The storage of one parameter while a bound callable runs: a number, a pointer or a view for the
+// built-in kinds, the converted object itself for Converted and Out (destroyed after the call).
+struct alignas(16) ArgSlot {
+  static constexpr std::size_t kSize = 64;
+  unsigned char bytes[kSize];
+  template <class T>
+  T& As() {
+    return *std::launder(reinterpret_cast<T*>(bytes));
+  }
+  template <class T>
+  void Put(T v) {
+    new (bytes) T(v);
+  }
+};
+
+// The conversion of a parameter type with no built-in kind (instantiated once per type).
+struct ArgCodec {
+  int (*match)(lua_State* L, int idx) = nullptr;  // 0 no fit, 1 loose, 2 by conversion, 3 exact
+  void (*get)(lua_State* L, int idx, void* slot) = nullptr;  // builds the value in the slot
+  void (*make)(void* slot) = nullptr;  // builds an empty value (out parameters)
+  void (*destroy)(void* slot) = nullptr;
+};
+
+struct ArgInfo {
+  ArgKind kind = ArgKind::Any;
+  bool checkedWhileConverted = false;  // numbers taken by value: their check is the conversion itself
+  const void* key = nullptr;           // object and value kinds: TypeKey<T>()
+  const ArgCodec* codec = nullptr;     // Converted and Out
+  const char* (*name)() = nullptr;     // the expected type in error texts (null: the bound type of key)
+};
+
+// The parameters of a bound callable, in order (script arguments and the others).
+struct Signature {
+  const ArgInfo* args = nullptr;
+  int count = 0;
+  int scriptArgs = 0;     // parameters that take a script argument
+  bool cleanup = false;   // some slot holds an object to destroy after the call
+};
+
+// The value a missing trailing argument takes: the built-in kinds' slot contents (`small`, pointing into
+// `held` for texts and objects), or the held object Converted kinds copy with `copy`.
+struct DefaultArg {
+  alignas(8) unsigned char small[16] = {};
+  std::shared_ptr<void> held;
+  void (*copy)(void* slot, const void* held) = nullptr;
+};
+
 // One callable bound under a name (a method, a static, an extension, a constructor or a metamethod).
 struct Overload {
   const std::string* name = nullptr;
@@ -36,7 +102,15 @@ struct Overload {
   int (*call)(lua_State* L, const Overload& o, int first) = nullptr;
   // The same as a lua_CFunction with this overload as upvalue 1 (the fast path of a lone overload).
   int (*direct)(lua_State* L) = nullptr;
-  std::shared_ptr<void> data;  // the bound callable and its default arguments
+
+  // A bound callable: its parameters, and the step that calls it with the converted arguments and
+  // pushes its results (instantiated once per signature, or per callable object).
+  const Signature* sig = nullptr;
+  int (*invoke)(lua_State* L, const Overload& o, ArgSlot* args) = nullptr;
+  alignas(8) unsigned char fn[16] = {};  // a function or member pointer (kept in 8-aligned Lua userdata)
+  std::vector<DefaultArg> defaults;       // for the last defaults.size() script arguments
+
+  std::shared_ptr<void> data;  // a callable object, or what an overload made otherwise needs
   int minArgs = 0, maxArgs = 0;  // script-side argument counts
 };
 
@@ -94,11 +168,12 @@ std::string& ErrorText();
 // Pushes ErrorText() and raises it as a Lua error (call with no C++ object alive in the caller's frame).
 int RaiseError(lua_State* L);
 
-// A unique address per host type, usable across static libraries.
+// A unique address per host type, usable across static libraries and in constant expressions.
 template <class T>
-const void* TypeKey() {
-  static const char tag = 0;
-  return &tag;
+inline char kTypeTag = 0;
+template <class T>
+constexpr const void* TypeKey() {
+  return &kTypeTag<T>;
 }
 
 }  // namespace Engine::Lua

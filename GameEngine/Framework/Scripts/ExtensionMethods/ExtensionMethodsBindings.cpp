@@ -10,11 +10,6 @@
 #include "GameEngine/Framework/Scripts/ExtensionMethods/SpriteExtension.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/TransformExtension.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/detail/Stack.h"
-
-extern "C" {
-#include <lua.h>
-}
 #include "Platform/Tween/TweenBindings.h"
 #include "Platform/UI/UIBindings.h"
 
@@ -141,11 +136,8 @@ void RegisterExtensions() {
   // converts to, so passing it back to UnBindGameObject finds the same registration.
   Extend<Seq>()
       .Extension("BindGameObject",
-                 [](Seq seq, GameObject* go, lua_State* L) {
-                   Action kill([seq]() mutable { seq.Kill(false); });
-                   Stack<Action>::Push(L, kill);
-                   Action listener = Stack<Action>::Get(L, -1);
-                   lua_pop(L, 1);
+                 [](Seq seq, GameObject* go, ScriptContext script) {
+                   Action listener = script.AsReturned(Action([seq]() mutable { seq.Kill(false); }));
                    GameObjectExtension::HandleOnDestroyEvent(go, listener);
                    return listener;
                  })
