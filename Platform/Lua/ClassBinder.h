@@ -160,14 +160,14 @@ class ClassBinder {
   template <class M, class C = T>
   ClassBinder& Field(const std::string& name, M C::*field) {
     Accessor& a = TypeBinding::Named(t_.properties, name);
-    a.get = detail::MakeStored<const T&>(&a.name, &detail::FieldAccess<T, M, C>::Get, field);
-    a.set = detail::MakeStored<T&, M>(&a.name, &detail::FieldAccess<T, M, C>::Set, field);
+    a.get = detail::MakeStored<&detail::FieldAccess<T, M, C>::Get, const T&>(&a.name, field);
+    a.set = detail::MakeStored<&detail::FieldAccess<T, M, C>::Set, T&, M>(&a.name, field);
     return *this;
   }
   template <class M, class C = T>
   ClassBinder& ReadOnlyField(const std::string& name, M C::*field) {
     Accessor& a = TypeBinding::Named(t_.properties, name);
-    a.get = detail::MakeStored<const T&>(&a.name, &detail::FieldAccess<T, M, C>::Get, field);
+    a.get = detail::MakeStored<&detail::FieldAccess<T, M, C>::Get, const T&>(&a.name, field);
     return *this;
   }
   // The fields the type registry lists for T, in its order, as read-write members (read-only where the
@@ -194,14 +194,14 @@ class ClassBinder {
   template <class V>
   ClassBinder& StaticField(const std::string& name, V* field) {
     Accessor& a = TypeBinding::Named(t_.staticProperties, name);
-    a.get = detail::MakeStored<>(&a.name, &detail::StaticAccess<V>::Get, field);
-    a.set = detail::MakeStored<V>(&a.name, &detail::StaticAccess<V>::Set, field);
+    a.get = detail::MakeStored<&detail::StaticAccess<V>::Get>(&a.name, field);
+    a.set = detail::MakeStored<&detail::StaticAccess<V>::Set, V>(&a.name, field);
     return *this;
   }
   template <class V>
   ClassBinder& ReadOnlyStaticField(const std::string& name, const V* field) {
     Accessor& a = TypeBinding::Named(t_.staticProperties, name);
-    a.get = detail::MakeStored<>(&a.name, &detail::StaticAccess<const V>::Get, field);
+    a.get = detail::MakeStored<&detail::StaticAccess<const V>::Get>(&a.name, field);
     return *this;
   }
 
@@ -209,16 +209,16 @@ class ClassBinder {
   template <class E, class C = T>
   ClassBinder& Event(const std::string& name, E C::*member) {
     MemberSet& set = TypeBinding::Named(t_.methods, name);
-    set.overloads.push_back(detail::MakeStored<T&, const std::string&, typename E::Handler>(
-        &set.name, &detail::EventAccess<T, E, C>::Change, member));
+    set.overloads.push_back(detail::MakeStored<&detail::EventAccess<T, E, C>::Change, T&, const std::string&,
+                                               typename E::Handler>(&set.name, member));
     return *this;
   }
   // T:name("+", f) on the type table.
   template <class E>
   ClassBinder& StaticEvent(const std::string& name, E* ev) {
     MemberSet& set = TypeBinding::Named(t_.statics, name);
-    set.overloads.push_back(detail::MakeStored<AnyArg, const std::string&, typename E::Handler>(
-        &set.name, &detail::EventAccess<T, E, T>::ChangeStatic, ev));
+    set.overloads.push_back(detail::MakeStored<&detail::EventAccess<T, E, T>::ChangeStatic, AnyArg, const std::string&,
+                                               typename E::Handler>(&set.name, ev));
     return *this;
   }
 

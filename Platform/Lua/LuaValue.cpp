@@ -1,9 +1,11 @@
 // Handles into an environment (values, tables, functions) and the protected calls from the host into Lua.
 #include "Platform/Lua/LuaValue.h"
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "Platform/Async/MainLoop.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/LuaFunction.h"
 #include "Platform/Lua/LuaTable.h"
@@ -248,6 +250,34 @@ void ThrowConversion(lua_State* L, int idx, const char* expected) {
 
 void LogClosedCallable() {
   Debug::LogWarning("a script function was called after its Lua environment was disposed; the call does nothing");
+}
+
+AsideCall AsideOf(const EnvCore* core) {
+  if (!core || !core->IsOpen()) {
+    LogClosedCallable();
+    return AsideCall::Closed;
+  }
+  return core->OnOwnerThread() ? AsideCall::Run : AsideCall::OtherThread;
+}
+
+void ThrowResultFromOtherThread() {
+  throw std::logic_error("a script function with a result was called from another thread");
+}
+
+void PostCall(void* state, void (*destroy)(void*), void (*run)(void*)) {
+  std::shared_ptr<void> held(state, destroy);
+  Async::MainLoop::Instance().Post([held = std::move(held), run] { run(held.get()); });
+}
+
+std::shared_ptr<const void> MakeScriptTarget(const LuaFunction& f, void* target, void (*destroy)(void*),
+                                            const void* asTarget, std::shared_ptr<const DelegateSource>* source,
+                                            EnvCore** core, int* ref) {
+  std::shared_ptr<void> owner(target, destroy);  // first: a failure below frees the target
+  auto bridge = std::make_shared<const FunctionBridge>(f);
+  *core = bridge->fn.Core().get();
+  *ref = bridge->fn.Reference();  // the bridge's own reference: a copy takes a new one
+  *source = std::move(bridge);
+  return std::shared_ptr<const void>(owner, asTarget);
 }
 
 std::shared_ptr<const void> CallableFor(lua_State* L, int idx, const void* sig,

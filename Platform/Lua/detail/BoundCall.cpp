@@ -201,6 +201,14 @@ struct Built {
 
 }  // namespace
 
+void* LiveObjectAt(lua_State* L, int idx, const void* key) {
+  Box* b = ToBox(L, idx);
+  if (!b || !BoxAlive(b)) return nullptr;
+  void* p = BoxAs(b, key);
+  if (p && !b->cached) CacheBox(L, idx, b);
+  return p;
+}
+
 int MatchBound(lua_State* L, const Overload& o, int first) {
   const Signature& sig = *o.sig;
   const int top = lua_gettop(L);
@@ -227,6 +235,8 @@ int DirectBound(lua_State* L) {
   if (n < 0) [[unlikely]] return RaiseError(L);
   return n;
 }
+
+std::shared_ptr<void> HoldAs(void* p, void (*destroy)(void*)) { return std::shared_ptr<void>(p, destroy); }
 
 std::unique_ptr<Overload> NewBound(const std::string* name, const Signature& sig,
                                    int (*invoke)(lua_State*, const Overload&, ArgSlot*), int defaults) {

@@ -290,6 +290,8 @@ struct Entry {
 };
 
 // Non-template parts (BoundCall.cpp).
+// The live object at idx as the type `key`, or null when it is none (the fast path's check).
+void* LiveObjectAt(lua_State* L, int idx, const void* key);
 int MatchBound(lua_State* L, const Overload& o, int first);
 int CallBound(lua_State* L, const Overload& o, int first) noexcept;
 int DirectBound(lua_State* L);
@@ -304,10 +306,98 @@ void SetDestroyedError(lua_State* L, int index);
 // The error of a host callable called from a finalizer after its own finalizer ran.
 int RaiseCollected(lua_State* L);
 
+// The fast path of a signature whose parameters are all numbers, booleans, class objects by reference,
+// value types or the calling state, with every argument given: the checks inline, in one pass. Anything
+// else it meets (a wrong or missing argument) goes to the full call, which also writes the error.
+template <class P>
+constexpr bool kFastKind = KindOf<P>() == ArgKind::Number || KindOf<P>() == ArgKind::Integer ||
+                           KindOf<P>() == ArgKind::Bool || KindOf<P>() == ArgKind::ObjectRef ||
+                           KindOf<P>() == ArgKind::Value || KindOf<P>() == ArgKind::State;
+
+template <std::size_t I, class... P>
+constexpr int ScriptArgsBefore() {
+  int n = 0;
+  std::size_t j = 0;
+  ((n += (j++ < I && Consumes(KindOf<P>())) ? 1 : 0), ...);
+  return n;
+}
+
+template <class P>
+[[gnu::always_inline]] inline bool FastTake(lua_State* L, int idx, ArgSlot& s) {
+  using U = std::remove_cvref_t<P>;
+  constexpr ArgKind k = KindOf<P>();
+  if constexpr (k == ArgKind::Number) {
+    int ok = 0;
+    s.Put<double>(lua_tonumberx(L, idx, &ok));
+    return ok;
+  } else if constexpr (k == ArgKind::Integer) {
+    int ok = 0;
+    s.Put<std::int64_t>(lua_tointegerx(L, idx, &ok));
+    return ok;
+  } else if constexpr (k == ArgKind::Bool) {
+    int t = lua_type(L, idx);
+    s.Put<bool>(lua_toboolean(L, idx));
+    return t == LUA_TBOOLEAN || t == LUA_TNIL;
+  } else if constexpr (k == ArgKind::ObjectRef) {
+    void* p = LiveObjectAt(L, idx, TypeKey<U>());
+    s.Put<void*>(p);
+    return p != nullptr;
+  } else if constexpr (k == ArgKind::Value) {
+    Box* b = ToBox(L, idx);
+    if (!b || b->type->key != TypeKey<U>()) return false;
+    s.Put<void*>(b->ptr);
+    return true;
+  } else {
+    return true;
+  }
+}
+
+template <int (*Invoke)(lua_State*, const Overload&, ArgSlot*), class... P>
+struct Fast {
+  static constexpr int kArgs = SignatureOf<P...>::kScriptArgs;
+
+  template <std::size_t... I>
+  [[gnu::always_inline]] static bool TakeAll([[maybe_unused]] lua_State* L, [[maybe_unused]] int first,
+                                             [[maybe_unused]] ArgSlot* s, std::index_sequence<I...>) {
+    return (FastTake<P>(L, first + ScriptArgsBefore<I, P...>(), s[I]) && ...);
+  }
+  static int Call(lua_State* L, const Overload& o, int first) noexcept {
+    if (lua_gettop(L) - first + 1 != kArgs) [[unlikely]] return CallBound(L, o, first);
+    ArgSlot s[sizeof...(P) > 0 ? sizeof...(P) : 1];
+    if (!TakeAll(L, first, s, std::index_sequence_for<P...>{})) [[unlikely]] return CallBound(L, o, first);
+    try {
+      return Invoke(L, o, s);
+    } catch (const std::exception& e) {
+      SetHostError(e);
+    } catch (...) {
+      SetUnknownError();
+    }
+    return -1;
+  }
+  static int Direct(lua_State* L) {
+    const auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!o->invoke) [[unlikely]] return RaiseCollected(L);
+    int n = Call(L, *o, 1);
+    if (n < 0) [[unlikely]] return RaiseError(L);
+    return n;
+  }
+};
+
+// Makes the overload take the fast path where its signature allows.
+template <int (*Invoke)(lua_State*, const Overload&, ArgSlot*), class... P>
+void UseFastPath(Overload& o) {
+  if constexpr ((true && ... && kFastKind<P>)) {
+    o.call = &Fast<Invoke, P...>::Call;
+    o.direct = &Fast<Invoke, P...>::Direct;
+  }
+}
+
 template <class U>
-void HeldDelete(void* p) {
+void DeleteAs(void* p) {
   delete static_cast<U*>(p);
 }
+// Shared ownership of `p` that `destroy` ends, with one control block type for every held type.
+std::shared_ptr<void> HoldAs(void* p, void (*destroy)(void*));
 
 // The default value of parameter P.
 template <class P, class D>
@@ -323,20 +413,20 @@ DefaultArg MakeDefault(const D& d) {
   } else if constexpr (k == ArgKind::Number) {
     put(static_cast<double>(static_cast<U>(d)));
   } else if constexpr (k == ArgKind::Text) {
-    auto held = std::make_shared<U>(d);
+    auto* held = new U(d);
+    out.held = HoldAs(held, &DeleteAs<U>);
     put(std::string_view(*held));
-    out.held = std::move(held);
   } else if constexpr (k == ArgKind::ObjectPtr) {
     put(const_cast<void*>(static_cast<const void*>(static_cast<U>(d))));
   } else if constexpr (std::is_null_pointer_v<D> && (k == ArgKind::ObjectRef || k == ArgKind::Value)) {
     put(static_cast<void*>(nullptr));
   } else if constexpr (k == ArgKind::ObjectRef || k == ArgKind::ObjectCopy || k == ArgKind::Value) {
-    auto held = std::make_shared<U>(d);
-    put(static_cast<void*>(held.get()));
-    out.held = std::move(held);
+    auto* held = new U(d);
+    out.held = HoldAs(held, &DeleteAs<U>);
+    put(static_cast<void*>(held));
   } else {
     static_assert(k == ArgKind::Converted, "no default for a parameter that takes no script argument");
-    out.held = std::make_shared<U>(d);
+    out.held = HoldAs(new U(d), &DeleteAs<U>);
     out.copy = &CodecCopy<U>;
   }
   return out;
@@ -357,14 +447,17 @@ struct Binder<R, std::tuple<P...>> {
     if constexpr (std::is_pointer_v<F> || std::is_member_function_pointer_v<F>) {
       static_assert(sizeof(F) <= sizeof(Overload::fn));
       o = NewBound(name, Sig::kSig, &Entry<F, R, P...>::ByValue, kDefaults);
+      UseFastPath<&Entry<F, R, P...>::ByValue, P...>(*o);
       std::memcpy(o->fn, static_cast<const void*>(&f), sizeof(F));
     } else if constexpr (std::is_convertible_v<F, Function>) {
       Function p = f;  // a captureless lambda: one invoke step for every callable of its signature
       o = NewBound(name, Sig::kSig, &Entry<Function, R, P...>::ByValue, kDefaults);
+      UseFastPath<&Entry<Function, R, P...>::ByValue, P...>(*o);
       std::memcpy(o->fn, static_cast<const void*>(&p), sizeof(Function));
     } else {
       o = NewBound(name, Sig::kSig, &Entry<F, R, P...>::Held, kDefaults);
-      o->data = std::shared_ptr<void>(new F(std::move(f)), &HeldDelete<F>);
+      UseFastPath<&Entry<F, R, P...>::Held, P...>(*o);
+      o->data = HoldAs(new F(std::move(f)), &DeleteAs<F>);
     }
     if constexpr (kDefaults > 0) AddDefaults(*o, std::index_sequence_for<D...>{}, defaults...);
     return o;
@@ -390,10 +483,11 @@ std::unique_ptr<Overload> MakeOverload(const std::string* name, F f, D... defaul
 
 // An overload whose invoke step reads a data member pointer or a static's address from `fn`: fields,
 // static fields and events, one invoke step per (class, member type) instead of one per member.
-template <class... P, class M>
-std::unique_ptr<Overload> MakeStored(const std::string* name, int (*invoke)(lua_State*, const Overload&, ArgSlot*), M m) {
+template <int (*Invoke)(lua_State*, const Overload&, ArgSlot*), class... P, class M>
+std::unique_ptr<Overload> MakeStored(const std::string* name, M m) {
   static_assert(sizeof(M) <= sizeof(Overload::fn) && std::is_trivially_copyable_v<M>);
-  auto o = NewBound(name, SignatureOf<P...>::kSig, invoke, 0);
+  auto o = NewBound(name, SignatureOf<P...>::kSig, Invoke, 0);
+  UseFastPath<Invoke, P...>(*o);
   std::memcpy(o->fn, static_cast<const void*>(&m), sizeof(M));
   return o;
 }

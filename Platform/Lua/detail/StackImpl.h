@@ -135,38 +135,6 @@ template <class R, class... A>
   }
 }
 
-template <class R, class... A>
-R CallBridge(const std::shared_ptr<const FunctionBridge>& b, A... args);
-// The closed-environment and other-thread cases of a callable's call, out of its hot path.
-template <class R, class... A>
-[[gnu::noinline]] R CallBridgeAside(const std::shared_ptr<const FunctionBridge>& b, A... args) {
-  const auto& core = b->fn.Core();
-  if (!core || !core->IsOpen()) {
-    LogClosedCallable();
-    return EmptyResult<R>();
-  }
-  if (!core->OnOwnerThread()) {
-    if constexpr (std::is_void_v<R>) {
-      Async::MainLoop::Instance().Post([b, held = std::tuple<Held<A>...>(args...)]() mutable {
-        std::apply([&b](auto&... a) { CallBridge<void, A...>(b, a...); }, held);
-      });
-      return;
-    } else {
-      throw std::logic_error("a script function with a result was called from another thread");
-    }
-  }
-  return CallRef<R>(core->L.load(std::memory_order_relaxed), b->fn.Reference(), args...);
-}
-
-template <class R, class... A>
-R CallBridge(const std::shared_ptr<const FunctionBridge>& b, A... args) {
-  const LuaFunction& fn = b->fn;
-  EnvCore* core = fn.Core().get();
-  lua_State* L = core ? core->L.load(std::memory_order_acquire) : nullptr;
-  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, fn.Reference(), args...);
-  return CallBridgeAside<R, A...>(b, args...);
-}
-
 // A callable made from a script function: what its call needs sits in the target itself, one load
 // away from the Delegate.
 template <class R, class... A>
@@ -175,14 +143,72 @@ struct ScriptTarget : Delegate<R(A...)>::Target {
   int ref = -2;  // LUA_NOREF
 };
 
+// Where a script callable's call goes when it cannot run at once (non-template parts, LuaValue.cpp).
+enum class AsideCall { Run, Closed, OtherThread };
+// Closed: logged, the call does nothing. OtherThread: posted (no result) or refused (a result).
+AsideCall AsideOf(const EnvCore* core);
+[[noreturn]] void ThrowResultFromOtherThread();
+// Runs `run(state)` on the main loop, then `destroy(state)`.
+void PostCall(void* state, void (*destroy)(void*), void (*run)(void*));
+
+template <class R, class... A>
+R CallScriptAside(EnvCore* core, int ref, const std::shared_ptr<const DelegateSource>& source, A... args);
+
+// The call of the script function `ref` of `core`, which `source` keeps alive.
+template <class R, class... A>
+[[gnu::always_inline]] inline R CallScript(EnvCore* core, int ref, const std::shared_ptr<const DelegateSource>& source,
+                                           A... args) {
+  lua_State* L = core->L.load(std::memory_order_acquire);
+  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, ref, args...);
+  return CallScriptAside<R, A...>(core, ref, source, args...);
+}
+
+// A call of a script callable posted from another thread, with copies of the arguments.
+template <class... A>
+struct PostedCall {
+  std::shared_ptr<const DelegateSource> source;
+  EnvCore* core;
+  int ref;
+  std::tuple<Held<A>...> args;
+
+  static void Run(void* p) {
+    auto& c = *static_cast<PostedCall*>(p);
+    std::apply([&c](auto&... a) { CallScript<void, A...>(c.core, c.ref, c.source, a...); }, c.args);
+  }
+};
+
+// The closed-environment and other-thread cases of a callable's call, out of its hot path.
+template <class R, class... A>
+[[gnu::noinline]] R CallScriptAside(EnvCore* core, int ref, const std::shared_ptr<const DelegateSource>& source,
+                                    A... args) {
+  switch (AsideOf(core)) {
+    case AsideCall::Closed:
+      return EmptyResult<R>();
+    case AsideCall::OtherThread:
+      if constexpr (std::is_void_v<R>) {
+        PostCall(new PostedCall<A...>{source, core, ref, std::tuple<Held<A>...>(args...)}, &DeleteAs<PostedCall<A...>>,
+                 &PostedCall<A...>::Run);
+        return;
+      } else {
+        ThrowResultFromOtherThread();
+      }
+    case AsideCall::Run:
+      break;
+  }
+  return CallRef<R>(core->L.load(std::memory_order_relaxed), ref, args...);
+}
+
 template <class R, class... A>
 R CallScriptTarget(const typename Delegate<R(A...)>::Target& t, A... args) {
   const auto& s = static_cast<const ScriptTarget<R, A...>&>(t);
-  EnvCore* core = s.core;
-  lua_State* L = core->L.load(std::memory_order_acquire);
-  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, s.ref, args...);
-  return CallBridgeAside<R, A...>(std::static_pointer_cast<const FunctionBridge>(t.source), args...);
+  return CallScript<R, A...>(s.core, s.ref, t.source, args...);
 }
+
+// Finishes the callable of one script function and signature: its source, environment and reference.
+// The target's owner is one control block type for every signature.
+std::shared_ptr<const void> MakeScriptTarget(const LuaFunction& f, void* target, void (*destroy)(void*),
+                                            const void* asTarget, std::shared_ptr<const DelegateSource>* source,
+                                            EnvCore** core, int* ref);
 
 template <class Sig>
 struct BridgeMaker;
@@ -190,16 +216,26 @@ template <class R, class... A>
 struct BridgeMaker<R(A...)> {
   using Target = typename Delegate<R(A...)>::Target;
   static std::shared_ptr<const void> Make(const LuaFunction& f) {
-    auto bridge = std::make_shared<const FunctionBridge>(f);
-    auto target = std::make_shared<ScriptTarget<R, A...>>();
-    target->source = bridge;
-    target->fn = [bridge](A... a) -> R { return CallBridge<R, A...>(bridge, std::forward<A>(a)...); };
-    target->direct = &CallScriptTarget<R, A...>;
-    target->core = bridge->fn.Core().get();
-    target->ref = bridge->fn.Reference();  // the bridge's own reference: a copy takes a new one
-    return std::shared_ptr<const Target>(std::move(target));
+    auto* t = new ScriptTarget<R, A...>();
+    t->direct = &CallScriptTarget<R, A...>;
+    return MakeScriptTarget(f, t, &DeleteAs<ScriptTarget<R, A...>>, static_cast<const Target*>(t), &t->source,
+                            &t->core, &t->ref);
   }
 };
+
+// A host callable called from Lua.
+template <class R, class... A>
+int InvokeDelegate(lua_State* L, const Overload& o, ArgSlot* s) {
+  const auto& d = *static_cast<const Delegate<R(A...)>*>(o.data.get());
+  return Call<R, A...>::Run(L, d, s, std::index_sequence_for<A...>{});
+}
+template <class R, class... A>
+std::unique_ptr<Overload> MakeDelegateOverload(const std::string* name, const Delegate<R(A...)>& d) {
+  auto o = NewBound(name, SignatureOf<A...>::kSig, &InvokeDelegate<R, A...>, 0);
+  UseFastPath<&InvokeDelegate<R, A...>, A...>(*o);
+  o->data = HoldAs(new Delegate<R(A...)>(d), &DeleteAs<Delegate<R(A...)>>);
+  return o;
+}
 
 // The position `i` of a host list (0-based), or std::out_of_range; `end` also admits the end itself.
 std::size_t ListIndex(std::size_t size, std::int64_t i, bool end = false);
@@ -283,7 +319,7 @@ void Stack<Delegate<R(A...)>>::Push(lua_State* L, const D& d) {
     return;
   }
   static const std::string name = "delegate";
-  detail::PushOverloadClosure(L, detail::MakeOverload(&name, [d](A... a) -> R { return d(std::forward<A>(a)...); }));
+  detail::PushOverloadClosure(L, detail::MakeDelegateOverload(&name, d));
 }
 
 template <class R, class... A>
