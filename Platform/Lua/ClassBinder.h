@@ -26,6 +26,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -128,46 +129,42 @@ class ClassBinder {
   }
 
   template <class F, class... D>
-  ClassBinder& Method(const std::string& name, F f, D... defaults) {
+  ClassBinder& Method(std::string_view name, F f, D... defaults) {
     return Add(t_.methods, name, std::move(f), std::move(defaults)...);
   }
   template <class F, class... D>
-  ClassBinder& Extension(const std::string& name, F f, D... defaults) {
+  ClassBinder& Extension(std::string_view name, F f, D... defaults) {
     return Add(t_.methods, name, std::move(f), std::move(defaults)...);
   }
   template <class F, class... D>
-  ClassBinder& StaticMethod(const std::string& name, F f, D... defaults) {
+  ClassBinder& StaticMethod(std::string_view name, F f, D... defaults) {
     return Add(t_.statics, name, std::move(f), std::move(defaults)...);
   }
   // A metamethod ("__add", "__eq", "__lt", "__unm", ...); repeat the name for operand overloads.
   template <class F>
-  ClassBinder& Meta(const std::string& name, F f) {
+  ClassBinder& Meta(std::string_view name, F f) {
     return Add(t_.metas, name, std::move(f));
   }
 
   // Read-only with one accessor; pass nullptr as getter for a write-only property.
   template <class G>
-  ClassBinder& Property(const std::string& name, G getter) {
+  ClassBinder& Property(std::string_view name, G getter) {
     return Property(name, std::move(getter), nullptr);
   }
   template <class G, class S>
-  ClassBinder& Property(const std::string& name, G getter, S setter) {
+  ClassBinder& Property(std::string_view name, G getter, S setter) {
+    return Accessors(TypeBinding::Named(t_.properties, name), std::move(getter), std::move(setter));
+  }
+  template <class M, class C = T>
+  ClassBinder& Field(std::string_view name, M C::*field) {
     Accessor& a = TypeBinding::Named(t_.properties, name);
-    if constexpr (!std::is_null_pointer_v<G>) a.get = detail::MakeOverload(&a.name, std::move(getter));
-    if constexpr (!std::is_null_pointer_v<S>) a.set = detail::MakeOverload(&a.name, std::move(setter));
+    detail::BindStored<&detail::FieldAccess<T, M, C>::Get, const T&>(Get(a), field);
+    detail::BindStored<&detail::FieldAccess<T, M, C>::Set, T&, M>(Set(a), field);
     return *this;
   }
   template <class M, class C = T>
-  ClassBinder& Field(const std::string& name, M C::*field) {
-    Accessor& a = TypeBinding::Named(t_.properties, name);
-    a.get = detail::MakeStored<&detail::FieldAccess<T, M, C>::Get, const T&>(&a.name, field);
-    a.set = detail::MakeStored<&detail::FieldAccess<T, M, C>::Set, T&, M>(&a.name, field);
-    return *this;
-  }
-  template <class M, class C = T>
-  ClassBinder& ReadOnlyField(const std::string& name, M C::*field) {
-    Accessor& a = TypeBinding::Named(t_.properties, name);
-    a.get = detail::MakeStored<&detail::FieldAccess<T, M, C>::Get, const T&>(&a.name, field);
+  ClassBinder& ReadOnlyField(std::string_view name, M C::*field) {
+    detail::BindStored<&detail::FieldAccess<T, M, C>::Get, const T&>(Get(TypeBinding::Named(t_.properties, name)), field);
     return *this;
   }
   // The fields the type registry lists for T, in its order, as read-write members (read-only where the
@@ -181,44 +178,38 @@ class ClassBinder {
   }
 
   template <class G>
-  ClassBinder& StaticProperty(const std::string& name, G getter) {
+  ClassBinder& StaticProperty(std::string_view name, G getter) {
     return StaticProperty(name, std::move(getter), nullptr);
   }
   template <class G, class S>
-  ClassBinder& StaticProperty(const std::string& name, G getter, S setter) {
+  ClassBinder& StaticProperty(std::string_view name, G getter, S setter) {
+    return Accessors(TypeBinding::Named(t_.staticProperties, name), std::move(getter), std::move(setter));
+  }
+  template <class V>
+  ClassBinder& StaticField(std::string_view name, V* field) {
     Accessor& a = TypeBinding::Named(t_.staticProperties, name);
-    if constexpr (!std::is_null_pointer_v<G>) a.get = detail::MakeOverload(&a.name, std::move(getter));
-    if constexpr (!std::is_null_pointer_v<S>) a.set = detail::MakeOverload(&a.name, std::move(setter));
+    detail::BindStored<&detail::StaticAccess<V>::Get>(Get(a), field);
+    detail::BindStored<&detail::StaticAccess<V>::Set, V>(Set(a), field);
     return *this;
   }
   template <class V>
-  ClassBinder& StaticField(const std::string& name, V* field) {
-    Accessor& a = TypeBinding::Named(t_.staticProperties, name);
-    a.get = detail::MakeStored<&detail::StaticAccess<V>::Get>(&a.name, field);
-    a.set = detail::MakeStored<&detail::StaticAccess<V>::Set, V>(&a.name, field);
-    return *this;
-  }
-  template <class V>
-  ClassBinder& ReadOnlyStaticField(const std::string& name, const V* field) {
-    Accessor& a = TypeBinding::Named(t_.staticProperties, name);
-    a.get = detail::MakeStored<&detail::StaticAccess<const V>::Get>(&a.name, field);
+  ClassBinder& ReadOnlyStaticField(std::string_view name, const V* field) {
+    detail::BindStored<&detail::StaticAccess<const V>::Get>(Get(TypeBinding::Named(t_.staticProperties, name)), field);
     return *this;
   }
 
   // obj:name("+", f) adds f, obj:name("-", f) removes one registration. E has Handler, Add, Remove.
   template <class E, class C = T>
-  ClassBinder& Event(const std::string& name, E C::*member) {
-    MemberSet& set = TypeBinding::Named(t_.methods, name);
-    set.overloads.push_back(detail::MakeStored<&detail::EventAccess<T, E, C>::Change, T&, const std::string&,
-                                               typename E::Handler>(&set.name, member));
+  ClassBinder& Event(std::string_view name, E C::*member) {
+    detail::BindStored<&detail::EventAccess<T, E, C>::Change, T&, const std::string&, typename E::Handler>(
+        In(TypeBinding::Named(t_.methods, name)), member);
     return *this;
   }
   // T:name("+", f) on the type table.
   template <class E>
-  ClassBinder& StaticEvent(const std::string& name, E* ev) {
-    MemberSet& set = TypeBinding::Named(t_.statics, name);
-    set.overloads.push_back(detail::MakeStored<&detail::EventAccess<T, E, T>::ChangeStatic, AnyArg, const std::string&,
-                                               typename E::Handler>(&set.name, ev));
+  ClassBinder& StaticEvent(std::string_view name, E* ev) {
+    detail::BindStored<&detail::EventAccess<T, E, T>::ChangeStatic, AnyArg, const std::string&, typename E::Handler>(
+        In(TypeBinding::Named(t_.statics, name)), ev);
     return *this;
   }
 
@@ -248,9 +239,9 @@ class ClassBinder {
   }
 
   // Enums: a named constant on the type table.
-  ClassBinder& Value(const std::string& name, T value) {
+  ClassBinder& Value(std::string_view name, T value) {
     static_assert(std::is_enum_v<T>);
-    t_.enumValues.emplace_back(name, static_cast<std::int64_t>(value));
+    t_.enumValues.emplace_back(std::string(name), static_cast<std::int64_t>(value));
     return *this;
   }
 
@@ -258,41 +249,46 @@ class ClassBinder {
   template <class G, class S = std::nullptr_t>
   ClassBinder& Indexer(G getter, S setter = nullptr) {
     t_.indexer.name = "Item";
-    t_.indexer.get = detail::MakeOverload(&t_.indexer.name, std::move(getter));
-    if constexpr (!std::is_null_pointer_v<S>) t_.indexer.set = detail::MakeOverload(&t_.indexer.name, std::move(setter));
-    return *this;
+    return Accessors(t_.indexer, std::move(getter), std::move(setter));
   }
   // obj["key"] for text keys not naming a member.
   template <class G, class S = std::nullptr_t>
   ClassBinder& KeyIndexer(G getter, S setter = nullptr) {
     t_.keyIndexer.name = "Item";
-    t_.keyIndexer.get = detail::MakeOverload(&t_.keyIndexer.name, std::move(getter));
-    if constexpr (!std::is_null_pointer_v<S>) t_.keyIndexer.set = detail::MakeOverload(&t_.keyIndexer.name, std::move(setter));
-    return *this;
+    return Accessors(t_.keyIndexer, std::move(getter), std::move(setter));
   }
   template <class F>
   ClassBinder& Length(F f) {
     static const std::string name = "__len";
-    t_.length = detail::MakeOverload(&name, std::move(f));
+    detail::BindTo(detail::Slot{&t_.length, nullptr, &name}, std::move(f));
     return *this;
   }
   template <class F>
   ClassBinder& ToString(F f) {
     static const std::string name = "__tostring";
-    t_.toString = detail::MakeOverload(&name, std::move(f));
+    detail::BindTo(detail::Slot{&t_.toString, nullptr, &name}, std::move(f));
     return *this;
   }
 
  private:
+  static detail::Slot Get(Accessor& a) { return {&a.get, nullptr, &a.name}; }
+  static detail::Slot Set(Accessor& a) { return {&a.set, nullptr, &a.name}; }
+  static detail::Slot In(MemberSet& set) { return {nullptr, &set, &set.name}; }
+
+  template <class G, class S>
+  ClassBinder& Accessors(Accessor& a, G getter, S setter) {
+    if constexpr (!std::is_null_pointer_v<G>) detail::BindTo(Get(a), std::move(getter));
+    if constexpr (!std::is_null_pointer_v<S>) detail::BindTo(Set(a), std::move(setter));
+    return *this;
+  }
   template <class F, class... D>
-  ClassBinder& Add(std::vector<std::unique_ptr<MemberSet>>& list, const std::string& name, F f, D... defaults) {
-    MemberSet& set = TypeBinding::Named(list, name);
-    set.overloads.push_back(detail::MakeOverload(&set.name, std::move(f), std::move(defaults)...));
+  ClassBinder& Add(std::vector<std::unique_ptr<MemberSet>>& list, std::string_view name, F f, D... defaults) {
+    detail::BindTo(In(TypeBinding::Named(list, name)), std::move(f), std::move(defaults)...);
     return *this;
   }
   template <class F, class... D>
   ClassBinder& Add(MemberSet& set, F f, D... defaults) {
-    set.overloads.push_back(detail::MakeOverload(&set.name, std::move(f), std::move(defaults)...));
+    detail::BindTo(In(set), std::move(f), std::move(defaults)...);
     return *this;
   }
 
@@ -334,9 +330,9 @@ ClassBinder<T> Extend() {
 // Extension methods of every host object: the callable's first parameter is the object, as
 // Reflection::Value (boxed) or LuaValue.
 template <class F>
-void ExtendEveryObject(const std::string& name, F f) {
+void ExtendEveryObject(std::string_view name, F f) {
   MemberSet& set = TypeBinding::Named(BindingRegistry::Instance().Universal().methods, name);
-  set.overloads.push_back(detail::MakeOverload(&set.name, std::move(f)));
+  detail::BindTo(detail::Slot{nullptr, &set, &set.name}, std::move(f));
 }
 
 }  // namespace Engine::Lua

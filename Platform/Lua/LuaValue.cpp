@@ -271,13 +271,15 @@ void PostCall(void* state, void (*destroy)(void*), void (*run)(void*)) {
 
 std::shared_ptr<const void> MakeScriptTarget(const LuaFunction& f, void* target, void (*destroy)(void*),
                                             const void* asTarget, std::shared_ptr<const DelegateSource>* source,
-                                            EnvCore** core, int* ref) {
+                                            EnvCore** core, int* ref, std::weak_ptr<const void>* self) {
   std::shared_ptr<void> owner(target, destroy);  // first: a failure below frees the target
   auto bridge = std::make_shared<const FunctionBridge>(f);
   *core = bridge->fn.Core().get();
   *ref = bridge->fn.Reference();  // the bridge's own reference: a copy takes a new one
   *source = std::move(bridge);
-  return std::shared_ptr<const void>(owner, asTarget);
+  std::shared_ptr<const void> made(owner, asTarget);
+  *self = made;
+  return made;
 }
 
 std::shared_ptr<const void> CallableFor(lua_State* L, int idx, const void* sig,

@@ -238,6 +238,22 @@ int DirectBound(lua_State* L) {
 
 std::shared_ptr<void> HoldAs(void* p, void (*destroy)(void*)) { return std::shared_ptr<void>(p, destroy); }
 
+Overload& PlaceBound(const Slot& slot, const BoundSpec& spec, const void* fn, std::size_t size, void* held,
+                     void (*destroy)(void*), int defaults) {
+  std::shared_ptr<void> data = held ? std::shared_ptr<void>(held, destroy) : nullptr;  // first: owns `held`
+  auto o = NewBound(slot.name, *spec.sig, spec.invoke, defaults);
+  if (spec.call) {
+    o->call = spec.call;
+    o->direct = spec.direct;
+  }
+  if (size) std::memcpy(o->fn, fn, size);
+  o->data = std::move(data);
+  Overload& placed = *o;
+  if (slot.at) *slot.at = std::move(o);
+  else slot.set->overloads.push_back(std::move(o));
+  return placed;
+}
+
 std::unique_ptr<Overload> NewBound(const std::string* name, const Signature& sig,
                                    int (*invoke)(lua_State*, const Overload&, ArgSlot*), int defaults) {
   if (sig.count > kMaxArgs) throw std::logic_error("a bound callable takes at most 12 parameters: " + (name ? *name : std::string("?")));

@@ -383,14 +383,35 @@ struct Fast {
   }
 };
 
-// Makes the overload take the fast path where its signature allows.
+// What a bound overload is made of besides its callable, one per (invoke step, signature): the
+// parameters, the invoke step, and the fast path where the signature allows one (null: the full call).
+struct BoundSpec {
+  const Signature* sig;
+  int (*invoke)(lua_State*, const Overload&, ArgSlot*);
+  int (*call)(lua_State*, const Overload&, int);
+  int (*direct)(lua_State*);
+};
 template <int (*Invoke)(lua_State*, const Overload&, ArgSlot*), class... P>
-void UseFastPath(Overload& o) {
-  if constexpr ((true && ... && kFastKind<P>)) {
-    o.call = &Fast<Invoke, P...>::Call;
-    o.direct = &Fast<Invoke, P...>::Direct;
-  }
+constexpr BoundSpec SpecOf() {
+  if constexpr ((true && ... && kFastKind<P>))
+    return {&SignatureOf<P...>::kSig, Invoke, &Fast<Invoke, P...>::Call, &Fast<Invoke, P...>::Direct};
+  else
+    return {&SignatureOf<P...>::kSig, Invoke, nullptr, nullptr};
 }
+template <int (*Invoke)(lua_State*, const Overload&, ArgSlot*), class... P>
+inline constexpr BoundSpec kSpec = SpecOf<Invoke, P...>();
+
+// Where a new overload goes: an accessor's getter or setter, __len or __tostring (`at`), or a member set.
+struct Slot {
+  std::unique_ptr<Overload>* at = nullptr;
+  MemberSet* set = nullptr;
+  const std::string* name = nullptr;  // the overload's name, which outlives it
+};
+// Makes the overload of `spec` in `slot`: its callable is `size` bytes at `fn` (function and member
+// pointers, data member pointers, addresses), or `held`, which `destroy` ends; `defaults` trailing
+// script arguments take defaults. Compiled once (BoundCall.cpp).
+Overload& PlaceBound(const Slot& slot, const BoundSpec& spec, const void* fn, std::size_t size, void* held,
+                     void (*destroy)(void*), int defaults);
 
 template <class U>
 void DeleteAs(void* p) {
@@ -440,27 +461,23 @@ struct Binder<R, std::tuple<P...>> {
   using Function = R (*)(P...);
 
   template <class F, class... D>
-  static std::unique_ptr<Overload> Make(const std::string* name, F f, D... defaults) {
+  static Overload& Make(const Slot& slot, F f, D... defaults) {
     static_assert(static_cast<int>(sizeof...(D)) <= Sig::kScriptArgs, "more default arguments than script parameters");
     constexpr int kDefaults = static_cast<int>(sizeof...(D));
-    std::unique_ptr<Overload> o;
+    Overload* o;
     if constexpr (std::is_pointer_v<F> || std::is_member_function_pointer_v<F>) {
       static_assert(sizeof(F) <= sizeof(Overload::fn));
-      o = NewBound(name, Sig::kSig, &Entry<F, R, P...>::ByValue, kDefaults);
-      UseFastPath<&Entry<F, R, P...>::ByValue, P...>(*o);
-      std::memcpy(o->fn, static_cast<const void*>(&f), sizeof(F));
+      o = &PlaceBound(slot, kSpec<&Entry<F, R, P...>::ByValue, P...>, &f, sizeof(F), nullptr, nullptr, kDefaults);
     } else if constexpr (std::is_convertible_v<F, Function>) {
       Function p = f;  // a captureless lambda: one invoke step for every callable of its signature
-      o = NewBound(name, Sig::kSig, &Entry<Function, R, P...>::ByValue, kDefaults);
-      UseFastPath<&Entry<Function, R, P...>::ByValue, P...>(*o);
-      std::memcpy(o->fn, static_cast<const void*>(&p), sizeof(Function));
+      o = &PlaceBound(slot, kSpec<&Entry<Function, R, P...>::ByValue, P...>, &p, sizeof(Function), nullptr, nullptr,
+                      kDefaults);
     } else {
-      o = NewBound(name, Sig::kSig, &Entry<F, R, P...>::Held, kDefaults);
-      UseFastPath<&Entry<F, R, P...>::Held, P...>(*o);
-      o->data = HoldAs(new F(std::move(f)), &DeleteAs<F>);
+      o = &PlaceBound(slot, kSpec<&Entry<F, R, P...>::Held, P...>, nullptr, 0, new F(std::move(f)), &DeleteAs<F>,
+                      kDefaults);
     }
     if constexpr (kDefaults > 0) AddDefaults(*o, std::index_sequence_for<D...>{}, defaults...);
-    return o;
+    return *o;
   }
 
   template <std::size_t... J, class... D>
@@ -474,22 +491,27 @@ struct Binder<R, std::tuple<P...>> {
   }
 };
 
+// Makes the overload of `f` in `slot`; trailing values are default arguments.
+template <class F, class... D>
+Overload& BindTo(const Slot& slot, F f, D... defaults) {
+  using Traits = FunctionTraits<F>;
+  return Binder<typename Traits::Result, typename Traits::Params>::Make(slot, std::move(f), std::move(defaults)...);
+}
+
 // An overload for `f` named `name` (the name must outlive the overload).
 template <class F, class... D>
 std::unique_ptr<Overload> MakeOverload(const std::string* name, F f, D... defaults) {
-  using Traits = FunctionTraits<F>;
-  return Binder<typename Traits::Result, typename Traits::Params>::Make(name, std::move(f), std::move(defaults)...);
+  std::unique_ptr<Overload> o;
+  BindTo(Slot{&o, nullptr, name}, std::move(f), std::move(defaults)...);
+  return o;
 }
 
 // An overload whose invoke step reads a data member pointer or a static's address from `fn`: fields,
 // static fields and events, one invoke step per (class, member type) instead of one per member.
 template <int (*Invoke)(lua_State*, const Overload&, ArgSlot*), class... P, class M>
-std::unique_ptr<Overload> MakeStored(const std::string* name, M m) {
+void BindStored(const Slot& slot, M m) {
   static_assert(sizeof(M) <= sizeof(Overload::fn) && std::is_trivially_copyable_v<M>);
-  auto o = NewBound(name, SignatureOf<P...>::kSig, Invoke, 0);
-  UseFastPath<Invoke, P...>(*o);
-  std::memcpy(o->fn, static_cast<const void*>(&m), sizeof(M));
-  return o;
+  PlaceBound(slot, kSpec<Invoke, P...>, &m, sizeof(M), nullptr, nullptr, 0);
 }
 
 template <class M>

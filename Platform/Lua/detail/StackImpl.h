@@ -141,6 +141,7 @@ template <class R, class... A>
 struct ScriptTarget : Delegate<R(A...)>::Target {
   EnvCore* core = nullptr;  // kept alive by the source's fn
   int ref = -2;  // LUA_NOREF
+  std::weak_ptr<const void> self;  // for a call posted from another thread
 };
 
 // Where a script callable's call goes when it cannot run at once (non-template parts, LuaValue.cpp).
@@ -152,41 +153,30 @@ AsideCall AsideOf(const EnvCore* core);
 void PostCall(void* state, void (*destroy)(void*), void (*run)(void*));
 
 template <class R, class... A>
-R CallScriptAside(EnvCore* core, int ref, const std::shared_ptr<const DelegateSource>& source, A... args);
-
-// The call of the script function `ref` of `core`, which `source` keeps alive.
-template <class R, class... A>
-[[gnu::always_inline]] inline R CallScript(EnvCore* core, int ref, const std::shared_ptr<const DelegateSource>& source,
-                                           A... args) {
-  lua_State* L = core->L.load(std::memory_order_acquire);
-  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, ref, args...);
-  return CallScriptAside<R, A...>(core, ref, source, args...);
-}
+R CallScriptTarget(const typename Delegate<R(A...)>::Target& t, A... args);
 
 // A call of a script callable posted from another thread, with copies of the arguments.
 template <class... A>
 struct PostedCall {
-  std::shared_ptr<const DelegateSource> source;
-  EnvCore* core;
-  int ref;
+  std::shared_ptr<const void> target;
   std::tuple<Held<A>...> args;
 
   static void Run(void* p) {
     auto& c = *static_cast<PostedCall*>(p);
-    std::apply([&c](auto&... a) { CallScript<void, A...>(c.core, c.ref, c.source, a...); }, c.args);
+    const auto& t = *static_cast<const typename Delegate<void(A...)>::Target*>(c.target.get());
+    std::apply([&t](auto&... a) { CallScriptTarget<void, A...>(t, a...); }, c.args);
   }
 };
 
 // The closed-environment and other-thread cases of a callable's call, out of its hot path.
 template <class R, class... A>
-[[gnu::noinline]] R CallScriptAside(EnvCore* core, int ref, const std::shared_ptr<const DelegateSource>& source,
-                                    A... args) {
-  switch (AsideOf(core)) {
+[[gnu::noinline]] R CallScriptAside(const ScriptTarget<R, A...>& s, A... args) {
+  switch (AsideOf(s.core)) {
     case AsideCall::Closed:
       return EmptyResult<R>();
     case AsideCall::OtherThread:
       if constexpr (std::is_void_v<R>) {
-        PostCall(new PostedCall<A...>{source, core, ref, std::tuple<Held<A>...>(args...)}, &DeleteAs<PostedCall<A...>>,
+        PostCall(new PostedCall<A...>{s.self.lock(), std::tuple<Held<A>...>(args...)}, &DeleteAs<PostedCall<A...>>,
                  &PostedCall<A...>::Run);
         return;
       } else {
@@ -195,20 +185,23 @@ template <class R, class... A>
     case AsideCall::Run:
       break;
   }
-  return CallRef<R>(core->L.load(std::memory_order_relaxed), ref, args...);
+  return CallScriptTarget<R, A...>(s, args...);  // the environment opened or this thread became its owner since
 }
 
 template <class R, class... A>
 R CallScriptTarget(const typename Delegate<R(A...)>::Target& t, A... args) {
   const auto& s = static_cast<const ScriptTarget<R, A...>&>(t);
-  return CallScript<R, A...>(s.core, s.ref, t.source, args...);
+  EnvCore* core = s.core;
+  lua_State* L = core->L.load(std::memory_order_acquire);
+  if (L && core->OnOwnerThread()) [[likely]] return CallRef<R>(L, s.ref, args...);
+  return CallScriptAside<R, A...>(s, args...);
 }
 
 // Finishes the callable of one script function and signature: its source, environment and reference.
 // The target's owner is one control block type for every signature.
 std::shared_ptr<const void> MakeScriptTarget(const LuaFunction& f, void* target, void (*destroy)(void*),
                                             const void* asTarget, std::shared_ptr<const DelegateSource>* source,
-                                            EnvCore** core, int* ref);
+                                            EnvCore** core, int* ref, std::weak_ptr<const void>* self);
 
 template <class Sig>
 struct BridgeMaker;
@@ -219,7 +212,7 @@ struct BridgeMaker<R(A...)> {
     auto* t = new ScriptTarget<R, A...>();
     t->direct = &CallScriptTarget<R, A...>;
     return MakeScriptTarget(f, t, &DeleteAs<ScriptTarget<R, A...>>, static_cast<const Target*>(t), &t->source,
-                            &t->core, &t->ref);
+                            &t->core, &t->ref, &t->self);
   }
 };
 
@@ -231,9 +224,9 @@ int InvokeDelegate(lua_State* L, const Overload& o, ArgSlot* s) {
 }
 template <class R, class... A>
 std::unique_ptr<Overload> MakeDelegateOverload(const std::string* name, const Delegate<R(A...)>& d) {
-  auto o = NewBound(name, SignatureOf<A...>::kSig, &InvokeDelegate<R, A...>, 0);
-  UseFastPath<&InvokeDelegate<R, A...>, A...>(*o);
-  o->data = HoldAs(new Delegate<R(A...)>(d), &DeleteAs<Delegate<R(A...)>>);
+  std::unique_ptr<Overload> o;
+  PlaceBound(Slot{&o, nullptr, name}, kSpec<&InvokeDelegate<R, A...>, A...>, nullptr, 0, new Delegate<R(A...)>(d),
+             &DeleteAs<Delegate<R(A...)>>, 0);
   return o;
 }
 

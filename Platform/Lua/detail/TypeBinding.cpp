@@ -12,7 +12,7 @@ extern "C" {
 
 namespace Engine::Lua {
 
-MemberSet& TypeBinding::Named(std::vector<std::unique_ptr<MemberSet>>& list, const std::string& name) {
+MemberSet& TypeBinding::Named(std::vector<std::unique_ptr<MemberSet>>& list, std::string_view name) {
   for (auto& m : list)
     if (m->name == name) return *m;
   list.push_back(std::make_unique<MemberSet>());
@@ -20,7 +20,7 @@ MemberSet& TypeBinding::Named(std::vector<std::unique_ptr<MemberSet>>& list, con
   return *list.back();
 }
 
-Accessor& TypeBinding::Named(std::vector<std::unique_ptr<Accessor>>& list, const std::string& name) {
+Accessor& TypeBinding::Named(std::vector<std::unique_ptr<Accessor>>& list, std::string_view name) {
   for (auto& m : list)
     if (m->name == name) return *m;
   list.push_back(std::make_unique<Accessor>());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -158,8 +159,8 @@ struct TypeBinding {
   // Publishes the bound C++ type in the type registry (see RegistryTypeOf).
   void (*describe)() = nullptr;
 
-  static MemberSet& Named(std::vector<std::unique_ptr<MemberSet>>& list, const std::string& name);
-  static Accessor& Named(std::vector<std::unique_ptr<Accessor>>& list, const std::string& name);
+  static MemberSet& Named(std::vector<std::unique_ptr<MemberSet>>& list, std::string_view name);
+  static Accessor& Named(std::vector<std::unique_ptr<Accessor>>& list, std::string_view name);
   bool DerivesFrom(const void* otherKey) const;
 };
 
