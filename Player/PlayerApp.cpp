@@ -9,12 +9,11 @@
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "Player/DemoDoneWatcher.h"
 #include "Player/Host/HostSession.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Core/Application.h"
-#include "Platform/Core/CoreBindings.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Core/Time.h"
@@ -55,8 +54,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
 
   Engine::PlayerLoop loop;
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
-  Engine::RegisterCoreBindings();
-  Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
+  Lumeko::Framework::XLuas::RegisterScriptSurface();
   // The application log: "app.log" in the data folder, from the first frame on.
   Lumeko::Framework::App::ApplicationHelper::Instance();
 

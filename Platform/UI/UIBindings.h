@@ -1,4 +1,4 @@
-// Registration of the UI, input and sprite types scripts reach under CS.Engine.
+// Registration of the UI, event and sprite types scripts reach under CS.Engine.
 #pragma once
 
 #include "Platform/Lua/ValueTypes.h"

@@ -1,14 +1,15 @@
 // Script registration of the host services facade. Calls that take a host JSON object also take the
 // JSON text, which is read into one first.
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocolBindings.h"
+
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
-#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/Bindings/HostValues.h"
+#include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostValues.h"
 #include "Platform/Lua/ClassBinder.h"
 #include "Platform/Reflection/Reflect.h"
 

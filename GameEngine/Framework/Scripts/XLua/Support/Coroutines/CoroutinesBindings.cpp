@@ -1,13 +1,14 @@
 // Script registration of the routine runner.
+#include "GameEngine/Framework/Scripts/XLua/Support/Coroutines/CoroutinesBindings.h"
+
 #include <mutex>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/Coroutines/CoroutineRunner.h"
 #include "Platform/Lua/ClassBinder.h"
 
 namespace Lumeko::Framework::XLuas {
 
-void RegisterCoroutineRunnerBindings() {
+void RegisterCoroutinesBindings() {
   static std::once_flag once;
   std::call_once(once, [] {
     using namespace Engine::Lua;

@@ -1,11 +1,12 @@
 // Script registration of the Lua runtime's own types: the environment manager, scripted components and
 // the per-object script data and lookups (on every object, on scene objects and on transforms).
+#include "GameEngine/Framework/Scripts/XLua/XLuaBindings.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/GameObjectExtension.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/LKVariables.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/LuaBehaviour.h"

@@ -1,11 +1,12 @@
 // Script registration of the asset access types: the tracked asset manager, the per-frame loading service
 // and its loaders, with the asset and handle types they hand to scripts.
+#include "GameEngine/Modules/Internal/Addressable/Runtime/AddressableBindings.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AysncLoaderManger.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/ResourceAsyncOperation.h"
@@ -32,32 +33,8 @@ void RegisterAddressableBindings() {
     using namespace Engine::Lua;
     namespace EA = Engine::Addressables;
     namespace SM = Engine::SceneManagement;
-    Bind<AssetKind>("Engine.Assets.AssetKind")
-        .Value("Object", AssetKind::Object).Value("Text", AssetKind::Text).Value("Texture", AssetKind::Texture)
-        .Value("Sprite", AssetKind::Sprite).Value("AudioClip", AssetKind::AudioClip)
-        .Value("VideoClip", AssetKind::VideoClip).Value("Prefab", AssetKind::Prefab).Value("Scene", AssetKind::Scene);
     Bind<LoadType>("Lumeko.Modules.Addressable.LoadType")
         .Value("Follow", LoadType::Follow).Value("Manual", LoadType::Manual).Value("Global", LoadType::Global);
-    Bind<EA::MergeMode>("Engine.Addressables.MergeMode")
-        .Value("None", EA::MergeMode::None).Value("UseFirst", EA::MergeMode::UseFirst)
-        .Value("Union", EA::MergeMode::Union).Value("Intersection", EA::MergeMode::Intersection);
-    Bind<SM::LoadSceneMode>("Engine.SceneManagement.LoadSceneMode")
-        .Value("Single", SM::LoadSceneMode::Single).Value("Additive", SM::LoadSceneMode::Additive);
-    Bind<Engine::Assets::Asset>("Engine.Assets.Asset").Base<Engine::Object>();
-    Bind<Engine::Assets::TextAsset>("Engine.TextAsset")
-        .Base<Engine::Assets::Asset>()
-        .Property("text", [](const Engine::Assets::TextAsset& t) { return t.text(); });
-    Bind<Engine::Assets::Sprite>("Engine.Assets.Sprite").Base<Engine::Assets::Asset>();
-    Bind<EA::AsyncOperationHandle>("Engine.ResourceManagement.AsyncOperationHandle")
-        .Constructor<>()
-        .Property("IsDone", &EA::AsyncOperationHandle::IsDone)
-        .Property("PercentComplete", &EA::AsyncOperationHandle::PercentComplete)
-        .Property("OperationException", &EA::AsyncOperationHandle::OperationException)
-        .Property("DebugName", &EA::AsyncOperationHandle::DebugName)
-        .Property("Result", &EA::AsyncOperationHandle::Result)
-        .Method("IsValid", &EA::AsyncOperationHandle::IsValid)
-        .Method("WaitForCompletion", &EA::AsyncOperationHandle::WaitForCompletion);
-
     Bind<AM>("Lumeko.Modules.Addressable.AddressablesManager")
         .StaticMethod("Initialize", &AM::Initialize)
         .StaticMethod("ClearUp", &AM::ClearUp)
