@@ -13,7 +13,6 @@
 #include "Platform/Core/Transform.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/ValueTypes.h"
 
 namespace Engine {
 

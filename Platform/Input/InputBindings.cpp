@@ -8,7 +8,6 @@
 #include "Platform/Input/Input.h"
 #include "Platform/Input/PhysicsMessages.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/ValueTypes.h"
 
 namespace Engine {
 

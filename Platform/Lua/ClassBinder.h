@@ -14,12 +14,14 @@
 //         .StaticMethod("Create", &AudioManager::Create)
 //         .Constructor<std::string>();                                    // CS.X.AudioManager("name")
 //     Engine::Lua::Extend<Engine::Transform>().Extension("SetX", &TransformExtension::SetX);
+//     Engine::Lua::Bind<Engine::Vector2>("Engine.Vector2").RegisteredFields();  // fields from the type registry
 //   }
 //
 // Methods take member function pointers or any callable whose first parameter is the object
 // (extension methods are such callables); statics take any callable. Trailing values after the
-// callable are its default arguments. See detail/Invoker.h for how parameters cross; each line costs a
-// registration, not a generated function: the calls go through code compiled once per signature.
+// callable are its default arguments. See detail/Invoker.h for how parameters cross; a line costs a
+// registration, not generated code of its own: the calls run through code compiled once, and per
+// signature only the step that calls the callable.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/ValueTypes.h"
 #include "Platform/Core/Delegate.h"
 #include "Platform/Tween/TweenEngine.h"
 #include "Platform/UI/UIBindings.h"

@@ -5,7 +5,6 @@
 
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/ValueTypes.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Graphic.h"
