@@ -27,37 +27,9 @@ const char* ExpectedName(const ArgInfo& a) {
   return "value";
 }
 
-int IntegerScore(lua_State* L, int i) {
-  if (lua_isinteger(L, i)) return 3;
-  int t = lua_type(L, i);
-  if (t != LUA_TNUMBER && t != LUA_TSTRING) return 0;
-  int ok = 0;
-  lua_tointegerx(L, i, &ok);
-  return ok ? (t == LUA_TNUMBER ? 2 : 1) : 0;
-}
-
-int NumberScore(lua_State* L, int i) {
-  int t = lua_type(L, i);
-  if (t == LUA_TNUMBER) return 3;
-  if (t != LUA_TSTRING) return 0;
-  int ok = 0;
-  lua_tonumberx(L, i, &ok);
-  return ok ? 1 : 0;
-}
-
 int LooseScore(lua_State* L, int i, int want) {
   int t = lua_type(L, i);
   return t == want ? 3 : (t == LUA_TNIL ? 1 : 0);
-}
-
-// T* of a class: nil fits loosely, a destroyed object only as its own type or a base's.
-int PointerScore(lua_State* L, int i, const void* key) {
-  if (lua_isnil(L, i)) return 1;
-  Box* b = ToBox(L, i);
-  if (!b) return 0;
-  if (b->type->key == key) return 3;
-  if (!BoxAlive(b)) return b->type->DerivesFrom(key) ? 1 : 0;
-  return BoxAs(b, key) ? 2 : 0;
 }
 
 // T& of a class: a live object of the type or one derived from it.
@@ -200,6 +172,33 @@ struct Built {
 }
 
 }  // namespace
+
+int IntegerScore(lua_State* L, int i) {
+  if (lua_isinteger(L, i)) return 3;
+  int t = lua_type(L, i);
+  if (t != LUA_TNUMBER && t != LUA_TSTRING) return 0;
+  int ok = 0;
+  lua_tointegerx(L, i, &ok);
+  return ok ? (t == LUA_TNUMBER ? 2 : 1) : 0;
+}
+
+int NumberScore(lua_State* L, int i) {
+  int t = lua_type(L, i);
+  if (t == LUA_TNUMBER) return 3;
+  if (t != LUA_TSTRING) return 0;
+  int ok = 0;
+  lua_tonumberx(L, i, &ok);
+  return ok ? 1 : 0;
+}
+
+int PointerScore(lua_State* L, int i, const void* key) {
+  if (lua_isnil(L, i)) return 1;
+  Box* b = ToBox(L, i);
+  if (!b) return 0;
+  if (b->type->key == key) return 3;
+  if (!BoxAlive(b)) return b->type->DerivesFrom(key) ? 1 : 0;
+  return BoxAs(b, key) ? 2 : 0;
+}
 
 void* LiveObjectAt(lua_State* L, int idx, const void* key) {
   Box* b = ToBox(L, idx);

@@ -117,6 +117,12 @@ constexpr bool kIsObjectClass = std::is_class_v<T> && !kIsValueLike<T> && !IsSha
                                 !std::is_same_v<T, std::string_view>;
 
 namespace detail {
+// How well the Lua value at i fits a parameter (Match's scores; compiled once in BoundCall.cpp): integers
+// fit best, then floats with an integer value, then numeric texts; numbers, then numeric texts; for
+// T* of a class (key: TypeKey<T>()), nil loosely, a destroyed object only as its own type or a base's.
+int IntegerScore(lua_State* L, int i);
+int NumberScore(lua_State* L, int i);
+int PointerScore(lua_State* L, int i, const void* key);
 const char* TypeNameAt(lua_State* L, int idx);  // "number", "nil", a host type's full name, "destroyed X"
 // Lists and maps as host userdata (their bindings are made on first use).
 template <class V>
@@ -147,15 +153,7 @@ struct Stack<bool> {
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
-  // Integers fit best, then floats with an integer value, then numeric texts (Lua's own coercion).
-  static int Match(lua_State* L, int i) {
-    if (lua_isinteger(L, i)) return 3;
-    int t = lua_type(L, i);
-    if (t != LUA_TNUMBER && t != LUA_TSTRING) return 0;
-    int ok = 0;
-    lua_tointegerx(L, i, &ok);
-    return ok ? (t == LUA_TNUMBER ? 2 : 1) : 0;
-  }
+  static int Match(lua_State* L, int i) { return detail::IntegerScore(L, i); }
   static T Get(lua_State* L, int i) { return static_cast<T>(lua_tointegerx(L, i, nullptr)); }
   static const char* Name() { return "integer"; }
 };
@@ -164,14 +162,7 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   // Numeric texts fit last, so a text overload wins for a text.
-  static int Match(lua_State* L, int i) {
-    int t = lua_type(L, i);
-    if (t == LUA_TNUMBER) return 3;
-    if (t != LUA_TSTRING) return 0;
-    int ok = 0;
-    lua_tonumberx(L, i, &ok);
-    return ok ? 1 : 0;
-  }
+  static int Match(lua_State* L, int i) { return detail::NumberScore(L, i); }
   static T Get(lua_State* L, int i) { return static_cast<T>(lua_tonumberx(L, i, nullptr)); }
   static const char* Name() { return "number"; }
 };
@@ -329,14 +320,7 @@ template <class T>
 struct Stack<T*, std::enable_if_t<kIsObjectClass<std::remove_cv_t<T>>>> {
   using U = std::remove_cv_t<T>;
   static void Push(lua_State* L, T* v) { PushObject<U>(L, const_cast<U*>(v)); }
-  static int Match(lua_State* L, int i) {
-    if (lua_isnil(L, i)) return 1;
-    Box* b = ToBox(L, i);
-    if (!b) return 0;
-    if (b->type->key == TypeKey<U>()) return 3;
-    if (!BoxAlive(b)) return b->type->DerivesFrom(TypeKey<U>()) ? 1 : 0;
-    return BoxAs(b, TypeKey<U>()) ? 2 : 0;
-  }
+  static int Match(lua_State* L, int i) { return detail::PointerScore(L, i, TypeKey<U>()); }
   static U* Get(lua_State* L, int i) {
     Box* b = ToBox(L, i);
     if (!b) return nullptr;
