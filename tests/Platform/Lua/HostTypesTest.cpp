@@ -1,11 +1,13 @@
 // Host types seen from scripts: conversions, overloads, members, identity, events, errors, typeof.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/detail/HostTypes.h"
+#include "Platform/Reflection/Registry.h"
 #include "tests/Platform/Lua/BindingFixture.h"
 
 using namespace Engine::Lua;
@@ -122,6 +124,47 @@ TEST_F(HostTypes, ValueTypesAreCopiedAndHaveArithmetic) {
   env->DoString("hv.x = 5");
   EXPECT_FLOAT_EQ(host.x, 1.0f);
   EXPECT_FLOAT_EQ(env->Global().Get<Engine::Vector3>("hv").x, 5.0f);
+}
+
+// The value types' fields are the ones the type registry lists: each is a read-write member for scripts,
+// scalars of every width, texts and value-type fields alike, with the conversions' error texts.
+TEST_F(HostTypes, ValueTypeFieldsAreTheTypeRegistrysFields) {
+  for (const char* name : {"Engine.Vector2", "Engine.Vector3", "Engine.Vector4", "Engine.Vector2Int", "Engine.Vector3Int",
+                           "Engine.Quaternion", "Engine.Color", "Engine.Color32", "Engine.Rect", "Engine.Bounds"}) {
+    const TypeBinding* b = BindingRegistry::Instance().FindByName(name);
+    ASSERT_NE(b, nullptr) << name;
+    Engine::Reflection::Type t = Engine::Reflection::Registry::Find(name);
+    ASSERT_FALSE(t.IsNull()) << name;
+    ASSERT_FALSE(t.DeclaredFields().empty()) << name;
+    for (const Engine::Reflection::FieldInfo* f : t.DeclaredFields()) {
+      auto it = std::find_if(b->properties.begin(), b->properties.end(), [&](auto& a) { return a->name == f->Name(); });
+      ASSERT_NE(it, b->properties.end()) << name << "." << f->Name();
+      EXPECT_TRUE((*it)->get && (*it)->set) << name << "." << f->Name();
+    }
+  }
+  env->Global().Set("bounds", Engine::Bounds());
+  auto v = env->DoString(R"(
+    local c = CS.Engine.Color32(1, 2, 3, 4)
+    c.g = 200
+    local b = bounds
+    b.center = CS.Engine.Vector3(1, 2, 3)
+    local center = b.center
+    center.x = 9              -- a copy: the bounds keep theirs
+    local q = CS.Engine.Quaternion(0, 0, 0, 1)
+    q.w = "0.5"               -- a numeric text converts, as in Lua's arithmetic
+    return c.g, c.a, b.center, b.extents, q.w
+  )");
+  EXPECT_EQ(v[0].As<int>(), 200);
+  EXPECT_EQ(v[1].As<int>(), 4);
+  EXPECT_EQ(v[2].As<Engine::Vector3>(), Engine::Vector3(1, 2, 3));
+  EXPECT_EQ(v[3].As<Engine::Vector3>(), Engine::Vector3(0, 0, 0));
+  EXPECT_FLOAT_EQ(v[4].As<float>(), 0.5f);
+  EXPECT_EQ(ErrorOf("local p = CS.Engine.Vector2(1, 2) p.x = 'left'"),
+            "bad argument #2 to 'x' (number expected, got string)");
+  EXPECT_EQ(ErrorOf("local p = CS.Engine.Vector2Int(1, 2) p.y = 1.5"),
+            "bad argument #2 to 'y' (integer expected, got number)");
+  EXPECT_EQ(ErrorOf("bounds.extents = 1"),
+            "bad argument #2 to 'extents' (Engine.Vector3 expected, got number)");
 }
 
 TEST_F(HostTypes, OverloadResolution) {
