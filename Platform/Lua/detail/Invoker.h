@@ -434,8 +434,8 @@ DefaultArg MakeDefault(const D& d) {
   } else if constexpr (k == ArgKind::Number) {
     put(static_cast<double>(static_cast<U>(d)));
   } else if constexpr (k == ArgKind::Text) {
-    auto* held = new U(d);
-    out.held = HoldAs(held, &DeleteAs<U>);
+    auto* held = new std::string(d);  // the text itself, also for a view parameter
+    out.held = HoldAs(held, &DeleteAs<std::string>);
     put(std::string_view(*held));
   } else if constexpr (k == ArgKind::ObjectPtr) {
     put(const_cast<void*>(static_cast<const void*>(static_cast<U>(d))));
