@@ -191,8 +191,7 @@ struct SignatureOf {
   static constexpr std::array<ArgInfo, sizeof...(P)> kArgs{{ArgInfoOf<P>()...}};
   static constexpr int kScriptArgs = (0 + ... + (Consumes(KindOf<P>()) ? 1 : 0));
   static constexpr std::array<int, sizeof...(P) + 1> kParamOfArg = ScriptArgMap<P...>();
-  static constexpr Signature kSig{kArgs.data(), static_cast<int>(sizeof...(P)), kScriptArgs,
-                                  (false || ... || (KindOf<P>() == ArgKind::Converted || KindOf<P>() == ArgKind::Out))};
+  static constexpr Signature kSig{kArgs.data(), static_cast<int>(sizeof...(P)), kScriptArgs};
 };
 
 // The argument a converted slot gives the callable's parameter P.

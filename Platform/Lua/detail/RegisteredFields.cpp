@@ -150,8 +150,8 @@ void AddRegisteredFields(TypeBinding& binding, R::Type type, ArgKind objectKind,
     f->args[0].kind = objectKind;
     f->args[0].key = key;
     f->args[1] = ValueArg(*f);
-    f->get = Signature{f->args.data(), 1, 1, false};
-    f->set = Signature{f->args.data(), 2, 2, f->args[1].kind == ArgKind::Converted};
+    f->get = Signature{f->args.data(), 1, 1};
+    f->set = Signature{f->args.data(), 2, 2};
     Accessor& a = TypeBinding::Named(binding.properties, info->Name());
     a.get = NewBound(&a.name, f->get, &GetField, 0);
     a.get->data = f;

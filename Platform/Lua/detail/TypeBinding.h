@@ -82,8 +82,7 @@ struct ArgInfo {
 struct Signature {
   const ArgInfo* args = nullptr;
   int count = 0;
-  int scriptArgs = 0;     // parameters that take a script argument
-  bool cleanup = false;   // some slot holds an object to destroy after the call
+  int scriptArgs = 0;  // parameters that take a script argument
 };
 
 // The value a missing trailing argument takes: the built-in kinds' slot contents (`small`, pointing into
