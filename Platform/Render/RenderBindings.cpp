@@ -6,7 +6,7 @@
 #include "Platform/Assets/Material.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"

@@ -1,24 +1,16 @@
-// Members scripts commonly use on rect transforms, canvases, graphics, sprites, event data and input.
+// Members scripts commonly use on rect transforms, canvases, graphics, sprites and event data.
 #include "Platform/UI/UIBindings.h"
 
 #include <mutex>
 
 #include "Platform/Core/CoreBindings.h"
-#include "Platform/Input/Collider2D.h"
-#include "Platform/Input/Input.h"
-#include "Platform/Input/PhysicsMessages.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Engine {
-
-namespace {
-struct InputTag {};
-}  // namespace
 
 void RegisterUIBindings() {
   static std::once_flag once;
@@ -135,28 +127,6 @@ void RegisterUIBindings() {
         .Field("moveVector", &AxisEventData::moveVector)
         .Field("moveDir", &AxisEventData::moveDir);
 
-    Bind<InputTag>("Engine.Input")
-        .StaticProperty("mousePosition", &Input::mousePosition)
-        .StaticProperty("mouseScrollDelta", &Input::mouseScrollDelta)
-        .StaticMethod("GetMouseButton", &Input::GetMouseButton);
-    Bind<Collider>("Engine.Collider").Base<Behaviour>().Field("isTrigger", &Collider::isTrigger);
-    Bind<Collider2D>("Engine.Collider2D")
-        .Base<Behaviour>()
-        .Field("isTrigger", &Collider2D::isTrigger)
-        .Field("offset", &Collider2D::offset)
-        .Method("OverlapPoint", &Collider2D::OverlapPoint);
-    Bind<BoxCollider2D>("Engine.BoxCollider2D").Base<Collider2D>().Field("size", &BoxCollider2D::size);
-    Bind<Collision>("Engine.Collision")
-        .Field("collider", &Collision::collider)
-        .Field("gameObject", &Collision::gameObject)
-        .Field("relativeVelocity", &Collision::relativeVelocity)
-        .Field("point", &Collision::point);
-    Bind<Collision2D>("Engine.Collision2D")
-        .Field("collider", &Collision2D::collider)
-        .Field("otherCollider", &Collision2D::otherCollider)
-        .Field("gameObject", &Collision2D::gameObject)
-        .Field("relativeVelocity", &Collision2D::relativeVelocity)
-        .Field("point", &Collision2D::point);
   });
 }
 

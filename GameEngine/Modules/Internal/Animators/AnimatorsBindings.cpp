@@ -8,7 +8,7 @@
 #include "GameEngine/Modules/Internal/Animators/AnimatorExtension.h"
 #include "Platform/Animation/AnimationBindings.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 
 namespace Lumeko::Modules::Animators {
 

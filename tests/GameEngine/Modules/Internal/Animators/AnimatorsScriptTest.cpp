@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
-#include "Platform/Lua/BindingRegistry.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "tests/GameEngine/Modules/Internal/Animators/AnimationKitFixture.h"
 #include "tests/GameEngine/Modules/Internal/BoundMembers.h"
@@ -19,7 +19,7 @@ class AnimatorsScriptTest : public AnimationKitFixture {
  protected:
   void SetUp() override {
     AnimationKitFixture::SetUp();
-    Framework::ExtensionMethods::RegisterScriptSurface();
+    Framework::XLuas::RegisterScriptSurface();
     env = std::make_unique<Engine::Lua::LuaEnv>();
   }
   void TearDown() override {

@@ -1,0 +1,18 @@
+// Internal: the per-environment side of host types (the CS root, type tables, metatables, identity cache).
+#pragma once
+
+#include "Platform/Lua/detail/EnvCore.h"
+#include "Platform/Lua/detail/TypeBinding.h"
+
+struct lua_State;
+
+namespace Engine::Lua::detail {
+
+// Creates `CS`, `typeof` and the identity cache in a new state.
+void InstallHostTypes(lua_State* L, EnvCore& core);
+// Pushes the metatable of the type's instances (built on first use).
+void PushMetatable(lua_State* L, const TypeBinding* type);
+// Pushes the type table scripts see as CS.<fullName> (built on first use).
+void PushTypeTable(lua_State* L, const TypeBinding* type);
+
+}  // namespace Engine::Lua::detail
