@@ -25,7 +25,7 @@
 #include "Platform/Lua/LuaException.h"
 #include "Platform/Text/ArgumentException.h"
 #include "Platform/UI/RectTransform.h"
-#include "tests/GameEngine/Modules/Internal/Addressable/AssetFixture.h"
+#include "tests/GameEngine/Modules/Internal/Addressable/Runtime/AssetFixture.h"
 #include "tests/Support/HandTracking/ReplayLines.h"
 
 namespace Lumeko::Testing {
