@@ -24,16 +24,7 @@ LuaValue ValueAt(lua_State* L, int idx) { return LuaValue::FromStack(L, idx); }
 void PushObjectRaw(lua_State* L, const TypeBinding* type, void* ptr, std::shared_ptr<void> owner) {
   std::uint64_t id = type->instanceId ? type->instanceId(ptr) : 0;
   if (PushCached(L, ptr, id)) return;
-  BoxKind kind = id ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
-  Box* box = NewBox(L, type, kind, sizeof(std::uint64_t) + sizeof(std::shared_ptr<void>));
-  box->ptr = ptr;
-  SetBoxId(box, id);
-  if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
-  if (kind == BoxKind::Engine && owner) {
-    box->shared = true;
-    new (EngineOwner(box)) std::shared_ptr<void>(std::move(owner));
-  }
-  CacheTop(L, ptr, id);
+  PushNewObject(L, type, ptr, ptr, id, id != 0, std::move(owner));
 }
 
 Reflection::Value BoxedAt(lua_State* L, int idx, bool& ok) {

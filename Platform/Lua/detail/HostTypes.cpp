@@ -601,8 +601,13 @@ void PushObjectAs(lua_State* L, const TypeBinding* b, void* ptr, const void* ide
     return;
   }
   if (!b) return PushUnbound(L, staticType.name());
+  PushNewObject(L, b, ptr, identity, id, engine, std::move(owner));
+}
+
+void PushNewObject(lua_State* L, const TypeBinding* type, void* ptr, const void* identity, std::uint64_t id, bool engine,
+                   std::shared_ptr<void> owner) {
   BoxKind kind = engine ? BoxKind::Engine : (owner ? BoxKind::Shared : BoxKind::Borrowed);
-  Box* box = NewBox(L, b, kind, sizeof(std::uint64_t) + sizeof(std::shared_ptr<void>));
+  Box* box = NewBox(L, type, kind, sizeof(std::uint64_t) + sizeof(std::shared_ptr<void>));
   box->ptr = ptr;
   SetBoxId(box, id);
   if (kind == BoxKind::Shared) new (BoxStorage(box)) std::shared_ptr<void>(std::move(owner));
