@@ -45,6 +45,25 @@ TEST_F(AnimatorsScriptTest, ScriptsSeeExactlyTheRegisteredMembers) {
     EXPECT_TRUE(Engine::Lua::BindingRegistry::Instance().FindByName(t)) << t;
 }
 
+// Keyframes and animator state information cross as values whose fields are the type registry's.
+TEST_F(AnimatorsScriptTest, ValueTypesCarryTheirRegisteredFields) {
+  EXPECT_EQ(BoundMembers("Engine.AnimatorStateInfo"),
+            (std::set<std::string>{"shortNameHash", "fullPathHash", "normalizedTime", "length", "speed", "loop", "IsName"}));
+  auto v = env->DoString(R"(
+    local k = CS.Engine.Keyframe(0.5, 2, 0.25, -1)
+    k.outTangent = 4
+    local curve = CS.Engine.AnimationCurve()
+    curve:AddKey(k)
+    return k.time, k.value, k.inTangent, k.outTangent, curve:Evaluate(0.5)
+  )");
+  ASSERT_EQ(v.size(), 5u);
+  EXPECT_FLOAT_EQ(v[0].As<float>(), 0.5f);
+  EXPECT_FLOAT_EQ(v[1].As<float>(), 2);
+  EXPECT_FLOAT_EQ(v[2].As<float>(), 0.25f);
+  EXPECT_FLOAT_EQ(v[3].As<float>(), 4);
+  EXPECT_FLOAT_EQ(v[4].As<float>(), 2);  // the one key, as the script set it
+}
+
 TEST_F(AnimatorsScriptTest, AScriptAddsEventsAndDrivesTheClipPlayer) {
   Hero(false);
   Hero(true, "Knight");
