@@ -74,8 +74,15 @@ DesktopHost::DesktopHost(HostProfile profile, std::string dataFolder, std::share
   auto ok = [](std::string data) { return [data](const std::string&) { return Success(data); }; };
   routes_["base/getAppConfig"] = ok(p.AppConfigJson());
   routes_["base/getDebug"] = ok(p.isDebug ? "true" : "false");
-  routes_["util/getNetworkType"] = ok(p.networkType);
-  routes_["util/getSDAvailableSizeByte"] = ok(std::to_string(p.freeSpaceBytes));
+  networkType_ = p.networkType;
+  routes_["util/getNetworkType"] = [this](const std::string&) {
+    std::lock_guard lock(mutex_);
+    return Success(networkType_);
+  };
+  routes_["util/getSDAvailableSizeByte"] = p.freeSpaceFails ? RouteHandler([](const std::string&) {
+    return Failure("free space unknown");
+  })
+                                                            : ok(std::to_string(p.freeSpaceBytes));
   routes_["util/supportBundle"] = ok(p.supportBundle ? "true" : "false");
   routes_["util/getAge4Umeng"] = ok(std::to_string(p.age));
   routes_["base/isInternationalApp"] = ok("false");
@@ -108,6 +115,16 @@ DesktopHost::DesktopHost(HostProfile profile, std::string dataFolder, std::share
     SavePreferences();
     return Success("");
   };
+}
+
+void DesktopHost::SetNetworkType(const std::string& type) {
+  {
+    std::lock_guard lock(mutex_);
+    networkType_ = type;
+  }
+  SendCallIn("U3D_NCI", J::Write(J::Object({{"actionType", J::String("CommonCallback")},
+                                            {"action", J::String("NetState")},
+                                            {"params", J::String(type)}})));
 }
 
 void DesktopHost::SendCallIn(const std::string& method, const std::optional<std::string>& text) {

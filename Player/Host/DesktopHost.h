@@ -28,6 +28,10 @@ class DesktopHost : public Engine::Android::IHostBridge {
   // Adds or replaces a route (other services of the host, such as the relay of back-end requests).
   void AddRoute(const std::string& route, RouteHandler handler);
 
+  // Changes the host's answer to "util/getNetworkType" and reports it as the call-in of the event
+  // "NetState" (group "CommonCallback").
+  void SetNetworkType(const std::string& type);
+
   // A call-in to "NativePluginEventHandler", written to the transcript; delivered on the main loop.
   void SendCallIn(const std::string& method, const std::optional<std::string>& text);
 
@@ -53,6 +57,7 @@ class DesktopHost : public Engine::Android::IHostBridge {
   std::string dataFolder_;
   std::shared_ptr<Transcript> transcript_;
   std::mutex mutex_;
+  std::string networkType_;
   std::map<std::string, RouteHandler> routes_;
   std::map<std::string, std::string> preferences_;
   bool handshakeDone_ = false;

@@ -65,6 +65,16 @@ HostProfile HostProfile::FromJson(const std::string& text) {
   if (auto v = J::Member(obj, "ram")) p.ram = static_cast<int>(Integer(v, "ram", INT32_MIN, INT32_MAX));
   if (auto v = J::Member(obj, "age")) p.age = static_cast<int>(Integer(v, "age", INT32_MIN, INT32_MAX));
   if (auto v = J::Member(obj, "freeSpaceBytes")) p.freeSpaceBytes = Integer(v, "freeSpaceBytes", INT64_MIN, INT64_MAX);
+  if (auto v = J::Member(obj, "freeSpaceFails")) p.freeSpaceFails = J::AsBool(v);
+  if (auto v = J::Member(obj, "netChange")) {
+    if (!J::IsObject(v)) throw std::runtime_error("the host profile's \"netChange\" is no object");
+    NetChange c;
+    c.url = J::AsText(J::Member(v, "url")).value_or("");
+    if (auto b = J::Member(v, "atBytes")) c.atBytes = Integer(b, "netChange.atBytes", 0, INT64_MAX);
+    c.networkType = J::AsText(J::Member(v, "networkType")).value_or("");
+    if (auto f = J::Member(v, "failTransfer")) c.failTransfer = J::AsBool(f);
+    p.netChange = c;
+  }
   if (auto v = J::Member(obj, "persist")) p.persist = ValueMap(v);
   if (auto v = J::Member(obj, "metaData")) p.metaData = ValueMap(v);
   return p;

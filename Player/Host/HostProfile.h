@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "Platform/Android/HostValue.h"
@@ -10,6 +11,16 @@
 namespace Player::Host {
 
 struct HostProfile {
+  // A network change during a download: once the host's job of `url` has received `atBytes` bytes the
+  // host reports `networkType` (a "NetState" call-in and its answer to "util/getNetworkType"); with
+  // `failTransfer` that job then fails as a lost connection (-999).
+  struct NetChange {
+    std::string url;
+    std::int64_t atBytes = 0;
+    std::string networkType;
+    bool failTransfer = false;
+  };
+
   std::string language = "zh";
   std::string country = "CN";
   std::string channel = "desktop";
@@ -18,12 +29,14 @@ struct HostProfile {
   int ram = 4096;
   std::string networkType = "WIFI";  // compared exactly by the runtime
   std::int64_t freeSpaceBytes = 8LL * 1024 * 1024 * 1024;
+  bool freeSpaceFails = false;  // the free-space route answers a failure
   int age = 5;
   bool supportBundle = false;
   std::string verifyAnswer = "1";  // what the verify dialog answers
   std::string deviceModel = "desktop";
   std::string appId = "lumeko.desktop";
   std::string baseUrl;
+  std::optional<NetChange> netChange;
   std::map<std::string, Engine::Android::HostValue> persist;   // GamePersistHelper values
   std::map<std::string, Engine::Android::HostValue> metaData;  // manifest meta-data
 

@@ -1,6 +1,8 @@
 // Start of the desktop host for a player run.
 #include "Player/Host/HostSession.h"
 
+#include <filesystem>
+
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativePluginEventHandler.h"
@@ -16,8 +18,11 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
   s->transcript_ = std::make_shared<Transcript>(options.dataFolder);
   HostProfile profile = options.profilePath.empty() ? HostProfile{} : HostProfile::Load(options.profilePath);
   if (!options.baseUrl.empty()) profile.baseUrl = options.baseUrl;
+  auto netChange = profile.netChange;
   s->host_ = std::make_shared<DesktopHost>(std::move(profile), options.dataFolder, s->transcript_);
   s->relay_ = BackendRelay::Install(*s->host_);
+  s->downloads_ = HostDownloads::Install(*s->host_, (std::filesystem::path(options.dataFolder) / "host_downloads").string(),
+                                         netChange);
   std::weak_ptr<Transcript> transcript = s->transcript_;
   Engine::Debug::SetSink([transcript](const Engine::LogEntry& e) {
     if (auto t = transcript.lock()) t->Line(std::string("[") + Engine::LogTypeName(e.type) + "] " + e.message);
@@ -40,6 +45,7 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
 
 HostSession::~HostSession() {
   relay_.reset();
+  downloads_.reset();
   Engine::Debug::SetSink(nullptr);
   Engine::Android::HostBridge::SetHost(nullptr);
   Lumeko::Modules::Native::NativeAndroid::LookUpHostClasses();

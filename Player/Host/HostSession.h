@@ -5,7 +5,8 @@
 //   o.profilePath = "";                 // empty: the built-in default profile
 //   auto session = Player::Host::HostSession::Start(o);   // after the frame loop exists
 //
-// Start installs the host, routes the log's lines into the transcript, makes the host-callback object
+// Start installs the host (with its download service, keeping its jobs in "host_downloads" of the data
+// folder), routes the log's lines into the transcript, makes the host-callback object
 // "NativePluginEventHandler" under "Boot", runs Info.Initialize, switches the protocol to the
 // engine-message channel and reports EngineStart. The host then sends "LoadGame" and "StartGame",
 // delivered on the main loop's next drains.
@@ -16,6 +17,7 @@
 
 #include "Player/Host/BackendRelay.h"
 #include "Player/Host/DesktopHost.h"
+#include "Player/Host/HostDownloads.h"
 #include "Player/Host/Transcript.h"
 
 namespace Player::Host {
@@ -42,6 +44,7 @@ class HostSession {
   HostSession() = default;
   std::shared_ptr<Transcript> transcript_;
   std::shared_ptr<DesktopHost> host_;
+  std::shared_ptr<HostDownloads> downloads_;
   std::shared_ptr<BackendRelay> relay_;  // declared last: its exchanges end before the host goes
 };
 

@@ -71,7 +71,8 @@ const char* kGameLoaded = R"(["gameStatus","1"])";
 const char* kEntryLoaded = "scene loaded: Garden";
 
 // The demo's whole run with its package server on loopback nginx: the handshake, the entry scene, the
-// sub-package list, the switch to "DemoRiver" and its interstitial change.
+// sub-package list, the switch to "DemoRiver", its interstitial change, the install of "DemoForest"
+// through the download manager and the switch to it.
 TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
   Lumeko::Tests::NginxServer server;
   std::string build = "python3 '" + (fs::path(std::getenv("LUMEKO_SOURCE_DIR")) / "tools" / "package_server.py").string() +
@@ -82,12 +83,12 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
   ASSERT_EQ(exitCode_, 0);
   // Each step after the one before it, in one pass over the transcript.
   const char* steps[] = {
-      "SupportEngineProtocol:True",                       // the loader's creation step
-      R"(["gameStatus","0"])",                            // EngineStart
-      R"(U3D_NCI=:)",                                     // the host's actions arrive
-      "lumeko://base/getDebug",                           // LoadGame: the launch starts
-      "CopyFromStreamingAssetsFolderTask",                // built-in modules copied out
-      "当前子包资源目录：",                                // the sub-app loader
+      "SupportEngineProtocol:True",         // the loader's creation step
+      R"(["gameStatus","0"])",              // EngineStart
+      R"(U3D_NCI=:)",                       // the host's actions arrive
+      "lumeko://base/getDebug",             // LoadGame: the launch starts
+      "CopyFromStreamingAssetsFolderTask",  // built-in modules copied out
+      "当前子包资源目录：",                 // the sub-app loader
       "boot: GameEngine.Framework.LuaScripts.Init",
       "boot: GameEngine.Modules.Public.Init",
       "GameBase.Start",
@@ -118,6 +119,19 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
       "lumeko://ad/showInterstitial",
       "scene loaded: Pond",
       "DemoRiver: Pond loaded",
+      // The third sub-app is installed through the download manager and the host's downloads.
+      "DemoRiver: sub-package list fetched",
+      "DemoRiver: notification 1 DemoForest",
+      "lumeko://download/startDownload?",
+      "toast: Downloading, please wait.",
+      "DemoRiver: voice Assets/GameEngine/Framework/Audio/Voice/downloading-en.mp3 playing: true",
+      "DemoRiver: notification 2 DemoForest",
+      "unzip file: ",
+      "DemoRiver: notification 3 DemoForest success=true",
+      "DemoRiver: switching to DemoForest",
+      "DemoForest.Start",
+      "scene loaded: Forest",
+      "ON_ENTER_SUBMODULE DemoForest",
       "lumeko: ran",
   };
   long at = 0;
@@ -127,18 +141,143 @@ TEST_F(StartupTest, TranscriptOrderFromHandshakeToTheInterstitial) {
     at = found;
   }
   for (const char* once : {kGameLoaded, kEntryLoaded, "Bee.awake", "Bee.start", "DemoGarden.OnSceneLoaded",
-                           "DemoRiver.OnSceneLoaded", "scene loaded: _ModuleSwitch", "ON_ENTER_SUBMODULE",
-                           "lumeko://ad/showInterstitial", R"(["gameStatus","2"])"})
+                           "DemoRiver.OnSceneLoaded", "DemoForest.OnSceneLoaded", "lumeko://ad/showInterstitial",
+                           R"(["gameStatus","2"])", "DemoRiver: notification 1", "DemoRiver: notification 3"})
     EXPECT_EQ(Count(lines, once), 1) << once;
-  // One Lua environment per launch: the start-up's and the switch's.
-  for (const char* twice : {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init", "boot: GameEngine.Modules.Public.Init"})
+  // One host download per entry: base, code and the current language.
+  EXPECT_EQ(Count(lines, "lumeko://download/startDownload?"), 3);
+  for (const char* entry : {"/DemoForest/base.zip", "/DemoForest/code.zip", "/DemoForest/en.zip"})
+    EXPECT_EQ(Count(lines, std::string("startDownload?{\\\"url\\\":\\\"http://127.0.0.1:") +
+                               std::to_string(server.Port()) + entry),
+              1)
+        << entry;
+  for (const char* twice : {"scene loaded: _ModuleSwitch", "ON_ENTER_SUBMODULE"})
     EXPECT_EQ(Count(lines, twice), 2) << twice;
-  // Built-in modules get no records.
-  EXPECT_EQ(Find(lines, "child_package_list"), -1);
+  // One Lua environment per launch: the start-up's and each switch's.
+  for (const char* thrice :
+       {"GameBase.Start", "boot: GameEngine.Framework.LuaScripts.Init", "boot: GameEngine.Modules.Public.Init"})
+    EXPECT_EQ(Count(lines, thrice), 3) << thrice;
+  // Built-in modules get no records; the downloaded one does.
+  for (const auto& l : lines)
+    if (l.find("child_package_list") != std::string::npos) {
+      EXPECT_EQ(l.find("DemoGarden"), std::string::npos) << l;
+      EXPECT_EQ(l.find("DemoRiver"), std::string::npos) << l;
+    }
+  // The installed module: done, with the server's three hashes, and the files of each archive.
+  std::string version = ReadFileText(Data() / "Kv2App" / "DemoForest" / "app.version.json");
+  EXPECT_NE(version.find("\"IsDownloadDone\":1"), std::string::npos) << version;
+  for (const char* key : {"base", "code", "en"}) {
+    auto sum = Lumeko::Tests::RunCommand("md5sum '" +
+                                         (server.Root() / "DemoForest" / (std::string(key) + ".zip")).string() + "'");
+    ASSERT_EQ(sum.exitCode, 0);
+    EXPECT_NE(version.find(std::string("\"Key\":\"") + key + "\",\"FileHash\":\"" + sum.out.substr(0, 32) + "\""),
+              std::string::npos)
+        << key << " " << version;
+  }
+  EXPECT_EQ(version.find("\"FileHash\":\"\""), std::string::npos) << version;
+  EXPECT_TRUE(fs::exists(Data() / "Kv2App" / "DemoForest" / "LuaScripts" / "App" / "Main.lua"));
+  EXPECT_TRUE(fs::exists(Data() / "Kv2App" / "DemoForest" / "res" / "README.txt"));
   for (const auto& l : lines)  // nothing failed but the scene value that has no script binding yet
     if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
       EXPECT_NE(l.find("without bindings"), std::string::npos) << l;
     }
+}
+
+// Builds the demo's package server into `server` with tools/package_server.py's options.
+void BuildPackageServer(const Lumeko::Tests::NginxServer& server, const std::string& options = "") {
+  const fs::path src = std::getenv("LUMEKO_SOURCE_DIR");
+  std::string build = "python3 '" + (src / "tools" / "package_server.py").string() + "' " + options + " '" +
+                      (src / "Demo").string() + "' '" + server.Root().string() + "' '" + server.BaseUrl() + "'";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+}
+
+// Servers that lie about an archive or send one that climbs out: the run ends, nothing unverified is
+// unpacked and nothing is written outside the module folder.
+TEST_F(StartupTest, ADownloadedModuleIsCheckedAndStaysInItsFolder) {
+  struct Case {
+    const char* fault;
+    const char* notification;
+    bool installed;
+  } cases[] = {
+      {"tampered", "DemoRiver: notification 4 DemoForest", false},
+      {"truncated", "DemoRiver: notification 4 DemoForest", false},
+      {"climbing", "DemoRiver: notification 3 DemoForest success=true", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    SetUp();
+    Lumeko::Tests::NginxServer server;
+    BuildPackageServer(server, std::string("--fault ") + c.fault);
+    auto lines = Run("--package-server '" + server.BaseUrl() + "'");
+    EXPECT_EQ(exitCode_, 0);
+    EXPECT_GE(Find(lines, c.notification), 0);
+    EXPECT_EQ(Find(lines, "ON_ENTER_SUBMODULE DemoForest") >= 0, c.installed);
+    const fs::path module = Data() / "Kv2App" / "DemoForest";
+    std::string version = ReadFileText(module / "app.version.json");
+    EXPECT_EQ(version.find("\"IsDownloadDone\":1") != std::string::npos, c.installed) << version;
+    // base is the first entry: a lying one leaves none of its files and an empty hash.
+    EXPECT_EQ(fs::exists(module / "catalog_ab.json"), c.installed);
+    EXPECT_EQ(version.find(R"("Key":"base","FileHash":"")") != std::string::npos, !c.installed) << version;
+    for (const fs::path& outside : {Data() / "Kv2App" / "x", Data() / "x", root_ / "x", fs::path("/x")})
+      EXPECT_FALSE(fs::exists(outside)) << outside;
+    EXPECT_FALSE(fs::is_symlink(module / "link"));
+  }
+}
+
+// A run killed while the second entry downloads: the next run fetches neither the first entry nor the
+// bytes already received, and ends with the same folder as a fresh install.
+TEST_F(StartupTest, AKilledInstallResumesWhereItStopped) {
+  Lumeko::Tests::NginxServer server("location /slow/ { rewrite ^/slow/(.*)$ /$1 break; limit_rate 200k; }\n");
+  BuildPackageServer(server, "--slow slow --pad 1500000");
+  Run("--frames 1");  // packs the package and copies the built-in modules out
+  std::string cmd = std::string("'") + LUMEKO_PLAYER_EXE + "' --unpaced --package '" + (root_ / "base.apk").string() +
+                    "' --data '" + Data().string() + "' --cache '" + Cache().string() + "' --package-server '" +
+                    server.BaseUrl() + "' > '" + (root_ / "first.txt").string() + "' 2>&1 & pid=$!; " +
+                    "for i in $(seq 600); do grep -q 'download/startDownload.*slow/DemoForest/code.zip' '" +
+                    (root_ / "first.txt").string() +
+                    "' && break; sleep 0.05; done; sleep 2; kill -9 $pid; wait $pid; exit 0";
+  ASSERT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
+  const std::string firstLog = server.AccessLog();
+  ASSERT_NE(firstLog.find("GET /slow/DemoForest/code.zip"), std::string::npos) << firstLog;
+  EXPECT_EQ(firstLog.find("GET /slow/DemoForest/en.zip"), std::string::npos) << "killed too late";
+  const fs::path module = Data() / "Kv2App" / "DemoForest";
+  EXPECT_EQ(ReadFileText(module / "app.version.json").find("\"IsDownloadDone\":1"), std::string::npos);
+
+  auto lines = Run("--package-server '" + server.BaseUrl() + "'");
+  ASSERT_EQ(exitCode_, 0);
+  EXPECT_GE(Find(lines, "ON_ENTER_SUBMODULE DemoForest"), 0);
+  std::string second = server.AccessLog().substr(firstLog.size());
+  EXPECT_EQ(second.find("DemoForest/base.zip"), std::string::npos) << second;
+  // The code archive: one request in the second run, from the byte the first stopped at.
+  std::istringstream log(second);
+  const long codeSize = static_cast<long>(fs::file_size(server.Root() / "DemoForest" / "code.zip"));
+  int codeGets = 0;
+  for (std::string l; std::getline(log, l);) {
+    if (l.find("GET /slow/DemoForest/code.zip") == std::string::npos) continue;
+    ++codeGets;
+    std::istringstream f(l);
+    long status = 0, bytes = 0;
+    f >> status >> bytes;
+    auto range = l.find("\"bytes=");
+    ASSERT_NE(range, std::string::npos) << l;
+    long from = std::stol(l.substr(range + 7));
+    EXPECT_GT(from, 0) << l;
+    EXPECT_EQ(status, 206) << l;
+    EXPECT_EQ(bytes, codeSize - from) << l;
+  }
+  EXPECT_EQ(codeGets, 1) << second;
+
+  // The same folder as a fresh install of the module.
+  const fs::path fresh = root_ / "fresh";
+  for (const char* key : {"base", "code", "en"})
+    ASSERT_EQ(Lumeko::Tests::RunCommand("unzip -q -o '" +
+                                        (server.Root() / "DemoForest" / (std::string(key) + ".zip")).string() +
+                                        "' -d '" + fresh.string() + "'")
+                  .exitCode,
+              0);
+  auto diff =
+      Lumeko::Tests::RunCommand("diff -r -x app.version.json '" + fresh.string() + "' '" + module.string() + "'");
+  EXPECT_EQ(diff.exitCode, 0) << diff.out;
 }
 
 TEST_F(StartupTest, TheEntrySceneShowsItsSoundsAndTheBeesSwitches) {

@@ -1,4 +1,5 @@
--- DemoForest: the sub-app the package server offers; the package-download issue installs it.
+-- DemoForest: the sub-app the package server offers; DemoRiver installs it through the download
+-- manager. Its entry scene ends the demo.
 
 local Log = CS.Engine.Debug.Log
 local App = {}

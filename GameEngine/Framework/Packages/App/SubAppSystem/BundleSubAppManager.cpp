@@ -6,6 +6,7 @@
 #include "GameEngine/Framework/Packages/App/Info/AppConfig.h"
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BuildInModulesCtrl.h"
+#include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppDownloader.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppData.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/CacheModulesCtrl.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
@@ -107,8 +108,11 @@ bool BundleSubAppManager::CheckMD5(const std::string& id, bool isToast) {
 bool BundleSubAppManager::IsBuildInModule(const std::string& id) { return BuildInModulesCtrl::IsBuildInModule(id); }
 
 std::shared_ptr<ISubAppDownloadDetail> BundleSubAppManager::Download(const std::string& id) {
-  log_->Error("Download: no module downloader in this build: " + id);
-  return nullptr;
+  auto root = GetSubAppResourceRoot(id);
+  if (!root) return nullptr;
+  auto downloader = std::make_shared<BundleSubAppDownloader>(id, *root);
+  downloader->StartDownload().Forget();
+  return downloader;
 }
 
 std::string BundleSubAppManager::LoadVsersion(const std::string& id) {

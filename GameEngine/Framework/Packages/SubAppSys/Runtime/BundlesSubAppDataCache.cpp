@@ -70,3 +70,46 @@ BundlesSubAppDataCache BundlesSubAppDataCache::FromJson(const LKJsonObject& json
 }
 
 }  // namespace Lumeko::App
+
+namespace Lumeko::App {
+
+namespace {
+using Engine::Reflection::Value;
+Value TextValue(const std::optional<std::string>& t) { return t ? Value::From(*t) : Value(); }
+std::optional<std::string> ValueText(const Value& v) {
+  if (v.IsNull()) return std::nullopt;
+  return Engine::Reflection::ValueTraits<std::string>::FromValue(v);
+}
+}  // namespace
+
+LUMEKO_REFLECT(KeyHash) {
+  r.Name("Lumeko.App.KeyHash");
+  r.Constructor<>();
+  r.Field("Key", &KeyHash::Key);
+  r.Field("FileHash", &KeyHash::FileHash);
+}
+
+LUMEKO_REFLECT(BundlesSubAppDataCache) {
+  using R = BundlesSubAppDataCache;
+  r.Name("Lumeko.App.BundlesSubAppDataCache");
+  r.Constructor<>();
+  r.Property("VersionCode", [](const R& d) { return TextValue(d.VersionCode); },
+             [](R& d, const Value& v) { d.VersionCode = ValueText(v); });
+  r.Property("LowestMainVersion", [](const R& d) { return TextValue(d.LowestMainVersion); },
+             [](R& d, const Value& v) { d.LowestMainVersion = ValueText(v); });
+  r.Property("DimensionID", [](const R& d) { return TextValue(d.DimensionID); },
+             [](R& d, const Value& v) { d.DimensionID = ValueText(v); });
+  r.Property("Revision", [](const R& d) { return TextValue(d.Revision); },
+             [](R& d, const Value& v) { d.Revision = ValueText(v); });
+  r.Field("IsDownloadDone", &R::IsDownloadDone);
+  r.Property("KeyHashs", [](const R& d) { return d.KeyHashs ? Value::From(*d.KeyHashs) : Value(); },
+             [](R& d, const Value& v) {
+               if (v.IsNull()) d.KeyHashs.reset();
+               else d.KeyHashs = Engine::Reflection::ValueTraits<std::vector<KeyHash>>::FromValue(v);
+             });
+  r.Method("SetMD5", &R::SetMD5).Names("key", "md5");
+  r.Method("GetMD5", &R::GetMD5).Names("key");
+  r.Method("ClearMD5", &R::ClearMD5);
+}
+
+}  // namespace Lumeko::App

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJsonObject.h"
+#include "Platform/Reflection/TypeBuilder.h"
 
 namespace Lumeko::App {
 
@@ -34,5 +35,10 @@ class BundlesSubAppDataCache {
   // Members by name; wrong kinds are left at their defaults.
   static BundlesSubAppDataCache FromJson(const LKJsonObject& json);
 };
+
+// Scripts reach the record (a staged module's merged record) through general access; null texts read
+// as nil.
+LUMEKO_REFLECTABLE(KeyHash);
+LUMEKO_REFLECTABLE(BundlesSubAppDataCache);
 
 }  // namespace Lumeko::App

@@ -19,6 +19,7 @@
 #include "GameEngine/Modules/Internal/Localization/Runtime/LocalizationBindings.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocolBindings.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DataHelper/DataHelperBindings.h"
+#include "GameEngine/Modules/Internal/SubAppSys/Runtime/Download/SubAppDownloadBindings.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppSysBindings.h"
 #include "Platform/Addressables/AddressablesBindings.h"
 #include "Platform/Animation/AnimationBindings.h"
@@ -58,6 +59,7 @@ constexpr void (*kScriptModules[])() = {
     &Modules::Interstitial::RegisterInterstitialBindings,          // Modules/Internal/InterstitialAd
     &App::RegisterAppBindings,                                      // Framework/Scripts/App
     &Modules::Audio::RegisterAudioBindings,                        // Modules/Internal/Audio
+    &Modules::SubAppSys::RegisterSubAppDownloadBindings,           // Modules/Internal/SubAppSys/Download
     &Modules::Animators::RegisterAnimatorsBindings,                // Modules/Internal/Animators
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Reflection/TypeBuilder.h"
+
 namespace Lumeko {
 class LKJsonObject;
 }
@@ -65,5 +67,12 @@ class BundleSubAppDataModel {
   // The stored form read back; std::invalid_argument for a tree of another shape.
   static BundleSubAppDataModel FromJson(const LKJsonObject& json);
 };
+
+// Scripts reach the records (the download queue's snapshots) through general access; null texts read
+// as nil.
+LUMEKO_REFLECTABLE(ResourceModel);
+LUMEKO_REFLECTABLE(KeyResourceModel);
+LUMEKO_REFLECTABLE(SubPackageFunInfo);
+LUMEKO_REFLECTABLE(SubAppModel);
 
 }  // namespace Lumeko::App

@@ -285,3 +285,65 @@ BundleSubAppDataModel BundleSubAppDataModel::FromJson(const LKJsonObject& json) 
 }
 
 }  // namespace Lumeko::App
+
+namespace Lumeko::App {
+
+namespace {
+using Engine::Reflection::Value;
+Value TextValue(const OptText& t) { return t ? Value::From(*t) : Value(); }
+OptText ValueText(const Value& v) {
+  if (v.IsNull()) return std::nullopt;
+  return Engine::Reflection::ValueTraits<std::string>::FromValue(v);
+}
+}  // namespace
+
+#define LUMEKO_TEXT_PROPERTY(R, name) \
+  r.Property(#name, [](const R& m) { return TextValue(m.name); }, [](R& m, const Value& v) { m.name = ValueText(v); })
+
+LUMEKO_REFLECT(ResourceModel) {
+  r.Name("Lumeko.App.BundleSubAppDataModel.ResourceModel");
+  r.Constructor<>();
+  LUMEKO_TEXT_PROPERTY(ResourceModel, FileHash);
+  r.Field("FileSize", &ResourceModel::FileSize);
+  r.Field("DownloadUrls", &ResourceModel::DownloadUrls);
+}
+
+LUMEKO_REFLECT(KeyResourceModel) {
+  r.Name("Lumeko.App.BundleSubAppDataModel.KeyResourceModel").Base<ResourceModel>();
+  r.Constructor<>();
+  LUMEKO_TEXT_PROPERTY(KeyResourceModel, Key);
+}
+
+LUMEKO_REFLECT(SubPackageFunInfo) {
+  r.Name("Lumeko.App.SubPackageFunInfo");
+  r.Constructor<>();
+  r.Field("configID", &SubPackageFunInfo::configID);
+  LUMEKO_TEXT_PROPERTY(SubPackageFunInfo, funData);
+}
+
+LUMEKO_REFLECT(SubAppModel) {
+  using M = SubAppModel;
+  r.Name("Lumeko.App.BundleSubAppDataModel.SubAppModel");
+  r.Constructor<>();
+  LUMEKO_TEXT_PROPERTY(M, Id);
+  LUMEKO_TEXT_PROPERTY(M, DimensionID);
+  LUMEKO_TEXT_PROPERTY(M, Scene);
+  LUMEKO_TEXT_PROPERTY(M, Name);
+  LUMEKO_TEXT_PROPERTY(M, CoverImageUrl);
+  LUMEKO_TEXT_PROPERTY(M, VersionCode);
+  LUMEKO_TEXT_PROPERTY(M, LowestMainVersion);
+  r.Field("DefaultResource", &M::DefaultResource);
+  r.Field("CodeResource", &M::CodeResource);
+  r.Property("SubPackageFunInfo", [](const M& m) { return m.funInfo ? Value::From(*m.funInfo) : Value(); },
+             [](M& m, const Value& v) {
+               if (v.IsNull()) m.funInfo.reset();
+               else m.funInfo = Engine::Reflection::ValueTraits<SubPackageFunInfo>::FromValue(v);
+             });
+  r.Field("LangResources", &M::LangResources);
+  r.Field("SegmentResources", &M::SegmentResources);
+  r.Method("GetDownloadFiles", &M::GetDownloadFiles).Names("lang", "includeAllSegments");
+}
+
+#undef LUMEKO_TEXT_PROPERTY
+
+}  // namespace Lumeko::App
