@@ -21,6 +21,14 @@
 #include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/Animators/AnimatorAssets.h"
 #include "GameEngine/Modules/Internal/Audio/AudioAssets.h"
+#include "AssetArchive/QuillmereLoader.h"
+#include "GameEngine/Framework/Scripts/Tools/ToolsComponents.h"
+#include "GameEngine/Framework/Scripts/XLua/Support/BackKey.h"
+#include "GameEngine/Modules/Internal/ScreenAdapter/ScreenAdapterComponents.h"
+#include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsComponents.h"
+#include "GameEngine/Modules/Internal/Touch/TouchComponents.h"
+#include "Platform/Assets/BuiltinResources.h"
+#include "Platform/Input/Input.h"
 #include "Player/DemoDoneWatcher.h"
 #include "Player/Host/HostSession.h"
 #include "Platform/Audio/AudioOutput.h"
@@ -124,18 +132,42 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Prefs::SecuritySettings::LoadFrom(data.string());
   Lumeko::App::BundleServerInfo::LoadSettings(data.string());
   Engine::PlayerPrefs::SetFolder(data.string());
-  if (options.window) out << "lumeko: no window backend is built yet; running headless\n";
-
   Engine::PlayerLoop loop;
   Engine::Screen::SetResolution(options.width, options.height);
+  if (options.safeArea) {
+    const auto& a = *options.safeArea;
+    Engine::Screen::SetSafeArea(Engine::Rect(static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]),
+                                             static_cast<float>(a[3])));
+  }
   // Every frame is drawn (headless) before the end-of-frame waits: captures read the finished frame.
   if (!Engine::Render::Renderer::Start()) out << "lumeko: no renderer (SDL2 could not be opened); frames are not drawn\n";
+  if (options.window) {
+    std::string error;
+    if (Engine::Render::Renderer::OpenWindow("lumeko", error))
+      out << "lumeko: window open (" << Engine::Render::Renderer::ScreenRendererName() << " renderer)\n";
+    else
+      err << "lumeko: --window: " << error << "; running headless\n";
+  }
+  // Escape is the back key.
+  Lumeko::Framework::XLuas::BackKey::SetProbe([] { return Engine::Input::GetKeyDown(Engine::KeyCode::Escape); });
+  Engine::Input::InstallStep();
+  // The application's built-in resources (the tips' templates) come from the package archive.
+  Engine::Assets::BuiltinResources::SetFileReader([](const std::string& path) -> std::optional<std::string> {
+    if (!Lumeko::Union::QMR::QuillmereLoader::IsInitialized() || !Lumeko::Union::QMR::QuillmereLoader::FileExists(path))
+      return std::nullopt;
+    auto bytes = Lumeko::Union::QMR::QuillmereLoader::ReadAllBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  });
   // Sound goes through our mixer to SDL2's output, opened by the first sound: the default device with a
   // window, else SDL's silent "dummy" driver (which keeps real time) unless SDL_AUDIODRIVER names one.
   Engine::Audio::AudioOutput::UseDevice(options.window || std::getenv("SDL_AUDIODRIVER") ? "" : "dummy");
   // The kits' asset formats (mixers, clips, controllers, sync data) and their scene components.
   Lumeko::Modules::Audio::RegisterAudioAssets();
   Lumeko::Modules::Animators::RegisterAnimatorAssets();
+  Lumeko::Modules::Touch::RegisterTouchComponents();
+  Lumeko::Modules::ScreenAdapter::RegisterScreenAdapterComponents();
+  Lumeko::Modules::TopTips::RegisterTopTipsComponents();
+  Lumeko::Framework::Tools::RegisterToolsComponents();
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Lumeko::Framework::XLuas::RegisterScriptSurface();
   // The physics components: scene documents make them, scripts reach them by their bare names.

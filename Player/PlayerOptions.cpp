@@ -20,7 +20,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   app.add_option("--data", o.data, "persistent data folder")->capture_default_str();
   app.add_option("--package", o.package, "the package archive (a ZIP with everything under \"assets/\")");
   app.add_option("--cache", o.cache, "temporary cache folder (default: DATA-cache beside the data folder)");
-  app.add_flag("--window", o.window, "open a window (no window backend is built yet: runs headless)");
+  app.add_flag("--window", o.window, "show every frame in a window (without a display: an error, then headless)");
+  std::string safeArea;
+  app.add_option("--safe-area", safeArea, "the screen's safe area, X,Y,W,H in pixels from the lower-left");
   app.add_flag("--unpaced", o.unpaced, "do not pace frames to the target frame rate");
   std::string size;
   app.add_option("--size", size, "the screen drawn, WIDTHxHEIGHT pixels (default 1280x720)")
@@ -72,6 +74,26 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     o.width = w;
     o.height = h;
+  }
+  if (!safeArea.empty()) {
+    std::vector<int> v;
+    const char* p = safeArea.data();
+    const char* end = p + safeArea.size();
+    bool ok = true;
+    while (ok && p < end && v.size() < 4) {
+      int n = 0;
+      auto [next, ec] = std::from_chars(p, end, n);
+      ok = ec == std::errc() && n >= 0 && n <= 16384;
+      v.push_back(n);
+      p = next;
+      if (ok && p < end) ok = *p++ == ',' && p < end;
+    }
+    if (!ok || v.size() != 4 || p != end || v[0] + v[2] > o.width || v[1] + v[3] > o.height) {
+      result.exitCode = 2;
+      result.output = "lumeko: --safe-area takes X,Y,W,H in pixels inside the screen (got '" + safeArea + "')\n";
+      return result;
+    }
+    o.safeArea = v;
   }
   if (o.cache.empty()) {
     std::string base = o.data;

@@ -15,6 +15,8 @@ struct PlayerOptions {
   bool window = false;
   bool unpaced = false;
   int width = 1280, height = 720;  // the screen the renderer draws (--size WxH)
+  // The screen's safe area, pixels from the lower-left (--safe-area X,Y,W,H); empty: the whole screen.
+  std::optional<std::vector<int>> safeArea;
   std::string hostProfile;         // the desktop host's profile file; empty: the built-in profile
   std::string packageServer;       // the host's base URL for the sub-package server (the profile's baseUrl)
 };

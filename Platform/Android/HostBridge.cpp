@@ -35,6 +35,10 @@ void HostClass::CallStatic(const std::string& method, const std::vector<HostValu
   host_->CallStatic(name_, method, args, ResultKind::Void);
 }
 
+HostValue HostClass::GetStatic(const std::string& field, ResultKind result) const {
+  return host_->GetStaticField(name_, field, result);
+}
+
 HostValue HostClass::CallStaticValue(const std::string& method, const std::vector<HostValue>& args,
                                      ResultKind result) const {
   return host_->CallStatic(name_, method, args, result);
@@ -48,6 +52,8 @@ std::optional<std::string> HostClass::AsText(const HostValue& v) {
     std::optional<std::string> operator()(float f) const { return std::to_string(f); }
     std::optional<std::string> operator()(double d) const { return std::to_string(d); }
     std::optional<std::string> operator()(const std::string& s) const { return s; }
+    std::optional<std::string> operator()(const HostObject& o) const { return o.handle; }
+    std::optional<std::string> operator()(const std::vector<std::string>&) const { return std::nullopt; }
   };
   return std::visit(V{}, v);
 }

@@ -24,6 +24,9 @@ class HostClass {
   HostValue CallStaticValue(const std::string& method, const std::vector<HostValue>& args,
                             ResultKind result) const;
 
+  // A static field's value (null when the host lacks it).
+  HostValue GetStatic(const std::string& field, ResultKind result) const;
+
   // bool, int, float, double: the value (a host answer of another kind converts where it can).
   // std::string: the text, or nullopt for the host's null.
   template <typename T>

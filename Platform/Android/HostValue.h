@@ -4,13 +4,21 @@
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace Engine::Android {
 
-// Null stands for a host text result that is null, and for a call that returns nothing.
-using HostValue = std::variant<std::monostate, bool, int, float, double, std::string>;
+// A host object passed back into host calls (an activity, a context): the host's own handle for it.
+struct HostObject {
+  std::string handle;
+  bool operator==(const HostObject&) const = default;
+};
 
-enum class ResultKind { Void, Bool, Int, Float, Double, String };
+// Null stands for a host text result that is null, for a call that returns nothing, and for a null
+// object argument.
+using HostValue = std::variant<std::monostate, bool, int, float, double, std::string, HostObject, std::vector<std::string>>;
+
+enum class ResultKind { Void, Bool, Int, Float, Double, String, Object };
 
 // A failure raised by the host inside a call (the host's own exception).
 class HostCallException : public std::runtime_error {

@@ -25,6 +25,12 @@ class IHostBridge {
   virtual HostValue CallStatic(const std::string& className, const std::string& method,
                                const std::vector<HostValue>& args, ResultKind result) = 0;
 
+  // Reads a static field of a host class (an object field gives a HostObject); null when the host has
+  // no such field.
+  virtual HostValue GetStaticField(const std::string& /*className*/, const std::string& /*field*/, ResultKind /*result*/) {
+    return std::monostate{};
+  }
+
   // The meta-data entries of the app's own manifest; nullopt when they cannot be read.
   virtual std::optional<std::map<std::string, HostValue>> ManifestMetaData() = 0;
 };

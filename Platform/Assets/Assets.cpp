@@ -12,10 +12,12 @@
 #include "Platform/Assets/AssetFormatError.h"
 #include "Platform/Assets/AssetReader.h"
 #include "Platform/Assets/AudioClip.h"
+#include "Platform/Assets/BuiltinResources.h"
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Handle.h"
+#include "Platform/Core/SerializationCallbackReceiver.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/SharedLibrary/SharedLibrary.h"
 
@@ -423,8 +425,13 @@ GameObject& BuildNode(const SceneNode& node, GameObject* parent, SceneManagement
       Debug::LogWarning("Document: unknown component type '" + c.type + "' on '" + node.name + "' skipped");
       continue;
     }
+    std::size_t before = go.GetAllComponents().size();
     try {
       it->second(go, c);
+      // The factory has set the values: components that read older stored forms move them now.
+      auto made = go.GetAllComponents();
+      for (std::size_t i = before; i < made.size(); ++i)
+        if (auto* r = dynamic_cast<ISerializationCallbackReceiver*>(made[i])) r->OnAfterDeserialize();
     } catch (const std::exception& e) {
       Debug::LogException(e);
     }
@@ -489,6 +496,41 @@ GameObject& GameObjectTemplate::Instantiate(Vector3 position, Quaternion rotatio
     go.transform()->SetRotation(rotation);
   }
   return go;
+}
+
+}  // namespace Engine::Assets
+
+namespace Engine::Assets {
+
+namespace {
+BuiltinResources::FileReader& BuiltinReader() {
+  static BuiltinResources::FileReader reader;
+  return reader;
+}
+}  // namespace
+
+void BuiltinResources::SetFileReader(FileReader reader) { BuiltinReader() = std::move(reader); }
+
+std::shared_ptr<GameObjectTemplate> BuiltinResources::LoadPrefab(const std::string& path) {
+  std::string file = std::string(kFolder) + "/" + path + ".prefab";
+  // Built-in resource paths are the system's own constants, but a script may pass one: keep it inside.
+  if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
+    Debug::LogWarning("built-in resource \"" + path + "\": not a resource path");
+    return nullptr;
+  }
+  std::optional<std::string> bytes = BuiltinReader() ? BuiltinReader()(file) : std::nullopt;
+  if (!bytes) {
+    Debug::LogWarning("built-in resource \"" + path + "\" not found (" + file + ")");
+    return nullptr;
+  }
+  try {
+    SceneDocument doc = SceneDocument::Parse(path, *bytes);
+    if (doc.roots.size() != 1) throw AssetFormatError("Prefab " + path + ": needs exactly one root object");
+    return std::make_shared<GameObjectTemplate>(path, std::move(doc.roots.front()));
+  } catch (const std::exception& e) {
+    Debug::LogWarning("built-in resource \"" + path + "\" does not read: " + e.what());
+    return nullptr;
+  }
 }
 
 }  // namespace Engine::Assets

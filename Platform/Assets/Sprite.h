@@ -1,5 +1,9 @@
 // The one sprite type: a texture with the rectangle it shows (the whole texture when loaded from a PNG
-// file; none for a sprite made by a script), and the mesh data the skinning tools copy between sprites.
+// file; none for a sprite made by a script), its pivot, pixels per world unit and nine-slice border,
+// and the mesh data the skinning tools copy between sprites.
+//
+// The rectangle counts texture pixels from the lower-left; the pivot is in pixels from the rectangle's
+// lower-left corner (the centre unless given); the border is left, bottom, right, top in pixels.
 #pragma once
 
 #include <memory>
@@ -8,6 +12,7 @@
 
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/Rect.h"
+#include "Platform/Core/Vector2.h"
 #include "Platform/Core/Vector3.h"
 #include "Platform/Core/Vector4.h"
 
@@ -39,8 +44,20 @@ class Sprite : public Asset {
   explicit Sprite(std::string name = "Sprite", int vertexCount = 4)
       : Asset(kKind, std::move(name)), vertexCount_(vertexCount) {}
 
+  // A sprite showing `rect` of `texture`, its pivot given as a fraction of the rectangle.
+  Sprite(std::string name, std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
+         float pixelsPerUnit = 100, Vector4 border = {})
+      : Asset(kKind, std::move(name)), texture_(std::move(texture)), rect_(rect),
+        pivot_{pivot.x * rect.width, pivot.y * rect.height}, pixelsPerUnit_(pixelsPerUnit > 0 ? pixelsPerUnit : 100),
+        border_(border) {}
+
   const std::shared_ptr<Texture2D>& texture() const { return texture_; }
   const Rect& rect() const { return rect_; }
+  Vector2 pivot() const { return pivot_.x < 0 ? Vector2{rect_.width / 2, rect_.height / 2} : pivot_; }
+  float pixelsPerUnit() const { return pixelsPerUnit_; }
+  const Vector4& border() const { return border_; }
+  // The world-space box of the sprite drawn at the origin with no scale.
+  Vector2 worldSize() const { return {rect_.width / pixelsPerUnit_, rect_.height / pixelsPerUnit_}; }
 
   int GetVertexCount() const { return vertexCount_; }
   void SetVertexCount(int n) { vertexCount_ = n; }
@@ -63,6 +80,9 @@ class Sprite : public Asset {
  private:
   std::shared_ptr<Texture2D> texture_;
   Rect rect_{};
+  Vector2 pivot_{-1, -1};  // negative: the centre
+  float pixelsPerUnit_ = 100;
+  Vector4 border_{};
   int vertexCount_ = 4;
   std::vector<Vector3> positions_;
   std::vector<Vector4> tangents_;

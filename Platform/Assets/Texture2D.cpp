@@ -18,7 +18,7 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::c
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool /*mipChain*/)
-    : Asset(kKind, "Texture2D"), width_(width), height_(height), format_(format) {
+    : Texture(kKind, "Texture2D", width, height, {}), format_(format) {
   if (width < 1 || height < 1 || width > 16384 || height > 16384)
     throw std::invalid_argument("Texture2D: unsupported size " + std::to_string(width) + "x" + std::to_string(height));
   rgba_.assign(static_cast<std::size_t>(width) * height * 4, 0);
@@ -28,27 +28,37 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool /*mipChai
 
 Color Texture2D::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
-  y = std::clamp(y, 0, height_ - 1);
+  y = height_ - 1 - std::clamp(y, 0, height_ - 1);
   const std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
 void Texture2D::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  std::uint8_t* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+  std::uint8_t* p = &rgba_[(static_cast<std::size_t>(height_ - 1 - y) * width_ + x) * 4];
   p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b);
   p[3] = format_ == TextureFormat::RGB24 ? 255 : Byte(c.a);
 }
 
-void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
+std::vector<Color> Texture2D::GetPixels() const {
+  std::vector<Color> out;
+  out.reserve(static_cast<std::size_t>(width_) * height_);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) out.push_back(GetPixel(x, y));
+  return out;
+}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
   int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
   int w = std::min(static_cast<int>(source.width), width_ - destX);
   int h = std::min(static_cast<int>(source.height), height_ - destY);
   if (w <= 0 || h <= 0 || destX < 0 || destY < 0 || !Reader()) return;
   std::vector<std::uint8_t> pixels;
   if (!Reader()(sx, sy, w, h, pixels) || pixels.size() < static_cast<std::size_t>(w) * h * 4) return;
+  // The source's rows come top to bottom; its top row lands on row destY + h - 1 from the lower-left.
+  int top = height_ - (destY + h);
   for (int row = 0; row < h; ++row) {
-    std::uint8_t* dst = &rgba_[(static_cast<std::size_t>(destY + row) * width_ + destX) * 4];
+    std::uint8_t* dst = &rgba_[(static_cast<std::size_t>(top + row) * width_ + destX) * 4];
     const std::uint8_t* src = &pixels[static_cast<std::size_t>(row) * w * 4];
     std::copy(src, src + static_cast<std::size_t>(w) * 4, dst);
     if (format_ == TextureFormat::RGB24)

@@ -69,6 +69,8 @@ int Screen::sleepTimeout() { return SleepTimeoutValue(); }
 void Screen::SetSleepTimeout(int value) { SleepTimeoutValue() = value; }
 namespace {
 int screenSize[2] = {1920, 1080};
+bool safeAreaSet = false;
+Rect safeAreaRect;
 }  // namespace
 int Screen::width() { return screenSize[0]; }
 int Screen::height() { return screenSize[1]; }
@@ -76,8 +78,16 @@ void Screen::SetResolution(int width, int height) {
   screenSize[0] = width;
   screenSize[1] = height;
 }
+Rect Screen::safeArea() {
+  return safeAreaSet ? safeAreaRect : Rect(0, 0, static_cast<float>(screenSize[0]), static_cast<float>(screenSize[1]));
+}
+void Screen::SetSafeArea(const Rect& area) {
+  safeAreaRect = area;
+  safeAreaSet = true;
+}
 void Screen::Reset() {
   SleepTimeoutValue() = SleepTimeout::SystemSetting;
+  safeAreaSet = false;
   SetResolution(1920, 1080);
 }
 

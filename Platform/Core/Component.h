@@ -16,6 +16,7 @@ namespace Engine {
 
 class GameObject;
 class Transform;
+class CopyMap;
 
 class Component : public Object {
  public:
@@ -43,6 +44,9 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  // Object::Instantiate: adds a copy of this component to `target` (not yet awake) and returns true;
+  // `map` finds the copies of objects and components of the copied tree. The base copies nothing.
+  virtual bool CopyTo(GameObject& /*target*/, const CopyMap& /*map*/) const { return false; }
   virtual void Awake() {}
   virtual void OnDestroy() {}
 

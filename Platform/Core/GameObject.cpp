@@ -1,7 +1,14 @@
 // GameObject: creation, activation, component attachment and hierarchy searches.
 #include "Platform/Core/GameObject.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "Platform/Core/CopyMap.h"
 #include "Platform/Core/World.h"
+#include "Platform/Log/Debug.h"
 
 namespace Engine {
 
@@ -111,6 +118,65 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     if (found) return found;
   }
   return nullptr;
+}
+
+namespace {
+
+std::string TypeName(const Component& c) {
+  int status = 0;
+  const char* mangled = typeid(c).name();
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+// The objects first, so components copied afterwards find every copy in the map.
+GameObject& CopyTree(const GameObject& original, Transform* parent, SceneManagement::Scene scene, CopyMap& map,
+                     std::vector<std::pair<const GameObject*, GameObject*>>& pairs) {
+  GameObject& copy = GameObject::CreateWithTransform(original.name(), original.transform()->CopyLocal(), scene);
+  if (parent) copy.transform()->SetParent(parent, false);
+  copy.SetLayer(original.layer());
+  copy.SetTag(original.tag());
+  map.Add(original, copy);
+  pairs.emplace_back(&original, &copy);
+  Transform* t = original.transform();
+  for (std::size_t i = 0; i < t->childCount(); ++i) {
+    GameObject& child = CopyTree(*t->GetChild(i)->gameObject(), copy.transform(), scene, map, pairs);
+    if (!t->GetChild(i)->gameObject()->activeSelf()) child.SetActive(false);
+  }
+  return copy;
+}
+
+}  // namespace
+
+GameObject& Object::Instantiate(const GameObject& original, Transform* parent) {
+  CopyMap map;
+  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  // The root stays inactive until the whole tree is copied, so no copy wakes half made.
+  GameObject& root = GameObject::CreateWithTransform(original.name() + "(Clone)", original.transform()->CopyLocal(),
+                                                     parent ? parent->gameObject()->scene() : original.scene());
+  root.SetActive(false);
+  if (parent) root.transform()->SetParent(parent, false);
+  root.SetLayer(original.layer());
+  root.SetTag(original.tag());
+  map.Add(original, root);
+  pairs.emplace_back(&original, &root);
+  Transform* t = original.transform();
+  for (std::size_t i = 0; i < t->childCount(); ++i) {
+    GameObject& child = CopyTree(*t->GetChild(i)->gameObject(), root.transform(), root.scene(), map, pairs);
+    if (!t->GetChild(i)->gameObject()->activeSelf()) child.SetActive(false);
+  }
+  for (auto& [from, to] : pairs) {
+    for (Component* c : from->GetAllComponents()) {
+      if (c == from->transform()) continue;
+      bool copied = false;
+      World::Invoke([&] { copied = World::CopyComponent(*c, *to, map); });
+      if (!copied)
+        Debug::LogWarning("Instantiate: a " + TypeName(*c) + " on '" + from->name() +
+                          "' has no copy; left out");
+    }
+  }
+  if (original.activeSelf()) root.SetActive(true);
+  return root;
 }
 
 }  // namespace Engine

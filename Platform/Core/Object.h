@@ -17,6 +17,8 @@
 namespace Engine {
 
 using InstanceId = std::uint64_t;
+class GameObject;
+class Transform;
 
 class Object {
  public:
@@ -41,6 +43,12 @@ class Object {
   // Moves a root object (or a component's root object) to the persistent scene; non-root objects are
   // refused with a warning.
   static void DontDestroyOnLoad(Object* obj);
+
+  // A copy of a live object and its children, under `parent` (a root of the original's scene when null)
+  // with the original's local placement: name + "(Clone)" on the copy's root, active flags, layers,
+  // tags, and every component whose type copies itself (Component::CopyTo); a component without a copy
+  // is left out with a warning. The copies wake (Awake, OnEnable) once the whole tree is made.
+  static GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
 
   // Components of type T on objects active in the hierarchy (all objects with includeInactive) of the
   // loaded scenes and the persistent scene, in scene order then hierarchy order (depth first).

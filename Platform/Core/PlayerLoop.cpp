@@ -16,7 +16,7 @@ namespace Engine {
 
 namespace {
 std::function<void()>& StepSlot(PlayerLoop::Step step) {
-  static std::function<void()> slots[2];
+  static std::function<void()> slots[4];
   return slots[static_cast<int>(step)];
 }
 void RunStep(PlayerLoop::Step step) {
@@ -61,6 +61,7 @@ void PlayerLoop::RunFrame(double delta) {
   t.time += t.delta;
   loop.SetTime(t.time, t.realtime, t.frameCount);
   w.inFrame = true;
+  RunStep(Step::Input);
   RunStep(Step::FrameStart);
 
   // 2. fixed steps
@@ -74,6 +75,7 @@ void PlayerLoop::RunFrame(double delta) {
     World::StepRoutines(World::RoutinePhase::Fixed);
     t.inFixedStep = false;
   }
+  RunStep(Step::EventSystem);
 
   // 3. Start, Update
   World::RunStarts();

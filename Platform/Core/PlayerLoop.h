@@ -1,16 +1,17 @@
 // The frame loop: runs frames on the manual clock (tests) or the real clock (the player).
 //
 // One frame, in this order (MainLoop is Engine::Async::MainLoop):
-//  1. Advance time (see Time.h); MainLoop::SetTime(time, realtimeSinceStartup, frameCount); Step::FrameStart.
+//  1. Advance time (see Time.h); MainLoop::SetTime(time, realtimeSinceStartup, frameCount); Step::Input
+//     (device events, touch phases), Step::FrameStart.
 //  2. Pending Start calls; then each fixed step due (fixed time advances by fixedDeltaTime while it
 //     stays <= time): FixedUpdate of components, MainLoop::Signal(FixedStep), routines waiting for
-//     WaitForFixedUpdate.
+//     WaitForFixedUpdate; then Step::EventSystem (the UI event system's input modules).
 //  3. Pending Start calls (components enabled since), then Update.
 //  4. MainLoop::Drain(): work posted from other threads, once per frame.
 //  5. MainLoop::Signal(Update), then routines waiting for the next frame, seconds or a condition;
 //     Step::Animation.
 //  6. LateUpdate.
-//  7. The frame renderer (when one is installed) draws the frame; MainLoop::Signal(EndOfFrame), routines
+//  7. The frame renderer (when one is installed) draws the frame (cameras by depth, then overlay canvases); MainLoop::Signal(EndOfFrame), routines
 //     waiting for the end of the frame, pending Destroy, then queued scene loads and unloads; destroyed
 //     objects' memory is freed last.
 // Walks are safe against components and objects added, enabled, disabled or destroyed during them.
@@ -43,7 +44,7 @@ class PlayerLoop {
   static void SetFrameRenderer(std::function<void()> render);
   // Per-frame work of the subsystems above Core (the audio mixer, animators), one callback per step, set
   // once by the subsystem and kept across ResetEngine. A callback that throws is logged.
-  enum class Step { FrameStart, Animation };
+  enum class Step { FrameStart, Animation, Input, EventSystem };
   static void SetStep(Step step, std::function<void()> work);
 
  private:

@@ -1,5 +1,7 @@
-// Screen settings the runtime stores (no display backend yet).
+// Screen settings: the size the renderer draws (the window's, with one) and the safe area.
 #pragma once
+
+#include "Platform/Core/Rect.h"
 
 namespace Engine {
 
@@ -16,6 +18,10 @@ class Screen {
   static int width();
   static int height();
   static void SetResolution(int width, int height);
+  // The part of the screen not covered by notches and rounded corners, in pixels from the lower-left;
+  // the whole screen unless set (the player's --safe-area). A new resolution keeps a set area.
+  static Rect safeArea();
+  static void SetSafeArea(const Rect& area);
   static void Reset();
 };
 

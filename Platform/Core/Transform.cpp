@@ -152,4 +152,12 @@ Transform* Transform::FindRecursive(std::string_view name) const {
   return nullptr;
 }
 
+std::unique_ptr<Transform> Transform::CopyLocal() const {
+  auto copy = std::make_unique<Transform>();
+  copy->localPosition_ = localPosition_;
+  copy->localRotation_ = localRotation_;
+  copy->localScale_ = localScale_;
+  return copy;
+}
+
 }  // namespace Engine

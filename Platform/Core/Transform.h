@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,10 @@ class Transform : public Component {
   Transform* Find(std::string_view path) const;
   // First descendant with this name, depth first (not this transform itself); inactive ones included.
   Transform* FindRecursive(std::string_view name) const;
+
+  // A new transform of the same kind with the same local values, without parent or children (the
+  // transform of a copy made by Object::Instantiate).
+  virtual std::unique_ptr<Transform> CopyLocal() const;
 
  private:
   friend class World;

@@ -141,6 +141,7 @@ class World {
   static void CallFocus(ScriptBehaviour& b, bool v) { b.OnApplicationFocus(v); }
   static void CallPause(ScriptBehaviour& b, bool v) { b.OnApplicationPause(v); }
   static void CallQuit(ScriptBehaviour& b) { b.OnApplicationQuit(); }
+  static bool CopyComponent(const Component& c, GameObject& to, const CopyMap& map) { return c.CopyTo(to, map); }
 
   // Scenes.
   static SceneData* Find(SceneManagement::Scene s);

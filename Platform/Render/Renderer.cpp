@@ -1,6 +1,7 @@
+// The frame renderer: targets, texture uploads, cameras and canvases through SDL_RenderGeometry, the
+// window and its events.
 #include "Platform/Render/Renderer.h"
 
-#include <SDL2/SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -10,58 +11,59 @@
 #include <stdexcept>
 
 #include "Platform/Assets/Texture2D.h"
+#include "Platform/Core/Application.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/Screen.h"
 #include "Platform/Core/Transform.h"
 #include "Platform/Files/FileReplacer.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/RenderTexture.h"
+#include "Platform/Graphics/Renderer.h"
+#include "Platform/Graphics/SortingLayer.h"
+#include "Platform/Input/Input.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Render/Camera.h"
-#include "Platform/SharedLibrary/SharedLibrary.h"
+#include "Platform/Render/DrawTargets.h"
+#include "Platform/Render/ImageConversion.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-
 namespace Engine::Render {
 
-namespace {
-
-#define SDL_FUNCTIONS(X)                                                                                       \
-  X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetError) X(SDL_CreateRGBSurfaceWithFormat) \
-  X(SDL_FreeSurface) X(SDL_CreateSoftwareRenderer) X(SDL_DestroyRenderer) X(SDL_SetRenderDrawColor)          \
-  X(SDL_SetRenderDrawBlendMode) X(SDL_RenderClear) X(SDL_RenderFillRect) X(SDL_CreateTexture)               \
-  X(SDL_UpdateTexture) X(SDL_DestroyTexture) X(SDL_SetTextureBlendMode) X(SDL_SetTextureColorMod)           \
-  X(SDL_SetTextureAlphaMod) X(SDL_RenderCopy) X(SDL_RenderReadPixels)
-struct SdlApi {
-  SDL_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
-};
+namespace detail {
 
 const SdlApi* Sdl() {
-  static LazyLibrary<SdlApi> sdl("libSDL2-2.0.so.0", [](SharedLibrary& l, SdlApi& a) { SDL_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
+  static LazyLibrary<SdlApi> sdl("libSDL2-2.0.so.0", [](SharedLibrary& l, SdlApi& a) { LUMEKO_SDL_RENDER_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
   return sdl.Get();
 }
 
-// A texture uploaded once per version of its source.
+// A texture uploaded once per version of its source, per target renderer.
 struct Uploaded {
-  std::weak_ptr<Assets::Texture2D> source;
   std::uint64_t version = 0;
   SDL_Texture* texture = nullptr;
   bool opaque = false;
 };
 
+struct Target {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // owned, or null for a window's renderer
+  int width = 0, height = 0;
+  InstanceId texture = 0;            // the render texture drawn into, 0 for the screen
+  RenderTexture* pixels = nullptr;   // its object while it lives
+  std::map<InstanceId, Uploaded> uploads;
+};
+
+namespace {
+
 struct State {
   bool running = false;
   bool videoStarted = false;
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  int width = 0, height = 0;
+  SDL_Window* window = nullptr;
+  std::unique_ptr<Target> screen;
+  std::map<InstanceId, std::unique_ptr<Target>> textures;  // render textures' targets by instance id
   bool drawn = false;
   std::uint64_t frames = 0;
-  std::map<const Assets::Texture2D*, Uploaded> textures;
 };
 
 State& S() {
@@ -69,64 +71,51 @@ State& S() {
   return s;
 }
 
-void DropTextures(const SdlApi& sdl) {
-  for (auto& [key, u] : S().textures) sdl.SDL_DestroyTexture(u.texture);
-  S().textures.clear();
+void FreeUploads(const SdlApi& sdl, Target& t) {
+  for (auto& [id, u] : t.uploads) sdl.SDL_DestroyTexture(u.texture);
+  t.uploads.clear();
 }
 
-void FreeTarget(const SdlApi& sdl) {
+void FreeTarget(const SdlApi& sdl, std::unique_ptr<Target>& t) {
+  if (!t) return;
+  FreeUploads(sdl, *t);
+  if (t->renderer) sdl.SDL_DestroyRenderer(t->renderer);
+  if (t->surface) sdl.SDL_FreeSurface(t->surface);
+  t.reset();
+}
+
+bool StartVideo(const SdlApi& sdl, bool display) {
   auto& s = S();
-  DropTextures(sdl);
-  if (s.renderer) sdl.SDL_DestroyRenderer(s.renderer);
-  if (s.surface) sdl.SDL_FreeSurface(s.surface);
-  s.renderer = nullptr;
-  s.surface = nullptr;
-  s.drawn = false;
+  if (s.videoStarted) return true;
+  // No display: the dummy video driver, unless the environment names one.
+  if (!display) sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  s.videoStarted = sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return s.videoStarted;
 }
 
-// The surface and its renderer at the screen's current size.
-bool EnsureTarget(const SdlApi& sdl) {
-  auto& s = S();
-  int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
-  if (s.renderer && s.width == w && s.height == h) return true;
-  FreeTarget(sdl);
-  if (!s.videoStarted) {
-    // No display: the dummy video driver, unless the environment names one.
-    sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    s.videoStarted = sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
-  s.surface = sdl.SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-  if (s.surface) s.renderer = sdl.SDL_CreateSoftwareRenderer(s.surface);
-  if (!s.renderer) {
-    Debug::LogError(std::string("renderer: no software renderer: ") + sdl.SDL_GetError());
-    FreeTarget(sdl);
-    return false;
-  }
-  s.width = w;
-  s.height = h;
-  return true;
-}
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
-SDL_Texture* TextureOf(const SdlApi& sdl, const std::shared_ptr<Assets::Texture2D>& t, bool* opaque) {
-  auto& cache = S().textures;
-  Uploaded& u = cache[t.get()];
-  if (u.texture && (u.source.expired() || u.source.lock() != t)) {
-    sdl.SDL_DestroyTexture(u.texture);
-    u = {};
+SDL_Texture* Upload(const SdlApi& sdl, Target& target, const std::shared_ptr<Texture>& t, bool* opaque) {
+  // A render texture drawn into this frame is read as its pixels stand.
+  if (auto* rt = dynamic_cast<RenderTexture*>(t.get())) {
+    auto it = S().textures.find(rt->GetInstanceID());
+    if (it != S().textures.end() && it->second.get() != &target) Finish(*it->second);
   }
+  Uploaded& u = target.uploads[t->GetInstanceID()];
   if (!u.texture) {
-    u.texture = sdl.SDL_CreateTexture(S().renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
+    u.texture = sdl.SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
     if (!u.texture) return nullptr;
-    u.source = t;
+    if (sdl.SDL_SetTextureScaleMode) sdl.SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeNearest);
     u.version = 0;
   }
   if (u.version != t->version()) {
-    sdl.SDL_UpdateTexture(u.texture, nullptr, t->rgba().data(), t->width() * 4);
+    const auto& px = t->rgba();
+    sdl.SDL_UpdateTexture(u.texture, nullptr, px.data(), t->width() * 4);
     u.version = t->version();
-    u.opaque = t->format() == TextureFormat::RGB24;
+    auto* t2 = dynamic_cast<Assets::Texture2D*>(t.get());
+    u.opaque = t2 && t2->format() == TextureFormat::RGB24;
     if (!u.opaque) {
       u.opaque = true;
-      const auto& px = t->rgba();
       for (std::size_t i = 3; i < px.size() && u.opaque; i += 4) u.opaque = px[i] == 255;
     }
   }
@@ -134,104 +123,390 @@ SDL_Texture* TextureOf(const SdlApi& sdl, const std::shared_ptr<Assets::Texture2
   return u.texture;
 }
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-// Opaque textures are copied as they are, so a full-screen capture shows again pixel for pixel.
-void Draw(const SdlApi& sdl, const std::shared_ptr<Assets::Texture2D>& texture, Color tint, const SDL_Rect& dst) {
-  SDL_Renderer* r = S().renderer;
-  if (!texture) {
-    sdl.SDL_SetRenderDrawBlendMode(r, tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    sdl.SDL_SetRenderDrawColor(r, Channel(tint.r), Channel(tint.g), Channel(tint.b), Channel(tint.a));
-    sdl.SDL_RenderFillRect(r, &dst);
-    return;
-  }
-  bool opaque = false;
-  SDL_Texture* t = TextureOf(sdl, texture, &opaque);
-  if (!t) return;
-  bool plain = opaque && tint.a >= 1;
-  sdl.SDL_SetTextureBlendMode(t, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  sdl.SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
-  sdl.SDL_SetTextureAlphaMod(t, Channel(tint.a));
-  sdl.SDL_RenderCopy(r, t, nullptr, &dst);
-}
-
-bool Visible(const Behaviour& b) { return b.isActiveAndEnabled(); }
-
-void DrawSprites(const SdlApi& sdl, Camera* camera) {
-  const auto& s = S();
-  float size = camera ? std::max(camera->orthographicSize, 1e-4f) : 5.f;
-  float ppu = s.height / (2 * size);  // screen pixels per world unit
-  Vector3 eye = camera ? camera->transform()->position() : Vector3{};
-  for (SpriteRenderer* sr : Object::FindObjectsOfType<SpriteRenderer>()) {
-    if (!Visible(*sr) || !sr->sprite() || !sr->sprite()->texture()) continue;
-    const auto& tex = sr->sprite()->texture();
-    Vector3 p = sr->transform()->position(), scale = sr->transform()->lossyScale();
-    float w = tex->width() / 100.f * scale.x * ppu, h = tex->height() / 100.f * scale.y * ppu;
-    float cx = (p.x - eye.x) * ppu + s.width / 2.f, cy = s.height / 2.f - (p.y - eye.y) * ppu;
-    SDL_Rect dst{static_cast<int>(std::lround(cx - w / 2)), static_cast<int>(std::lround(cy - h / 2)),
-                 static_cast<int>(std::lround(std::fabs(w))), static_cast<int>(std::lround(std::fabs(h)))};
-    Draw(sdl, tex, sr->color, dst);
-  }
-}
-
-void DrawCanvases(const SdlApi& sdl) {
-  const auto& s = S();
-  std::vector<Canvas*> roots;
-  for (Canvas* c : Object::FindObjectsOfType<Canvas>())
-    if (Visible(*c) && c->isRootCanvas() && c->renderMode != RenderMode::WorldSpace) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : roots) {
-    for (UI::Image* image : c->GetComponentsInChildren<UI::Image>()) {
-      if (!Visible(*image) || !image->rectTransform()) continue;
-      Vector3 corners[4];
-      image->rectTransform()->GetWorldCorners(corners);
-      float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-      for (const auto& k : corners) x0 = std::min(x0, k.x), x1 = std::max(x1, k.x), y0 = std::min(y0, k.y), y1 = std::max(y1, k.y);
-      // Canvas coordinates are screen pixels from the bottom-left; the surface's rows run top down.
-      SDL_Rect dst{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(s.height - y1)),
-                   static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
-      std::shared_ptr<Assets::Texture2D> tex;
-      if (image->sprite() && image->sprite()->texture()) tex = image->sprite()->texture();
-      else if (image->material()) tex = image->material()->mainTexture();
-      Draw(sdl, tex, image->color, dst);
+// Drops uploads of textures that are gone, and targets of render textures that are gone.
+void Sweep(const SdlApi& sdl) {
+  auto& s = S();
+  auto sweepUploads = [&](Target& t) {
+    for (auto it = t.uploads.begin(); it != t.uploads.end();) {
+      if (!Object::FindObjectFromInstanceID(it->first)) {
+        sdl.SDL_DestroyTexture(it->second.texture);
+        it = t.uploads.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  if (s.screen) sweepUploads(*s.screen);
+  for (auto it = s.textures.begin(); it != s.textures.end();) {
+    if (!Object::FindObjectFromInstanceID(it->first)) {
+      FreeTarget(sdl, it->second);
+      it = s.textures.erase(it);
+    } else {
+      sweepUploads(*it->second);
+      ++it;
     }
   }
 }
 
 }  // namespace
 
+Target* Screen() {
+  const SdlApi* sdl = Sdl();
+  if (!sdl) return nullptr;
+  auto& s = S();
+  int w = std::max(1, Engine::Screen::width()), h = std::max(1, Engine::Screen::height());
+  if (s.window) return s.screen.get();
+  if (s.screen && s.screen->width == w && s.screen->height == h) return s.screen.get();
+  FreeTarget(*sdl, s.screen);
+  s.drawn = false;
+  StartVideo(*sdl, false);
+  auto t = std::make_unique<Target>();
+  t->surface = sdl->SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (t->surface) t->renderer = sdl->SDL_CreateSoftwareRenderer(t->surface);
+  if (!t->renderer) {
+    Debug::LogError(std::string("renderer: no software renderer: ") + sdl->SDL_GetError());
+    FreeTarget(*sdl, t);
+    return nullptr;
+  }
+  t->width = w;
+  t->height = h;
+  s.screen = std::move(t);
+  return s.screen.get();
+}
+
+Target* Of(RenderTexture& texture) {
+  const SdlApi* sdl = Sdl();
+  if (!sdl) return nullptr;
+  auto& slot = S().textures[texture.GetInstanceID()];
+  if (slot) return slot.get();
+  StartVideo(*sdl, false);
+  auto t = std::make_unique<Target>();
+  t->texture = texture.GetInstanceID();
+  t->pixels = &texture;
+  t->width = texture.width();
+  t->height = texture.height();
+  // The renderer draws straight into the texture's pixels (kept at a fixed size for its life).
+  t->surface = sdl->SDL_CreateRGBSurfaceWithFormatFrom(texture.mutableRgba().data(), t->width, t->height, 32,
+                                                       t->width * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (t->surface) t->renderer = sdl->SDL_CreateSoftwareRenderer(t->surface);
+  if (!t->renderer) {
+    Debug::LogError(std::string("renderer: no renderer for a render texture: ") + sdl->SDL_GetError());
+    FreeTarget(*sdl, t);
+    S().textures.erase(texture.GetInstanceID());
+    return nullptr;
+  }
+  slot = std::move(t);
+  return slot.get();
+}
+
+Target* Active() {
+  const auto& active = RenderTexture::active();
+  return active ? Of(*active) : Screen();
+}
+
+int Width(const Target& t) { return t.width; }
+int Height(const Target& t) { return t.height; }
+
+void Clear(Target& t, Color c) {
+  const SdlApi* sdl = Sdl();
+  sdl->SDL_SetRenderDrawBlendMode(t.renderer, SDL_BLENDMODE_NONE);
+  sdl->SDL_SetRenderDrawColor(t.renderer, Channel(c.r), Channel(c.g), Channel(c.b), t.texture ? Channel(c.a) : 255);
+  sdl->SDL_RenderClear(t.renderer);
+}
+
+float Snapped(float v) {
+  float r = std::round(v);
+  return std::fabs(v - r) < 1e-3f ? r : v;
+}
+
+void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forceOpaque) {
+  if (g.indices.empty()) return;
+  const SdlApi* sdl = Sdl();
+  Color tint = g.material ? g.material->color : Color::white();
+  bool opaquePipeline = forceOpaque || (g.material && g.material->shader() && g.material->shader()->pipeline() == ShaderPipeline::Opaque);
+  static thread_local std::vector<SDL_Vertex> verts;
+  static thread_local std::vector<int> indices;
+  static thread_local std::vector<char> ok;
+  verts.resize(g.vertices.size());
+  ok.assign(g.vertices.size(), 0);
+  bool allOpaque = true;
+  for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+    const DrawVertex& v = g.vertices[i];
+    SDL_Vertex& o = verts[i];
+    ok[i] = project(v.position, o.position);
+    // World-to-pixel arithmetic leaves aligned corners a hair off whole pixels; SDL then scales what it
+    // would copy (2.4 times slower for 2,000 sprites), so such corners are put back on the pixel.
+    o.position.x = Snapped(o.position.x);
+    o.position.y = Snapped(o.position.y);
+    Color c = v.color * tint;
+    o.color = {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+    allOpaque = allOpaque && o.color.a == 255;
+    o.tex_coord = {v.uv.x, 1 - v.uv.y};  // texture rows are stored top down
+  }
+  indices.clear();
+  for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
+    int a = g.indices[i], b = g.indices[i + 1], c = g.indices[i + 2];
+    if (ok[static_cast<std::size_t>(a)] && ok[static_cast<std::size_t>(b)] && ok[static_cast<std::size_t>(c)])
+      indices.insert(indices.end(), {a, b, c});
+  }
+  if (indices.empty()) return;
+  SDL_Texture* texture = nullptr;
+  bool textureOpaque = true;
+  if (g.texture) {
+    texture = Upload(*sdl, t, g.texture, &textureOpaque);
+    if (!texture) return;
+  }
+  // What is opaque throughout is copied as it is, so a full-screen capture shows again pixel for pixel.
+  SDL_BlendMode blend = opaquePipeline || (allOpaque && textureOpaque) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (texture) {
+    sdl->SDL_SetTextureBlendMode(texture, blend);
+  } else {
+    sdl->SDL_SetRenderDrawBlendMode(t.renderer, blend);
+  }
+  sdl->SDL_RenderGeometry(t.renderer, texture, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                          static_cast<int>(indices.size()));
+}
+
+void Finish(Target& t) {
+  if (!t.texture) return;
+  const SdlApi* sdl = Sdl();
+  if (sdl->SDL_RenderFlush) sdl->SDL_RenderFlush(t.renderer);
+  if (Object::FindObjectFromInstanceID(t.texture)) t.pixels->MarkChanged();
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+// Drawables' geometry is their own code: a failure skips that one, logged.
+template <class F>
+void Guarded(F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+  }
+}
+
+// World points through a camera into a target of w x h pixels (y down).
+Projection CameraProjection(const Camera& cam, int w, int h) {
+  Transform* t = cam.transform();
+  Quaternion inv = t->rotation().Inverse();
+  Vector3 eye = t->position();
+  bool ortho = cam.orthographic;
+  float ppu = ortho ? h / (2 * std::max(cam.orthographicSize, 1e-6f)) : 0;
+  float focal = ortho ? 0 : (h / 2.f) / std::tan(cam.fieldOfView * 3.14159265358979f / 360.f);
+  float nearPlane = cam.nearClipPlane;
+  return [=](const Vector3& world, SDL_FPoint& out) {
+    Vector3 c = inv * (world - eye);
+    if (ortho) {
+      out = {w / 2.f + c.x * ppu, h / 2.f - c.y * ppu};
+      return true;
+    }
+    if (c.z < nearPlane) return false;
+    out = {w / 2.f + c.x / c.z * focal, h / 2.f - c.y / c.z * focal};
+    return true;
+  };
+}
+
+Projection PixelProjection(int h) {
+  return [h](const Vector3& world, SDL_FPoint& out) {
+    out = {world.x, h - world.y};
+    return true;
+  };
+}
+
+bool InMask(int mask, const GameObject& go) {
+  int layer = go.layer();
+  return layer >= 0 && layer < 32 && (static_cast<unsigned>(mask) & (1u << layer));
+}
+
+void DrawCanvas(Target& target, Canvas& canvas, const Projection& project) {
+  DrawGeometry g;
+  for (Graphic* graphic : canvas.GetComponentsInChildren<Graphic>()) {
+    if (!graphic->isActiveAndEnabled()) continue;
+    g.Clear();
+    bool has = false;
+    Guarded([&] { has = graphic->Geometry(g); });
+    if (has) Draw(target, g, project);
+  }
+}
+
+// One item of a camera's back-to-front list.
+struct Item {
+  int layer, order;
+  float distance;
+  std::size_t seq;
+  Engine::Renderer* renderer;
+  Canvas* canvas;
+};
+
+void DrawCamera(Camera& cam, Target& target) {
+  int w = Width(target), h = Height(target);
+  switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: Clear(target, cam.backgroundColor); break;
+    default: break;
+  }
+  Projection project = CameraProjection(cam, w, h);
+  std::vector<Item> items;
+  std::size_t seq = 0;
+  for (Engine::Renderer* r : Object::FindObjectsOfType<Engine::Renderer>()) {
+    if (!r->isActiveAndEnabled() || !InMask(cam.cullingMask, *r->gameObject())) continue;
+    Vector3 c = cam.WorldToCameraSpace(r->bounds().center);
+    float d = cam.orthographic ? c.z : c.magnitude();
+    items.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID), r->sortingOrder, d, seq++, r, nullptr});
+  }
+  for (Canvas* c : Object::FindObjectsOfType<Canvas>()) {
+    if (!c->isActiveAndEnabled() || !c->isRootCanvas() || c->isOverlay() || !InMask(cam.cullingMask, *c->gameObject())) continue;
+    if (c->renderMode == RenderMode::ScreenSpaceCamera && c->worldCamera.Get() != &cam) continue;
+    c->FitToScreen();
+    float d = c->renderMode == RenderMode::ScreenSpaceCamera ? c->planeDistance : cam.WorldToCameraSpace(c->transform()->position()).z;
+    items.push_back({SortingLayer::GetLayerValueFromID(c->sortingLayerID), c->sortingOrder, d, seq++, nullptr, c});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.distance != b.distance) return a.distance > b.distance;  // far to near
+    return a.seq < b.seq;
+  });
+  DrawGeometry g;
+  for (const Item& item : items) {
+    if (item.canvas) {
+      DrawCanvas(target, *item.canvas, project);
+      continue;
+    }
+    g.Clear();
+    bool has = false;
+    Guarded([&] { has = item.renderer->Geometry(g); });
+    if (has) Draw(target, g, project);
+  }
+}
+
+std::vector<IImageEffect*> EffectsOf(Camera& cam) {
+  std::vector<IImageEffect*> out;
+  for (Component* c : cam.gameObject()->GetAllComponents()) {
+    auto* e = dynamic_cast<IImageEffect*>(c);
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (e && (!b || b->isActiveAndEnabled())) out.push_back(e);
+  }
+  return out;
+}
+
+// Copies a texture over a whole target, unblended.
+void CopyOver(Target& target, const std::shared_ptr<Texture>& source) {
+  DrawGeometry g;
+  int w = Width(target), h = Height(target);
+  Vector3 corners[4] = {{0, 0, 0}, {0, static_cast<float>(h), 0}, {static_cast<float>(w), static_cast<float>(h), 0},
+                        {static_cast<float>(w), 0, 0}};
+  g.AddQuad(corners, Color::white());
+  g.texture = source;
+  Draw(target, g, PixelProjection(h), true);
+}
+
+// Draws one camera into its target, post-processed by the image effects on its object.
+void RenderCamera(Camera& cam) {
+  Target* target = cam.targetTexture ? Of(*cam.targetTexture) : Screen();
+  if (!target) return;
+  auto effects = EffectsOf(cam);
+  if (effects.empty()) {
+    DrawCamera(cam, *target);
+    Finish(*target);
+  } else {
+    int w = Width(*target), h = Height(*target);
+    auto source = RenderTexture::GetTemporary(w, h, 24);
+    auto destination = RenderTexture::GetTemporary(w, h, 24);
+    Target* src = Of(*source);
+    if (!src) return;
+    // The picture so far, so cameras that do not clear keep what lies under them.
+    if (cam.clearFlags == CameraClearFlags::Depth || cam.clearFlags == CameraClearFlags::Nothing) {
+      std::vector<std::uint8_t> px;
+      if (target->texture) px = target->pixels->rgba();
+      else if (S().drawn) Renderer::ReadScreen(0, 0, w, h, px);
+      if (px.size() == source->rgba().size()) source->mutableRgba() = px;
+    }
+    DrawCamera(cam, *src);
+    Finish(*src);
+    for (IImageEffect* effect : effects) {
+      destination->mutableRgba() = source->rgba();
+      destination->MarkChanged();
+      Guarded([&] { effect->OnRenderImage(source, destination); });
+      if (Target* d = Of(*destination)) Finish(*d);
+      std::swap(source, destination);
+    }
+    CopyOver(*target, source);
+    Finish(*target);
+    RenderTexture::ReleaseTemporary(source);
+    RenderTexture::ReleaseTemporary(destination);
+  }
+  cam.RunPostRender();
+}
+
+void PumpEvents();
+
+}  // namespace
+
 bool Renderer::RenderFrame() {
   const SdlApi* sdl = Sdl();
-  if (!sdl || !EnsureTarget(*sdl)) return false;
-  auto& s = S();
-  for (auto it = s.textures.begin(); it != s.textures.end();) {
-    if (it->second.source.expired()) {
-      sdl->SDL_DestroyTexture(it->second.texture);
-      it = s.textures.erase(it);
-    } else {
-      ++it;
-    }
+  Target* screen = sdl ? detail::Screen() : nullptr;
+  if (!screen) return false;
+  Sweep(*sdl);
+  auto cameras = Camera::allCameras();
+  bool screenCleared = false;
+  for (Camera* cam : cameras) screenCleared = screenCleared || !cam->targetTexture;
+  if (!screenCleared) Clear(*screen, Color::black());
+  for (Camera* cam : cameras) RenderCamera(*cam);
+  std::vector<Canvas*> overlays;
+  for (Canvas* c : Object::FindObjectsOfType<Canvas>())
+    if (c->isActiveAndEnabled() && c->isRootCanvas() && c->isOverlay()) overlays.push_back(c);
+  std::stable_sort(overlays.begin(), overlays.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  Projection pixels = PixelProjection(Height(*screen));
+  for (Canvas* c : overlays) {
+    c->FitToScreen();
+    DrawCanvas(*screen, *c, pixels);
   }
-  Camera* camera = Camera::main();
-  Color clear = camera ? camera->backgroundColor : Color::black();
-  sdl->SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
-  sdl->SDL_SetRenderDrawColor(s.renderer, Channel(clear.r), Channel(clear.g), Channel(clear.b), 255);
-  sdl->SDL_RenderClear(s.renderer);
-  DrawSprites(*sdl, camera);
-  DrawCanvases(*sdl);
-  s.drawn = true;
-  ++s.frames;
+  if (S().window) sdl->SDL_RenderPresent(screen->renderer);
+  S().drawn = true;
+  ++S().frames;
   return true;
 }
 
 bool Renderer::ReadScreen(int x, int y, int w, int h, std::vector<std::uint8_t>& rgba) {
   const SdlApi* sdl = Sdl();
   auto& s = S();
-  if (!sdl || !s.drawn || w <= 0 || h <= 0) return false;
+  if (!sdl || !s.drawn || !s.screen || w <= 0 || h <= 0) return false;
   rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
   SDL_Rect area{x, y, w, h};
-  return sdl->SDL_RenderReadPixels(s.renderer, &area, SDL_PIXELFORMAT_ABGR8888, rgba.data(), w * 4) == 0;
+  if (sdl->SDL_RenderReadPixels(s.screen->renderer, &area, SDL_PIXELFORMAT_ABGR8888, rgba.data(), w * 4) != 0) return false;
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return true;
 }
+
+namespace {
+// Texture2D::ReadPixels: (x, y) from the lower-left of the active target.
+bool ReadActive(int x, int y, int w, int h, std::vector<std::uint8_t>& rgba) {
+  const auto& active = RenderTexture::active();
+  if (!active) return Renderer::ReadScreen(x, Engine::Screen::height() - (y + h), w, h, rgba);
+  if (auto it = S().textures.find(active->GetInstanceID()); it != S().textures.end()) Finish(*it->second);
+  int tw = active->width(), th = active->height();
+  if (w <= 0 || h <= 0) return false;
+  rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+  const auto& px = active->rgba();
+  int top = th - (y + h);
+  for (int row = 0; row < h; ++row) {
+    int sy = top + row;
+    if (sy < 0 || sy >= th) continue;
+    for (int col = 0; col < w; ++col) {
+      int sx = x + col;
+      if (sx < 0 || sx >= tw) continue;
+      std::copy_n(&px[(static_cast<std::size_t>(sy) * tw + sx) * 4], 4, &rgba[(static_cast<std::size_t>(row) * w + col) * 4]);
+    }
+  }
+  return true;
+}
+}  // namespace
 
 bool Renderer::Start() {
   const SdlApi* sdl = Sdl();
@@ -243,48 +518,156 @@ bool Renderer::Start() {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   S().running = true;
   PlayerLoop::SetFrameRenderer([] { RenderFrame(); });
-  Assets::Texture2D::SetScreenReader(&Renderer::ReadScreen);
+  Assets::Texture2D::SetScreenReader(&ReadActive);
+  Camera::SetRenderHook([](Camera& cam) { RenderCamera(cam); });
   return true;
 }
 
 void Renderer::Stop() {
   PlayerLoop::SetFrameRenderer(nullptr);
   Assets::Texture2D::SetScreenReader(nullptr);
+  Camera::SetRenderHook(nullptr);
+  auto& s = S();
   if (const SdlApi* sdl = Sdl()) {
-    FreeTarget(*sdl);
-    if (S().videoStarted) sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (auto& [id, t] : s.textures) FreeTarget(*sdl, t);
+    s.textures.clear();
+    FreeTarget(*sdl, s.screen);
+    if (s.window) sdl->SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    if (s.videoStarted) sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-  S().videoStarted = false;
-  S().running = false;
+  s.drawn = false;
+  s.videoStarted = false;
+  s.running = false;
 }
 
 bool Renderer::IsRunning() { return S().running; }
 std::uint64_t Renderer::FrameCount() { return S().frames; }
+bool Renderer::HasWindow() { return S().window != nullptr; }
+
+std::string Renderer::ScreenRendererName() {
+  const SdlApi* sdl = Sdl();
+  Target* t = sdl ? detail::Screen() : nullptr;
+  SDL_RendererInfo info{};
+  if (!t || sdl->SDL_GetRendererInfo(t->renderer, &info) != 0 || !info.name) return "";
+  return info.name;
+}
+
+bool Renderer::OpenWindow(const std::string& title, std::string& error) {
+  const SdlApi* sdl = Sdl();
+  auto& s = S();
+  if (!sdl) {
+    error = "SDL2 could not be opened";
+    return false;
+  }
+  if (s.window) return true;
+  if (s.videoStarted) {
+    // Headless video was started by an earlier draw; start again with the display's driver.
+    for (auto& [id, t] : s.textures) FreeTarget(*sdl, t);
+    s.textures.clear();
+    FreeTarget(*sdl, s.screen);
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoStarted = false;
+  }
+  if (!StartVideo(*sdl, true)) {
+    error = std::string("no display: ") + sdl->SDL_GetError();
+    return false;
+  }
+  // SDL falls back to drivers that show nothing (offscreen, dummy): that is no display either.
+  const char* driver = sdl->SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+    error = "no display (SDL's video driver is \"" + name + "\")";
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoStarted = false;
+    return false;
+  }
+  int w = std::max(1, Engine::Screen::width()), h = std::max(1, Engine::Screen::height());
+  s.window = sdl->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+  if (!s.window) {
+    error = std::string("no window: ") + sdl->SDL_GetError();
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoStarted = false;
+    return false;
+  }
+  auto t = std::make_unique<Target>();
+  t->renderer = sdl->SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!t->renderer) t->renderer = sdl->SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!t->renderer) {
+    error = std::string("no renderer for the window: ") + sdl->SDL_GetError();
+    sdl->SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.videoStarted = false;
+    return false;
+  }
+  t->width = w;
+  t->height = h;
+  s.screen = std::move(t);
+  s.drawn = false;
+  Input::AddSource([] { PumpEvents(); });
+  return true;
+}
+
+namespace {
+
+void PumpEvents() {
+  const SdlApi* sdl = Sdl();
+  if (!sdl || !S().window) return;
+  int h = std::max(1, Engine::Screen::height()), w = std::max(1, Engine::Screen::width());
+  SDL_Event e;
+  // SDL counts y from the top; the engine from the bottom.
+  while (sdl->SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: Application::Quit(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        Input::SetMousePosition({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y), 0});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        Input::SetMousePosition({static_cast<float>(e.button.x), static_cast<float>(h - e.button.y), 0});
+        Input::SetMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_MOUSEWHEEL: Input::SetMouseScrollDelta({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)}); break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Input::SetTouchSupported(true);
+        int id = static_cast<int>(e.tfinger.fingerId);
+        Vector2 p{e.tfinger.x * w, (1 - e.tfinger.y) * h};
+        if (e.type == SDL_FINGERDOWN) Input::FingerDown(id, p);
+        else if (e.type == SDL_FINGERMOTION) Input::FingerMove(id, p);
+        else Input::FingerUp(id, p);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_ESCAPE) Input::SetKey(KeyCode::Escape, e.type == SDL_KEYDOWN);
+        else if (e.key.keysym.sym == SDLK_SPACE) Input::SetKey(KeyCode::Space, e.type == SDL_KEYDOWN);
+        else if (e.key.keysym.sym == SDLK_RETURN) Input::SetKey(KeyCode::Return, e.type == SDL_KEYDOWN);
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
 
 void Renderer::SaveFrame(const std::string& path) {
   auto& s = S();
   std::vector<std::uint8_t> rgba;
-  if (!ReadScreen(0, 0, s.width, s.height, rgba)) throw std::runtime_error("no frame drawn yet: " + path);
-  std::string png;
-  stbi_write_png_to_func(
-      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size); },
-      &png, s.width, s.height, 4, rgba.data(), s.width * 4);
-  if (png.empty()) throw std::runtime_error("PNG encoding failed: " + path);
-  Files::ReplaceFile(path, png);
+  int w = s.screen ? s.screen->width : 0, h = s.screen ? s.screen->height : 0;
+  if (!ReadScreen(0, 0, w, h, rgba)) throw std::runtime_error("no frame drawn yet: " + path);
+  Files::ReplaceFile(path, EncodePng(w, h, rgba));
 }
 
 }  // namespace Engine::Render
-
-namespace Engine {
-
-Camera* Camera::main() {
-  Camera* any = nullptr;
-  for (Camera* c : Object::FindObjectsOfType<Camera>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (c->gameObject()->CompareTag("MainCamera")) return c;
-    if (!any) any = c;
-  }
-  return any;
-}
-
-}  // namespace Engine

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "Platform/Core/Object.h"
 #include "Platform/Tween/Ease.h"
 
 namespace Engine::Tweening {
@@ -46,6 +47,9 @@ class Tween {
   Tween& OnUpdate(std::function<void()> fn);
   Tween& OnKill(std::function<void()> fn);
   Tween& OnStart(std::function<void()> fn);
+  // The tween is killed (without completing) at the first tick after `target` is destroyed: quietly in
+  // safe mode, else with a warning. Null unlinks.
+  Tween& SetLink(const Object* target);
 
   std::uint32_t index() const { return index_; }
   std::uint32_t generation() const { return gen_; }

@@ -56,6 +56,7 @@ struct Record {
   std::function<void(float, int, bool)> apply;
   std::vector<Item> items;  // sequences
   float lastItemAt = 0;
+  std::uint64_t link = 0;  // instance id of the object the tween dies with, 0 for none
 };
 
 struct State {
@@ -442,6 +443,10 @@ Tween& Tween::OnKill(std::function<void()> fn) {
   if (auto* r = Find(index_, gen_)) r->onKill = std::move(fn);
   return *this;
 }
+Tween& Tween::SetLink(const Object* target) {
+  if (auto* r = Find(index_, gen_)) r->link = target ? target->GetInstanceID() : 0;
+  return *this;
+}
 Tween& Tween::OnStart(std::function<void()> fn) {
   if (auto* r = Find(index_, gen_)) r->onStart = std::move(fn);
   return *this;
@@ -600,8 +605,17 @@ void TweenEngine::Update(float deltaTime, float unscaledDeltaTime) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> live;
   for (std::uint32_t i = 1; i < s.slots.size(); ++i)
     if (s.slots[i].live && !s.slots[i].nested) live.emplace_back(i, s.slots[i].gen);
-  for (auto [i, g] : live)
-    if (Record* r = Find(i, g)) Step(i, r->independent ? unscaledDeltaTime : deltaTime);
+  for (auto [i, g] : live) {
+    Record* r = Find(i, g);
+    if (!r) continue;
+    // A tween linked to an object goes with it instead of setting values on what is gone.
+    if (r->link && !Object::FindObjectFromInstanceID(r->link)) {
+      if (!s.settings.safeMode) Debug::LogWarning("a tween's linked object was destroyed; the tween is killed");
+      KillIndex(i, false);
+      continue;
+    }
+    Step(i, r->independent ? unscaledDeltaTime : deltaTime);
+  }
   if (--s.ticking == 0) {
     s.freeSlots.insert(s.freeSlots.end(), s.pendingFree.begin(), s.pendingFree.end());
     s.pendingFree.clear();

@@ -33,7 +33,9 @@ struct RaycastResult {
   BaseRaycaster* module = nullptr;
   float distance = 0;
   int depth = 0;
+  int sortingLayer = 0;  // id (SortingLayer.h)
   int sortingOrder = 0;
+  int index = 0;  // place in the unsorted list
   Vector3 worldPosition{};
   Vector2 screenPosition{};
   bool isValid() const { return gameObject.Get() != nullptr; }

@@ -1,10 +1,17 @@
-// Ray casting, the pointer input module and selection of the UI event system.
+// Ray casting, the input-module step and selection of the UI event system.
 #include "Platform/UI/EventSystem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Platform/Core/Application.h"
+#include "Platform/Core/CopyMap.h"
+#include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/Transform.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Graphics/Renderer.h"
+#include "Platform/Graphics/SortingLayer.h"
 #include "Platform/Input/Collider2D.h"
 #include "Platform/Input/Input.h"
 #include "Platform/UI/Canvas.h"
@@ -26,11 +33,31 @@ void Walk(Transform* t, int& depth, const std::function<void(Transform*, int)>& 
   for (std::size_t i = 0; i < t->childCount(); ++i) Walk(t->GetChild(i), depth, visit);
 }
 
-std::vector<GameObject*> Chain(GameObject* go) {
-  std::vector<GameObject*> out;
-  for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) out.push_back(t->gameObject());
-  return out;
+// Where the screen point meets the plane of the rectangle, through `camera` (screen pixels without).
+bool HitPoint(const RectTransform& rt, Camera* camera, Vector2 screen, Vector3& world, float& distance) {
+  if (!camera) {
+    world = {screen.x, screen.y, rt.position().z};
+    distance = 0;
+    return true;
+  }
+  Ray ray = camera->ScreenPointToRay({screen.x, screen.y, 0});
+  Vector3 n = rt.forward(), p = rt.position();
+  float denom = Vector3::Dot(n, ray.direction);
+  if (std::fabs(denom) < 1e-9f) return false;
+  float t = Vector3::Dot(p - ray.origin, n) / denom;
+  if (t < 0) return false;
+  world = ray.GetPoint(t);
+  distance = camera->WorldToCameraSpace(world).z;
+  return true;
 }
+
+bool Inside(const RectTransform& rt, Vector3 world) {
+  Vector3 local = rt.InverseTransformPoint(world);
+  Rect r = rt.rect();
+  return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
+}
+
+int LayerValue(int sortingLayerId) { return SortingLayer::GetLayerValueFromID(sortingLayerId); }
 
 }  // namespace
 
@@ -38,23 +65,37 @@ GameObject* BaseEventData::selectedObject() const {
   return eventSystem_ ? eventSystem_->currentSelectedGameObject() : nullptr;
 }
 
+Camera* GraphicRaycaster::eventCamera() const {
+  Canvas* canvas = GetComponent<Canvas>();
+  if (!canvas || canvas->isOverlay()) return nullptr;
+  if (canvas->renderMode == RenderMode::WorldSpace && !canvas->worldCamera.Get()) return Camera::main();
+  return canvas->worldCamera.Get();
+}
+
 void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& out) {
   Canvas* canvas = GetComponent<Canvas>();
   if (!canvas) return;
+  Camera* camera = eventCamera();
+  if (canvas->isRootCanvas()) canvas->FitToScreen();
+  Canvas* root = canvas->rootCanvas();
   int depth = 0;
   Walk(transform(), depth, [&](Transform* t, int d) {
     auto* rt = dynamic_cast<RectTransform*>(t);
     if (!rt) return;
     for (Graphic* g : t->gameObject()->GetComponents<Graphic>()) {
       if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
-      if (!rt->ContainsWorldPoint(data.position)) continue;
+      Vector3 world;
+      float distance = 0;
+      if (!HitPoint(*rt, camera, data.position, world, distance) || !Inside(*rt, world)) continue;
       RaycastResult r;
       r.gameObject = t->gameObject();
       r.module = this;
       r.depth = d;
-      r.sortingOrder = canvas->sortingOrder;
+      r.distance = distance;
+      r.sortingLayer = root->sortingLayerID;
+      r.sortingOrder = root->sortingOrder;
       r.screenPosition = data.position;
-      r.worldPosition = {data.position.x, data.position.y, t->position().z};
+      r.worldPosition = world;
       out.push_back(r);
       break;
     }
@@ -63,18 +104,43 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
 
 int GraphicRaycaster::sortOrderPriority() const {
   Canvas* c = GetComponent<Canvas>();
-  return c && c->renderMode == RenderMode::ScreenSpaceOverlay ? c->sortingOrder : 0;
+  return c && c->isOverlay() ? c->rootCanvas()->sortingOrder : BaseRaycaster::sortOrderPriority();
+}
+
+int GraphicRaycaster::renderOrderPriority() const { return sortOrderPriority(); }
+
+bool GraphicRaycaster::CopyTo(GameObject& target, const CopyMap&) const {
+  target.AddComponent<GraphicRaycaster>().SetEnabled(enabled());
+  return true;
+}
+
+Camera* Physics2DRaycaster::eventCamera() const {
+  if (Camera* own = GetComponent<Camera>()) return own;
+  return Camera::main();
 }
 
 void Physics2DRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& out) {
+  Camera* camera = eventCamera();
+  if (!camera) return;
+  Ray ray = camera->ScreenPointToRay({data.position.x, data.position.y, 0});
   for (Collider2D* c : Object::FindObjectsOfType<Collider2D>()) {
-    if (!c->isActiveAndEnabled() || !c->OverlapPoint(data.position)) continue;
+    if (!c->isActiveAndEnabled()) continue;
+    int layer = c->gameObject()->layer();
+    if (layer < 0 || layer > 31 || !((static_cast<unsigned>(eventMask) & static_cast<unsigned>(camera->cullingMask)) & (1u << layer))) continue;
+    float z = c->transform()->position().z;
+    Vector3 point = ray.origin;
+    if (std::fabs(ray.direction.z) > 1e-9f) point = ray.GetPoint((z - ray.origin.z) / ray.direction.z);
+    if (!c->OverlapPoint({point.x, point.y})) continue;
     RaycastResult r;
     r.gameObject = c->gameObject();
     r.module = this;
-    r.distance = c->transform()->position().z;
+    r.distance = camera->WorldToCameraSpace({point.x, point.y, z}).z;
+    if (auto* renderer = c->GetComponent<Renderer>()) {
+      r.sortingLayer = renderer->sortingLayerID;
+      r.sortingOrder = renderer->sortingOrder;
+    }
     r.screenPosition = data.position;
-    r.worldPosition = {data.position.x, data.position.y, r.distance};
+    r.worldPosition = {point.x, point.y, z};
     out.push_back(r);
   }
 }
@@ -90,34 +156,47 @@ void EventSystem::OnEnable() {
   auto& list = Systems();
   std::erase_if(list, [](const Handle<EventSystem>& h) { return h.IsNull(); });
   list.emplace_back(this);
+  static bool stepInstalled = false;
+  if (!stepInstalled) {
+    stepInstalled = true;
+    PlayerLoop::SetStep(PlayerLoop::Step::EventSystem, &EventSystem::StepCurrent);
+  }
+  Input::InstallStep();
 }
 void EventSystem::OnDisable() {
   auto& list = Systems();
   Handle<EventSystem> me(this);
   std::erase_if(list, [&](const Handle<EventSystem>& h) { return h.IsNull() || h == me; });
+  if (BaseInputModule* m = current_.Get()) m->DeactivateModule();
+  current_ = nullptr;
 }
 
 void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& out) {
   out.clear();
-  struct Ranked {
-    RaycastResult hit;
-    int priority;
-  };
-  std::vector<Ranked> ranked;
   std::vector<RaycastResult> part;
   for (BaseRaycaster* r : Object::FindObjectsOfType<BaseRaycaster>()) {
     if (!r->isActiveAndEnabled()) continue;
     part.clear();
     r->Raycast(data, part);
-    for (auto& h : part) ranked.push_back({h, r->sortOrderPriority()});
+    out.insert(out.end(), part.begin(), part.end());
   }
-  std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    if (a.priority != b.priority) return a.priority > b.priority;
-    if (a.hit.sortingOrder != b.hit.sortingOrder) return a.hit.sortingOrder > b.hit.sortingOrder;
-    if (a.hit.depth != b.hit.depth) return a.hit.depth > b.hit.depth;
-    return a.hit.distance < b.hit.distance;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i].index = static_cast<int>(i);
+  std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    if (a.module != b.module && a.module && b.module) {
+      Camera* ca = a.module->eventCamera();
+      Camera* cb = b.module->eventCamera();
+      if (ca && cb && ca->depth != cb->depth) return ca->depth > cb->depth;
+      if (a.module->sortOrderPriority() != b.module->sortOrderPriority())
+        return a.module->sortOrderPriority() > b.module->sortOrderPriority();
+      if (a.module->renderOrderPriority() != b.module->renderOrderPriority())
+        return a.module->renderOrderPriority() > b.module->renderOrderPriority();
+    }
+    if (a.sortingLayer != b.sortingLayer) return LayerValue(a.sortingLayer) > LayerValue(b.sortingLayer);
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    if (a.module == b.module && a.depth != b.depth) return a.depth > b.depth;
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.index < b.index;
   });
-  for (auto& r : ranked) out.push_back(r.hit);
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* go) {
@@ -128,9 +207,12 @@ void EventSystem::SetSelectedGameObject(GameObject* go) {
   if (go) ExecuteEvents::Execute<ISelectHandler>(go, data, ExecuteEvents::selectHandler);
 }
 
-bool EventSystem::IsPointerOverGameObject() const {
-  return pointer_ && pointer_->pointerEnter.Get() != nullptr;
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  BaseInputModule* m = current_.Get();
+  return m && m->IsPointerOverGameObject(pointerId);
 }
+
+bool EventSystem::isFocused() const { return Application::isFocused(); }
 
 void EventSystem::SendMove(MoveDirection dir) {
   AxisEventData data(this);
@@ -148,102 +230,43 @@ void EventSystem::SendCancel() {
   if (GameObject* s = selected_.Get()) ExecuteEvents::Execute<ICancelHandler>(s, data, ExecuteEvents::cancelHandler);
 }
 
-void EventSystem::Update() {
-  if (current() != this) return;
-  ProcessPointer();
+void EventSystem::ChangeEventModule(BaseInputModule* module) {
+  BaseInputModule* old = current_.Get();
+  if (old == module) return;
+  if (old) old->DeactivateModule();
+  current_ = module;
+  if (module) module->ActivateModule();
+}
+
+void EventSystem::Step() {
+  std::vector<BaseInputModule*> modules = GetComponents<BaseInputModule>();
+  if (modules.empty()) modules.push_back(&gameObject()->AddComponent<StandaloneInputModule>());
+  std::vector<Handle<BaseInputModule>> handles(modules.begin(), modules.end());
+  for (auto& h : handles)
+    if (BaseInputModule* m = h.Get(); m && m->isActiveAndEnabled()) m->UpdateModule();
+  BaseInputModule* chosen = nullptr;
+  for (auto& h : handles)
+    if (BaseInputModule* m = h.Get(); m && m->IsModuleSupported() && m->ShouldActivateModule()) {
+      chosen = m;
+      break;
+    }
+  if (chosen) ChangeEventModule(chosen);
+  else if (BaseInputModule* cur = current_.Get(); cur && !cur->isActiveAndEnabled()) ChangeEventModule(nullptr);
+  if (BaseInputModule* m = current_.Get()) m->Process();
   if (GameObject* s = selected_.Get()) {
     BaseEventData data(this);
     ExecuteEvents::Execute<IUpdateSelectedHandler>(s, data, ExecuteEvents::updateSelectedHandler);
   }
 }
 
-void EventSystem::ProcessPointer() {
-  if (!pointer_) pointer_ = std::make_unique<PointerEventData>(this);
-  PointerEventData& p = *pointer_;
-  p.Reset();
-  Vector3 m = Input::mousePosition();
-  Vector2 pos{m.x, m.y};
-  p.delta = pos - p.position;
-  p.position = pos;
-  p.scrollDelta = Input::mouseScrollDelta();
-  p.pointerId = -1;
-  p.button = InputButton::Left;
-
-  std::vector<RaycastResult> hits;
-  RaycastAll(p, hits);
-  p.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
-  GameObject* cur = p.pointerCurrentRaycast.gameObject.Get();
-
-  // Hover: exits up the old chain and enters down the new one, stopping at their common ancestor.
-  GameObject* entered = p.pointerEnter.Get();
-  if (entered != cur) {
-    std::vector<GameObject*> oldChain = Chain(entered), newChain = Chain(cur);
-    for (GameObject* g : oldChain) {
-      if (std::find(newChain.begin(), newChain.end(), g) != newChain.end()) break;
-      ExecuteEvents::Execute<IPointerExitHandler>(g, p, ExecuteEvents::pointerExitHandler);
-      std::erase_if(p.hovered, [&](const Handle<GameObject>& h) { return h.Get() == g || h.IsNull(); });
-    }
-    p.pointerEnter = cur;
-    for (GameObject* g : newChain) {
-      if (std::find(oldChain.begin(), oldChain.end(), g) != oldChain.end()) break;
-      ExecuteEvents::Execute<IPointerEnterHandler>(g, p, ExecuteEvents::pointerEnterHandler);
-      p.hovered.emplace_back(g);
-    }
-  }
-
-  bool pressed = Input::GetMouseButton(0);
-  if (pressed && !wasPressed_) {
-    p.eligibleForClick = true;
-    p.delta = {};
-    p.dragging = false;
-    p.pressPosition = pos;
-    p.pointerPressRaycast = p.pointerCurrentRaycast;
-    GameObject* down = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(cur, p, ExecuteEvents::pointerDownHandler);
-    if (!down) down = ExecuteEvents::GetEventHandler<IPointerClickHandler>(cur);
-    p.pointerPress = down;
-    p.rawPointerPress = cur;
-    GameObject* drag = ExecuteEvents::GetEventHandler<IDragHandler>(cur);
-    p.pointerDrag = drag;
-    if (drag) ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, p, ExecuteEvents::initializePotentialDrag);
-  } else if (pressed && wasPressed_) {
-    GameObject* drag = p.pointerDrag.Get();
-    if (drag && !p.dragging) {
-      Vector2 moved = pos - p.pressPosition;
-      if (!p.useDragThreshold || moved.sqrMagnitude() >= dragThreshold * dragThreshold) {
-        ExecuteEvents::Execute<IBeginDragHandler>(drag, p, ExecuteEvents::beginDragHandler);
-        p.dragging = true;
-      }
-    }
-    if (drag && p.dragging && p.delta.sqrMagnitude() > 0) {
-      if (p.pointerPress.Get() && p.pointerPress.Get() != drag) {
-        ExecuteEvents::Execute<IPointerUpHandler>(p.pointerPress.Get(), p, ExecuteEvents::pointerUpHandler);
-        p.eligibleForClick = false;
-        p.pointerPress = nullptr;
-        p.rawPointerPress = nullptr;
-      }
-      ExecuteEvents::Execute<IDragHandler>(drag, p, ExecuteEvents::dragHandler);
-    }
-  } else if (!pressed && wasPressed_) {
-    if (GameObject* press = p.pointerPress.Get())
-      ExecuteEvents::Execute<IPointerUpHandler>(press, p, ExecuteEvents::pointerUpHandler);
-    GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(cur);
-    if (p.pointerPress.Get() && p.pointerPress.Get() == clickHandler && p.eligibleForClick)
-      ExecuteEvents::Execute<IPointerClickHandler>(clickHandler, p, ExecuteEvents::pointerClickHandler);
-    else if (p.pointerDrag.Get() && p.dragging)
-      ExecuteEvents::ExecuteHierarchy<IDropHandler>(cur, p, ExecuteEvents::dropHandler);
-    if (GameObject* drag = p.pointerDrag.Get(); drag && p.dragging)
-      ExecuteEvents::Execute<IEndDragHandler>(drag, p, ExecuteEvents::endDragHandler);
-    p.eligibleForClick = false;
-    p.pointerPress = nullptr;
-    p.rawPointerPress = nullptr;
-    p.dragging = false;
-    p.pointerDrag = nullptr;
-  }
-  wasPressed_ = pressed;
-
-  if (p.scrollDelta.sqrMagnitude() > 0) {
-    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(cur, p, ExecuteEvents::scrollHandler);
-    Input::SetMouseScrollDelta({});
+void EventSystem::StepCurrent() {
+  EventSystem* system = current();
+  if (!system || !system->isActiveAndEnabled()) return;
+  Handle<EventSystem> keep(system);
+  try {
+    system->Step();
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
   }
 }
 

@@ -1,4 +1,5 @@
-// UI graphics and sprite holders: the ray-cast targets of the UI and the data the sprite tools touch.
+// UI graphics: the ray-cast targets of the UI and what canvases draw. A graphic's geometry is in world
+// space of its canvas (screen pixels for an overlay canvas); the renderer projects camera canvases.
 #pragma once
 
 #include <memory>
@@ -6,6 +7,8 @@
 #include "Platform/Assets/Material.h"
 #include "Platform/Core/Behaviour.h"
 #include "Platform/Core/Color.h"
+#include "Platform/Graphics/DrawGeometry.h"
+#include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/UI/Sprite.h"
 
 namespace Engine {
@@ -20,32 +23,43 @@ class Graphic : public Behaviour {
   RectTransform* rectTransform() const;
   // The nearest canvas up the parent chain, or nullptr.
   Canvas* canvas() const;
+  // The material set, else the shared default one (no texture).
+  const std::shared_ptr<Material>& material() const;
+  void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
+  // The texture drawn (none: plain colour).
+  virtual std::shared_ptr<Texture> mainTexture() const;
+  // The triangles in world space; false when there is nothing to draw.
+  virtual bool Geometry(DrawGeometry& out) const;
+
+ protected:
+  void CopyGraphicTo(Graphic& copy) const;
+
+ private:
+  std::shared_ptr<Material> material_;
 };
 
 namespace UI {
-// Drawn with its sprite's texture, else its material's main texture, tinted by `color`.
+
+enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+
+// Drawn with its sprite's rectangle of the texture, else its material's main texture, tinted by
+// `color`. Sliced: the sprite's border keeps its pixel size at the corners and edges.
 class Image : public Graphic {
  public:
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
-  // The material set, else the shared default one (no texture).
-  const std::shared_ptr<Material>& material() const;
-  void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
+  ImageType type = ImageType::Simple;
+  bool preserveAspect = false;
+
+  std::shared_ptr<Texture> mainTexture() const override;
+  bool Geometry(DrawGeometry& out) const override;
+
+ protected:
+  bool CopyTo(GameObject& target, const CopyMap& map) const override;
 
  private:
   std::shared_ptr<Sprite> sprite_;
-  std::shared_ptr<Material> material_;
 };
+
 }  // namespace UI
-
-class SpriteRenderer : public Behaviour {
- public:
-  const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-  void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
-  Color color = Color::white();
-
- private:
-  std::shared_ptr<Sprite> sprite_;
-};
-
 }  // namespace Engine

@@ -92,4 +92,16 @@ bool RectTransform::ContainsWorldPoint(Vector2 world) const {
   return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
 }
 
+std::unique_ptr<Transform> RectTransform::CopyLocal() const {
+  auto copy = std::make_unique<RectTransform>();
+  copy->SetLocalPosition(localPosition());
+  copy->SetLocalRotation(localRotation());
+  copy->SetLocalScale(localScale());
+  copy->anchorMin_ = anchorMin_;
+  copy->anchorMax_ = anchorMax_;
+  copy->pivot_ = pivot_;
+  copy->sizeDelta_ = sizeDelta_;
+  return copy;
+}
+
 }  // namespace Engine

@@ -41,6 +41,8 @@ class RectTransform : public Transform {
   // Whether a world point (x, y) lies inside the rectangle (no rotation out of the screen plane).
   bool ContainsWorldPoint(Vector2 world) const;
 
+  std::unique_ptr<Transform> CopyLocal() const override;
+
  private:
   Rect ParentRect() const;
   Vector2 AnchorReference() const;

@@ -21,6 +21,8 @@ using Engine::Android::ResultKind;
 namespace {
 
 constexpr const char* kPlatformSystem = "com.lumeko.lkmodule.system.jni.PlatformSystem";
+constexpr const char* kMediaScanner = "android.media.MediaScannerConnection";
+constexpr const char* kUnityPlayer = "com.lumeko.engine.EnginePlayer";
 constexpr const char* kEngineMessageManager = "com.dorava.lumeko.engine.EngineMessageManager";
 constexpr const char* kGamePersistHelper = "com.dorava.lumeko.unity.GamePersistHelper";
 constexpr const char* kHandlerObject = "NativePluginEventHandler";
@@ -38,6 +40,12 @@ std::string ValueJson(const HostValue& v) {
     std::string operator()(float f) const { return Engine::Text::NumberText(f, true); }
     std::string operator()(double d) const { return Engine::Text::NumberText(d); }
     std::string operator()(const std::string& s) const { return J::Write(J::String(s)); }
+    std::string operator()(const Engine::Android::HostObject& o) const { return "<" + o.handle + ">"; }
+    std::string operator()(const std::vector<std::string>& list) const {
+      std::string out = "[";
+      for (std::size_t i = 0; i < list.size(); ++i) out += (i ? "," : "") + J::Write(J::String(list[i]));
+      return out + "]";
+    }
   };
   return std::visit(V{}, v);
 }
@@ -146,7 +154,14 @@ std::string DesktopHost::Failure(const std::string& message) {
 }
 
 bool DesktopHost::HasClass(const std::string& className) {
-  return className == kPlatformSystem || className == kEngineMessageManager || className == kGamePersistHelper;
+  return className == kPlatformSystem || className == kEngineMessageManager || className == kGamePersistHelper ||
+         className == kMediaScanner || className == kUnityPlayer;
+}
+
+HostValue DesktopHost::GetStaticField(const std::string& className, const std::string& field, ResultKind) {
+  // The one activity there is; the media scanner is told about it with each file.
+  if (className == kUnityPlayer && field == "currentActivity") return Engine::Android::HostObject{"currentActivity"};
+  return std::monostate{};
 }
 
 std::string DesktopHost::Answer(const std::string& url) {

@@ -40,6 +40,10 @@ class DesktopHost : public Engine::Android::IHostBridge {
   static std::string Failure(const std::string& message);
 
   bool HasClass(const std::string& className) override;
+  // The player's current activity (an object the media scanner is handed); the scanner's scanFile only
+  // lands in the transcript.
+  Engine::Android::HostValue GetStaticField(const std::string& className, const std::string& field,
+                                            Engine::Android::ResultKind result) override;
   Engine::Android::HostValue CallStatic(const std::string& className, const std::string& method,
                                         const std::vector<Engine::Android::HostValue>& args,
                                         Engine::Android::ResultKind result) override;

@@ -77,6 +77,19 @@ HostProfile HostProfile::FromJson(const std::string& text) {
   }
   if (auto v = J::Member(obj, "persist")) p.persist = ValueMap(v);
   if (auto v = J::Member(obj, "metaData")) p.metaData = ValueMap(v);
+  if (auto v = J::Member(obj, "permissions")) {
+    p.permissions.clear();
+    for (auto& [k, granted] : J::MembersOf(v)) p.permissions[k] = J::AsBool(granted);
+  }
+  if (auto v = J::Member(obj, "cameras")) {
+    p.cameras.clear();
+    for (const auto& c : J::Items(v)) {
+      Camera cam;
+      if (auto n = J::Member(c, "name")) cam.name = J::AsText(n).value_or("");
+      if (auto f = J::Member(c, "isFrontFacing")) cam.isFrontFacing = J::AsBool(f);
+      p.cameras.push_back(cam);
+    }
+  }
   return p;
 }
 

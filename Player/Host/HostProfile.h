@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Android/HostValue.h"
 
@@ -39,6 +40,14 @@ struct HostProfile {
   std::optional<NetChange> netChange;
   std::map<std::string, Engine::Android::HostValue> persist;   // GamePersistHelper values
   std::map<std::string, Engine::Android::HostValue> metaData;  // manifest meta-data
+  // The device stand-ins: permissions by mode ("1" camera, "2" microphone: granted?, and what a request
+  // answers), and the camera devices in order.
+  std::map<std::string, bool> permissions{{"1", true}, {"2", false}};
+  struct Camera {
+    std::string name;
+    bool isFrontFacing = false;
+  };
+  std::vector<Camera> cameras{{"Back Camera", false}, {"Front Camera", true}};
 
   // Members absent from the file keep the defaults above. Throws on unreadable or non-object JSON.
   static HostProfile Load(const std::string& path);

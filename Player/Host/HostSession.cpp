@@ -2,6 +2,10 @@
 #include "Player/Host/HostSession.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
+
+#include "Platform/Devices/WebCam.h"
 
 #include "GameEngine/Framework/Packages/App/Info/Info.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeAndroid.h"
@@ -18,6 +22,16 @@ std::unique_ptr<HostSession> HostSession::Start(const Options& options) {
   s->transcript_ = std::make_shared<Transcript>(options.dataFolder);
   HostProfile profile = options.profilePath.empty() ? HostProfile{} : HostProfile::Load(options.profilePath);
   if (!options.baseUrl.empty()) profile.baseUrl = options.baseUrl;
+  // The device's permissions and cameras stand in from the profile.
+  Engine::Devices::Provider devices;
+  auto permissions = std::make_shared<std::map<std::string, bool>>(profile.permissions);
+  devices.hasAuthorization = [permissions](int mode) {
+    auto it = permissions->find(std::to_string(mode));
+    return it != permissions->end() && it->second;
+  };
+  devices.requestAuthorization = devices.hasAuthorization;
+  for (const auto& c : profile.cameras) devices.cameras.push_back({c.name, c.isFrontFacing});
+  Engine::Devices::SetProvider(std::move(devices));
   auto netChange = profile.netChange;
   s->host_ = std::make_shared<DesktopHost>(std::move(profile), options.dataFolder, s->transcript_);
   s->relay_ = BackendRelay::Install(*s->host_);

@@ -147,14 +147,16 @@ TEST_F(PlayerRunTest, BadPackageOrDataFolderEndsTheRunBeforeAnyFrame) {
 
 TEST_F(PlayerRunTest, ExecutableRunsFramesAndExitsZero) {
   fs::path data = root / "exe-data";
-  std::string cmd = std::string("\"") + LUMEKO_PLAYER_EXE + "\" --frames 3 --data \"" + data.string() +
+  // No display: the window is refused with one line, and the run goes on headless.
+  std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY \"") + LUMEKO_PLAYER_EXE + "\" --frames 3 --data \"" + data.string() +
                     "\" --window > \"" + (root / "out.txt").string() + "\" 2>&1";
   EXPECT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
   EXPECT_TRUE(fs::is_directory(data));
   EXPECT_TRUE(fs::is_directory(root / "exe-data-cache"));
   std::string text = Lumeko::Tests::ReadFileText(root / "out.txt");
   EXPECT_NE(text.find("ran 3 frames"), std::string::npos) << text;
-  EXPECT_NE(text.find("no window backend"), std::string::npos) << text;
+  EXPECT_NE(text.find("lumeko: --window: no display"), std::string::npos) << text;
+  EXPECT_NE(text.find("running headless"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Assets/Texture2D.h"
 #include "tests/Support/Files/Files.h"
 #include "tests/Support/Nginx/NginxServer.h"
 
@@ -303,6 +304,28 @@ TEST_F(StartupTest, TheEntrySceneShowsItsSoundsAndTheBeesSwitches) {
   EXPECT_GT(Find(lines, "DemoGarden: bee switches to rest (bee_rest)"), reached);
   EXPECT_LT(reached, Find(lines, "DemoGarden.Done"));
   for (const char* once : {"chime.wav finished", "buzz.mp3 finished", "bee_fly reached"}) EXPECT_EQ(Count(lines, once), 1) << once;
+
+  // Each entry scene saved a picture of the whole screen: the camera's background and a white title.
+  struct Shot {
+    const char* file;
+    Engine::Color background;
+  } shots[] = {{"Garden.png", {0.3f, 0.6f, 0.2f, 1}}, {"River.png", {0.2f, 0.45f, 0.8f, 1}}};
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    fs::path file = Data() / "screenshots" / shot.file;
+    ASSERT_TRUE(fs::exists(file));
+    auto png = Engine::Assets::Texture2D::FromPng(shot.file, ReadFileText(file));
+    ASSERT_EQ(png->width(), 1280);
+    ASSERT_EQ(png->height(), 720);
+    Engine::Color corner = png->GetPixel(1270, 10);
+    EXPECT_NEAR(corner.r, shot.background.r, 1.f / 255);
+    EXPECT_NEAR(corner.g, shot.background.g, 1.f / 255);
+    EXPECT_NEAR(corner.b, shot.background.b, 1.f / 255);
+    int white = 0;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x) white += png->GetPixel(x, y) == Engine::Color(1, 1, 1, 1);
+    EXPECT_GT(white, 50) << "the title's text is drawn";
+  }
 }
 
 TEST_F(StartupTest, SecondRunStartsFromTheCopiedModules) {

@@ -181,7 +181,8 @@ HostValue FakeHost::CallStatic(const std::string& className, const std::string& 
     case ResultKind::Float: return 0.0f;
     case ResultKind::Double: return 0.0;
     case ResultKind::Void:
-    case ResultKind::String: return std::monostate{};
+    case ResultKind::String:
+    case ResultKind::Object: return std::monostate{};
   }
   return std::monostate{};
 }

@@ -1,11 +1,12 @@
 #include "GameEngine/Framework/Scripts/App/EngineSceneComponents.h"
+#include "GameEngine/Framework/Scripts/App/EngineKitComponents.h"
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Render/Camera.h"
+#include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
@@ -72,11 +73,13 @@ void EngineSceneComponents::Register() {
     if (const LKJsonObject* s = o->Find("orthographicSize"))
       if (auto f = s->FloatValue().value_or(static_cast<double>(s->IntegerValue().value_or(5))); f > 0)
         camera.orthographicSize = static_cast<float>(f);
+    EngineKitComponents::ReadCamera(*o, camera);
   });
   SceneDocument::RegisterComponentFactory("Engine.Canvas", [](Engine::GameObject& owner, const ComponentData& data) {
     auto& canvas = owner.AddComponent<Engine::Canvas>();
     auto o = Values(data.json);
     if (const LKJsonObject* s = o ? o->Find("sortingOrder") : nullptr) canvas.sortingOrder = static_cast<int>(s->IntegerValue().value_or(0));
+    if (o) EngineKitComponents::ReadCanvas(*o, canvas);
   });
   SceneDocument::RegisterComponentFactory("Engine.UI.Image", [](Engine::GameObject& owner, const ComponentData& data) {
     auto& image = owner.AddComponent<Engine::UI::Image>();

@@ -15,7 +15,7 @@
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/SceneManager.h"
-#include "Platform/Render/Camera.h"
+#include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Canvas.h"
 
 namespace Lumeko::Framework::App {

@@ -1,5 +1,6 @@
-// Script registration of the Lua runtime's own types: the environment manager, scripted components and
-// the per-object script data and lookups (on every object, on scene objects and on transforms).
+// Script registration of the Lua runtime's own types: the environment manager, scripted components, the
+// per-object script data and lookups (on every object, on scene objects and on transforms) and the
+// cameras' post-processing hook.
 #include "GameEngine/Framework/Scripts/XLua/XLuaBindings.h"
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/GameObjectExtension.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/LKVariables.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/LuaBehaviour.h"
+#include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/ScreenPostProcessingEffects.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/ScriptReference.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/VariableArray.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
@@ -129,6 +131,9 @@ void RegisterXLuaBindings() {
         .Extension("GetLuaTablesInParent",
                    [](Transform& t, const std::string& n) { return GE::GetLuaTablesInParent(*t.gameObject(), n, false); },
                    std::string());
+    Bind<ScreenPostProcessingEffects>("Lumeko.Framework.XLuas.Views.ScreenPostProcessingEffects")
+        .Base<Engine::ScriptBehaviour>()
+        .Method("Init", &ScreenPostProcessingEffects::Init);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "GameEngine/Framework/Packages/App/UnionUtils.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/HostJson.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocol.h"
+#include "Platform/Core/Screen.h"
 
 namespace Lumeko::App {
 
@@ -49,7 +50,11 @@ void Info::InitAppConfig() {
   Union::UnionUtils::SetAppConfig(std::move(record));
 }
 
-Engine::Vector2 Info::ScreenSize() { return m_screenSize; }
+Engine::Vector2 Info::ScreenSize() {
+  if (m_screenSize.x == 0 || m_screenSize.y == 0)
+    m_screenSize = {static_cast<float>(Engine::Screen::width()), static_cast<float>(Engine::Screen::height())};
+  return m_screenSize;
+}
 
 void Info::ResetForTests() {
   Lang = "en";

@@ -8,8 +8,12 @@
 namespace Lumeko::Factory {
 
 Engine::GameObject* GameobjectFactory::Create() {
-  if (!template_) throw std::logic_error("GameobjectFactory has no template");
   Engine::Transform* p = parent_.Get();
+  if (Engine::GameObject* live = live_.Get()) {
+    Engine::GameObject& copy = Engine::Object::Instantiate(*live, p);
+    return &copy;
+  }
+  if (!template_) throw std::logic_error("GameobjectFactory has no template");
   return &template_->Instantiate({}, p ? p->gameObject() : nullptr);
 }
 

@@ -15,6 +15,8 @@ class GameobjectFactory : public FactoryObject<Engine::GameObject*> {
   GameobjectFactory() = default;
   GameobjectFactory(std::shared_ptr<const Engine::Assets::GameObjectTemplate> tmpl, Engine::Transform* parent)
       : template_(std::move(tmpl)), parent_(parent) {}
+  // Copies of a live scene object (Object::Instantiate) instead of a document.
+  GameobjectFactory(Engine::GameObject* liveTemplate, Engine::Transform* parent) : live_(liveTemplate), parent_(parent) {}
 
   // A copy of the template as a child of the parent (a root when the parent is gone or none).
   Engine::GameObject* Create() override;
@@ -24,6 +26,7 @@ class GameobjectFactory : public FactoryObject<Engine::GameObject*> {
 
  private:
   std::shared_ptr<const Engine::Assets::GameObjectTemplate> template_;
+  Engine::Handle<Engine::GameObject> live_;
   Engine::Handle<Engine::Transform> parent_;
 };
 

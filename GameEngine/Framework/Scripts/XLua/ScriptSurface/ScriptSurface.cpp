@@ -8,6 +8,8 @@
 #include "GameEngine/Framework/Scripts/App/AppBindings.h"
 #include "GameEngine/Framework/Scripts/Events/EventsBindings.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/ExtensionMethodsBindings.h"
+#include "GameEngine/Framework/Scripts/Tools/ToolsBindings.h"
+#include "GameEngine/Framework/Scripts/Utilities/UtilitiesBindings.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaDebug/LuaDebugBindings.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/Coroutines/CoroutinesBindings.h"
 #include "GameEngine/Framework/Scripts/XLua/XLuaBindings.h"
@@ -21,11 +23,13 @@
 #include "GameEngine/Modules/Internal/Others/Runtime/DataHelper/DataHelperBindings.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/Download/SubAppDownloadBindings.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppSysBindings.h"
+#include "GameEngine/Modules/Internal/Touch/TouchBindings.h"
 #include "Platform/Addressables/AddressablesBindings.h"
 #include "Platform/Animation/AnimationBindings.h"
 #include "Platform/Assets/AssetsBindings.h"
 #include "Platform/Audio/AudioBindings.h"
 #include "Platform/Core/CoreBindings.h"
+#include "Platform/Font/FontBindings.h"
 #include "Platform/Input/InputBindings.h"
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
@@ -43,6 +47,7 @@ constexpr void (*kScriptModules[])() = {
     &Engine::Assets::RegisterAssetsBindings,                        // Platform/Assets
     &Engine::Addressables::RegisterAddressablesBindings,            // Platform/Addressables
     &Engine::Render::RegisterRenderBindings,                        // Platform/Render
+    &Engine::RegisterFontBindings,                                  // Platform/Font
     &Engine::RegisterAudioBindings,                                 // Platform/Audio
     &Engine::RegisterAnimationBindings,                             // Platform/Animation
     &Events::RegisterEventsBindings,                                // Framework/Scripts/Events
@@ -61,6 +66,9 @@ constexpr void (*kScriptModules[])() = {
     &Modules::Audio::RegisterAudioBindings,                        // Modules/Internal/Audio
     &Modules::SubAppSys::RegisterSubAppDownloadBindings,           // Modules/Internal/SubAppSys/Download
     &Modules::Animators::RegisterAnimatorsBindings,                // Modules/Internal/Animators
+    &Modules::Touch::RegisterTouchBindings,                        // Modules/Internal/Touch
+    &Utilities::RegisterUtilitiesBindings,                          // Framework/Scripts/Utilities
+    &Tools::RegisterToolsBindings,                                  // Framework/Scripts/Tools
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Core/GameObject.h"
-#include "Platform/Render/Camera.h"
+#include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Canvas.h"
 #include "tests/GameEngine/Framework/Scripts/App/ScenesFixture.h"
 

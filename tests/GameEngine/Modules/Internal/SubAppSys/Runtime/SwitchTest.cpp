@@ -9,7 +9,7 @@
 #include "GameEngine/Modules/Internal/InterstitialAd/Runtime/SceneInfo.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppTransition.h"
 #include "Platform/Core/Screen.h"
-#include "Platform/Render/Camera.h"
+#include "Platform/Graphics/Camera.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"

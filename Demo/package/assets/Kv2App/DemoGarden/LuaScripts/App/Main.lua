@@ -13,11 +13,14 @@ function App.OnSceneLoaded(scene)
   if App.entered then return end  -- later loads ("_ModuleSwitch") are not the entry scene
   Log("DemoGarden.OnSceneLoaded")
   App.entered = true
+  -- A touch receiver, then a picture of the screen once the labels have settled.
+  App.kit = Public.EntryKit("DemoGarden", "GardenRoot", "Flower", "Garden")
   App.finished = Public.FrameCounter(30)
   App.shown = require("App.Show").Begin()
 end
 
 function App.Update()
+  if App.kit then App.kit() end
   if App.entered and not App.switching and App.finished() and App.shown() then
     App.switching = true
     Log("DemoGarden.Done")

@@ -1,7 +1,7 @@
 -- DemoRiver: the second demo sub-app, the target of the switch.
--- Its entry scene asks for a banner; it changes once to "Pond" through an interstitial. There it
--- installs the third sub-app, "DemoForest", from the package server through the download manager and
--- switches to it once it is complete (at once when it already is).
+-- Its entry scene asks for a banner; once its picture is saved it changes to "Pond" through an
+-- interstitial. There it installs the third sub-app, "DemoForest", from the package server through the
+-- download manager and switches to it once it is complete (at once when it already is).
 
 local Log = CS.Engine.Debug.Log
 local SubAppInfo = CS.Lumeko.Modules.SubAppSys.SubAppInfo
@@ -49,11 +49,20 @@ function App.OnSceneLoaded(scene)
   if App.entered then return end
   Log("DemoRiver.OnSceneLoaded")
   App.entered = true
+  -- A touch receiver, then a picture of the screen once the labels have settled.
+  App.kit = Public.EntryKit("DemoRiver", "RiverRoot", "Boat", "River", function() App.GoToPond() end)
+end
+
+function App.GoToPond()
   CS.Lumeko.Modules.Interstitial.SceneInfo.LoadSceneAsync("Assets/DemoRiver/Pond.scene",
     CS.Engine.SceneManagement.LoadSceneMode.Single, true, function()
       Log("DemoRiver: Pond loaded")
       Install()
     end)
+end
+
+function App.Update()
+  if App.kit then App.kit() end
 end
 
 return App

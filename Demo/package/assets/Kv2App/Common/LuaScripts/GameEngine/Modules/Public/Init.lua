@@ -12,3 +12,27 @@ function Public.FrameCounter(n)
     return count >= n
   end
 end
+
+-- An entry scene's kit: the touch receiver `root`/`child` logs where it was touched (as `app`); ten
+-- frames in, a picture of the screen goes into the data folder's "screenshots/<name>.png", then
+-- `onSaved(path)` runs when given. Returns the function to call once a frame.
+function Public.EntryKit(app, root, child, name, onSaved)
+  local Log = CS.Engine.Debug.Log
+  local receiver = CS.Engine.GameObject.Find(root).transform:Find(child).gameObject
+  local touch = CS.Lumeko.Modules.Touch.TouchManager.BindTouch(receiver)
+  touch:SetBeganCallback(function(position, id)
+    Log(app .. ": touched at " .. position.x .. "," .. position.y .. " by finger " .. id)
+    return 1
+  end)
+  local settled = Public.FrameCounter(10)
+  local shot = false
+  return function()
+    if shot or not settled() then return end
+    shot = true
+    local path = CS.Engine.Application.persistentDataPath .. "/screenshots/" .. name .. ".png"
+    CS.Lumeko.Framework.Tools.Screenshot.ShotFullScene(path, function(saved)
+      Log(app .. ": screenshot " .. saved)
+      if onSaved then onSaved(saved) end
+    end)
+  end
+end

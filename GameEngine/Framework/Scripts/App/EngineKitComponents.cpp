@@ -1,0 +1,145 @@
+// Scene-document factories of the engine components added with cameras, scalers, text and touch input.
+#include "GameEngine/Framework/Scripts/App/EngineKitComponents.h"
+
+#include <optional>
+#include <vector>
+
+#include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "Platform/Assets/SceneDocument.h"
+#include "Platform/Core/GameObject.h"
+#include "Platform/Font/Text.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/Input/Collider2D.h"
+#include "Platform/UI/AspectRatioFitter.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasScaler.h"
+#include "Platform/UI/EventSystem.h"
+#include "Platform/UI/RawImage.h"
+
+namespace Lumeko::Framework::App {
+
+namespace {
+
+using Engine::Assets::ComponentData;
+using Engine::Assets::SceneDocument;
+
+std::optional<double> Number(const LKJsonObject& o, const char* name) {
+  const LKJsonObject* v = o.Find(name);
+  if (!v) return std::nullopt;
+  if (auto i = v->IntegerValue()) return static_cast<double>(*i);
+  if (auto f = v->FloatValue()) return *f;
+  return std::nullopt;
+}
+
+std::optional<std::vector<float>> Numbers(const LKJsonObject& o, const char* name, std::size_t count) {
+  const LKJsonObject* v = o.Find(name);
+  const LKJsonList* list = v ? v->AsList() : nullptr;
+  if (!list || list->size() != count) return std::nullopt;
+  std::vector<float> out;
+  for (const auto& n : *list) {
+    if (auto i = n.IntegerValue()) out.push_back(static_cast<float>(*i));
+    else if (auto f = n.FloatValue()) out.push_back(static_cast<float>(*f));
+    else return std::nullopt;
+  }
+  return out;
+}
+
+template <class T>
+void Set(const LKJsonObject& o, const char* name, T& out) {
+  if (auto n = Number(o, name)) out = static_cast<T>(*n);
+}
+
+void SetVector(const LKJsonObject& o, const char* name, Engine::Vector2& out) {
+  if (auto v = Numbers(o, name, 2)) out = {(*v)[0], (*v)[1]};
+}
+
+void SetColor(const LKJsonObject& o, Engine::Color& c) {
+  if (auto v = Numbers(o, "color", 4)) c = Engine::Color((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+}
+
+template <class T>
+void ReadText(Engine::GameObject& owner, const ComponentData& data) {
+  auto& text = owner.AddComponent<T>();
+  auto o = LKJson::DeserializeSafeMode(data.json);
+  if (!o) return;
+  if (const LKJsonObject* t = o->Find("text")) text.SetText(t->AsString().value_or(""));
+  Set(*o, "fontSize", text.fontSize);
+  int alignment = static_cast<int>(text.alignment);
+  Set(*o, "alignment", alignment);
+  if (alignment >= 0 && alignment <= 8) text.alignment = static_cast<Engine::TextAnchor>(alignment);
+  SetColor(*o, text.color);
+  if (const LKJsonObject* f = o->Find("font")) text.SetFont(Engine::Font::GetBuiltin(f->AsString().value_or("")));
+  if (const LKJsonObject* r = o->Find("raycastTarget")) text.raycastTarget = r->BoolValue().value_or(true);
+}
+
+}  // namespace
+
+void EngineKitComponents::ReadCamera(const LKJsonObject& o, Engine::Camera& camera) {
+  Set(o, "depth", camera.depth);
+  Set(o, "cullingMask", camera.cullingMask);
+  int clear = static_cast<int>(camera.clearFlags);
+  Set(o, "clearFlags", clear);
+  if (clear >= 1 && clear <= 4) camera.clearFlags = static_cast<Engine::CameraClearFlags>(clear);
+  if (const LKJsonObject* v = o.Find("orthographic")) camera.orthographic = v->BoolValue().value_or(true);
+  Set(o, "fieldOfView", camera.fieldOfView);
+}
+
+void EngineKitComponents::ReadCanvas(const LKJsonObject& o, Engine::Canvas& canvas) {
+  int mode = 0;
+  Set(o, "renderMode", mode);
+  if (mode >= 0 && mode <= 2) canvas.renderMode = static_cast<Engine::RenderMode>(mode);
+  // A camera canvas of a document draws through the scene's main camera.
+  if (canvas.renderMode == Engine::RenderMode::ScreenSpaceCamera) canvas.worldCamera = Engine::Camera::main();
+  Set(o, "planeDistance", canvas.planeDistance);
+}
+
+void EngineKitComponents::Register() {
+  SceneDocument::RegisterComponentFactory("Engine.UI.CanvasScaler", [](Engine::GameObject& owner, const ComponentData& data) {
+    auto& scaler = owner.AddComponent<Engine::UI::CanvasScaler>();
+    auto o = LKJson::DeserializeSafeMode(data.json);
+    if (!o) return;
+    int mode = 0, match = 0;
+    Set(*o, "uiScaleMode", mode);
+    Set(*o, "screenMatchMode", match);
+    scaler.uiScaleMode = static_cast<Engine::UI::CanvasScaler::ScaleMode>(mode);
+    scaler.screenMatchMode = static_cast<Engine::UI::CanvasScaler::ScreenMatchMode>(match);
+    SetVector(*o, "referenceResolution", scaler.referenceResolution);
+    Set(*o, "matchWidthOrHeight", scaler.matchWidthOrHeight);
+    Set(*o, "scaleFactor", scaler.scaleFactor);
+  });
+  SceneDocument::RegisterComponentFactory("Engine.UI.Text", &ReadText<Engine::UI::Text>);
+  SceneDocument::RegisterComponentFactory("TMPro.TextMeshProUGUI", &ReadText<TMPro::TextMeshProUGUI>);
+  SceneDocument::RegisterComponentFactory("Engine.UI.RawImage", [](Engine::GameObject& owner, const ComponentData& data) {
+    auto& raw = owner.AddComponent<Engine::UI::RawImage>();
+    if (auto o = LKJson::DeserializeSafeMode(data.json)) SetColor(*o, raw.color);
+  });
+  SceneDocument::RegisterComponentFactory("Engine.UI.AspectRatioFitter", [](Engine::GameObject& owner, const ComponentData& data) {
+    auto& fit = owner.AddComponent<Engine::UI::AspectRatioFitter>();
+    auto o = LKJson::DeserializeSafeMode(data.json);
+    if (!o) return;
+    int mode = 0;
+    float ratio = 1;
+    Set(*o, "aspectMode", mode);
+    Set(*o, "aspectRatio", ratio);
+    fit.SetAspectRatio(ratio);
+    if (mode >= 0 && mode <= 4) fit.SetAspectMode(static_cast<Engine::UI::AspectRatioFitter::AspectMode>(mode));
+  });
+  SceneDocument::RegisterComponentFactory("Engine.EventSystems.EventSystem", [](Engine::GameObject& owner, const ComponentData&) {
+    owner.AddComponent<Engine::EventSystems::EventSystem>();
+  });
+  SceneDocument::RegisterComponentFactory("Engine.UI.GraphicRaycaster", [](Engine::GameObject& owner, const ComponentData&) {
+    owner.AddComponent<Engine::EventSystems::GraphicRaycaster>();
+  });
+  SceneDocument::RegisterComponentFactory("Engine.EventSystems.Physics2DRaycaster", [](Engine::GameObject& owner, const ComponentData&) {
+    owner.AddComponent<Engine::EventSystems::Physics2DRaycaster>();
+  });
+  SceneDocument::RegisterComponentFactory("Engine.BoxCollider2D", [](Engine::GameObject& owner, const ComponentData& data) {
+    auto& box = owner.AddComponent<Engine::BoxCollider2D>();
+    if (auto o = LKJson::DeserializeSafeMode(data.json)) {
+      SetVector(*o, "offset", box.offset);
+      SetVector(*o, "size", box.size);
+    }
+  });
+}
+
+}  // namespace Lumeko::Framework::App

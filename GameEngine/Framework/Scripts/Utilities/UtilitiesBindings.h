@@ -1,0 +1,7 @@
+// Registration of the script utilities built so far.
+#pragma once
+
+namespace Lumeko::Framework::Utilities {
+// Once per process.
+void RegisterUtilitiesBindings();
+}  // namespace Lumeko::Framework::Utilities

@@ -1,0 +1,25 @@
+// The application's built-in resources: prefabs found by path ("Prefabs/TopTipCanvas") in one fixed
+// folder of the package archive, "Kv2App/Resources", as "<path>.prefab" scene documents with one root.
+// The layer that reads the archive installs the file reader; without one nothing loads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Assets/GameObjectTemplate.h"
+
+namespace Engine::Assets {
+
+class BuiltinResources {
+ public:
+  static constexpr const char* kFolder = "Kv2App/Resources";
+  // The bytes of an archive-relative file, or nullopt when there is none.
+  using FileReader = std::function<std::optional<std::string>(const std::string& archivePath)>;
+  static void SetFileReader(FileReader reader);
+  // The prefab at `path` (no extension); null, with a warning, when it is missing or does not read.
+  static std::shared_ptr<GameObjectTemplate> LoadPrefab(const std::string& path);
+};
+
+}  // namespace Engine::Assets

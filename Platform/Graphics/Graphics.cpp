@@ -1,0 +1,136 @@
+// Sorting layers, renderers' materials, meshes and mesh renderers.
+#include <algorithm>
+#include <limits>
+
+#include "Platform/Core/CopyMap.h"
+#include "Platform/Core/GameObject.h"
+#include "Platform/Core/Transform.h"
+#include "Platform/Graphics/MeshFilter.h"
+#include "Platform/Graphics/MeshRenderer.h"
+#include "Platform/Graphics/Renderer.h"
+#include "Platform/Graphics/SortingLayer.h"
+
+namespace Engine {
+
+namespace {
+struct Layer {
+  std::string name;
+  int id;
+};
+std::vector<Layer>& Layers() {
+  static std::vector<Layer> layers{{"Default", 0}};
+  return layers;
+}
+}  // namespace
+
+void SortingLayer::SetLayers(const std::vector<std::string>& names) {
+  std::vector<Layer> out;
+  int next = 1;
+  for (const auto& n : names) {
+    if (std::any_of(out.begin(), out.end(), [&](const Layer& l) { return l.name == n; })) continue;
+    out.push_back({n, n == "Default" ? 0 : next++});
+  }
+  if (std::none_of(out.begin(), out.end(), [](const Layer& l) { return l.name == "Default"; })) out.push_back({"Default", 0});
+  Layers() = std::move(out);
+}
+
+int SortingLayer::NameToID(const std::string& name) {
+  for (const auto& l : Layers())
+    if (l.name == name) return l.id;
+  return 0;
+}
+
+std::string SortingLayer::IDToName(int id) {
+  for (const auto& l : Layers())
+    if (l.id == id) return l.name;
+  return "";
+}
+
+int SortingLayer::GetLayerValueFromID(int id) {
+  const auto& layers = Layers();
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].id == id) return static_cast<int>(i);
+  return GetLayerValueFromID(0);
+}
+
+void SortingLayer::Reset() { Layers() = {{"Default", 0}}; }
+
+std::string Renderer::sortingLayerName() const { return SortingLayer::IDToName(sortingLayerID); }
+void Renderer::SetSortingLayerName(const std::string& name) { sortingLayerID = SortingLayer::NameToID(name); }
+
+const std::shared_ptr<Material>& Renderer::material() {
+  if (!ownMaterial_) {
+    sharedMaterial_ = sharedMaterial_ ? std::make_shared<Material>(*sharedMaterial_)
+                                      : std::make_shared<Material>(Shader::Find("Sprites/Default"));
+    ownMaterial_ = true;
+  }
+  return sharedMaterial_;
+}
+
+void Renderer::CopyRendererTo(Renderer& copy) const {
+  copy.SetEnabled(enabled());
+  copy.sortingOrder = sortingOrder;
+  copy.sortingLayerID = sortingLayerID;
+  // A copy keeps drawing with its own copy when the original had one.
+  copy.sharedMaterial_ = ownMaterial_ && sharedMaterial_ ? std::make_shared<Material>(*sharedMaterial_) : sharedMaterial_;
+  copy.ownMaterial_ = ownMaterial_;
+}
+
+void Mesh::RecalculateBounds() {
+  if (vertices.empty()) {
+    bounds_ = {};
+    return;
+  }
+  Vector3 mn = vertices[0], mx = vertices[0];
+  for (const auto& v : vertices) mn = Vector3::Min(mn, v), mx = Vector3::Max(mx, v);
+  bounds_.SetMinMax(mn, mx);
+}
+
+const std::shared_ptr<Mesh>& MeshFilter::mesh() {
+  if (!mesh_) mesh_ = std::make_shared<Mesh>();
+  return mesh_;
+}
+
+bool MeshFilter::CopyTo(GameObject& target, const CopyMap&) const {
+  target.AddComponent<MeshFilter>().mesh_ = mesh_;
+  return true;
+}
+
+Bounds MeshRenderer::bounds() const {
+  auto* filter = GetComponent<MeshFilter>();
+  Transform* t = transform();
+  if (!filter || !filter->sharedMesh() || filter->sharedMesh()->vertices.empty()) return Bounds(t->position(), {});
+  Bounds b(t->TransformPoint(filter->sharedMesh()->vertices[0]), {});
+  for (const auto& v : filter->sharedMesh()->vertices) b.Encapsulate(t->TransformPoint(v));
+  return b;
+}
+
+bool MeshRenderer::Geometry(DrawGeometry& out) const {
+  auto* filter = GetComponent<MeshFilter>();
+  if (!filter || !filter->sharedMesh()) return false;
+  const Mesh& m = *filter->sharedMesh();
+  Transform* t = transform();
+  int n = m.vertexCount();
+  for (int i = 0; i < n; ++i) {
+    DrawVertex v;
+    v.position = t->TransformPoint(m.vertices[static_cast<std::size_t>(i)]);
+    if (i < static_cast<int>(m.colors.size())) v.color = m.colors[static_cast<std::size_t>(i)];
+    if (i < static_cast<int>(m.uv.size())) v.uv = m.uv[static_cast<std::size_t>(i)];
+    out.vertices.push_back(v);
+  }
+  for (std::size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
+    int a = m.triangles[i], b = m.triangles[i + 1], c = m.triangles[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+    out.indices.insert(out.indices.end(), {a, b, c});
+  }
+  out.material = sharedMaterial();
+  if (out.material) out.texture = out.material->mainTexture();
+  return !out.indices.empty();
+}
+
+bool MeshRenderer::CopyTo(GameObject& target, const CopyMap&) const {
+  CopyRendererTo(target.AddComponent<MeshRenderer>());
+  return true;
+}
+
+}  // namespace Engine
