@@ -32,6 +32,9 @@ using Engine::Zip::ZipArchive;
 constexpr std::string_view kWhitelist[] = {"assets/subapp",  "assets/app-launch",   "assets/CommonData",
                                            "assets/Kv2App",  "assets/Kv2Framework", "assets/lku"};
 constexpr std::string_view kUnoCfg = "assets/uno.cfg";
+// The automation marker: the one other file indexed directly in "assets/".
+constexpr std::string_view kAirTest = "assets/airtest.json";
+constexpr std::string_view kAirTestName = "/airtest.json";
 
 struct State {
   std::unique_ptr<const CacheInfo> index;
@@ -99,6 +102,27 @@ bool CacheUsable(const CacheInfo& c, const std::string& folder, const std::strin
   return true;
 }
 
+// A cache written before the marker was indexed lacks it even when an archive holds it: such a cache is
+// rebuilt. Only a cache without the marker pays for the look, and the archives it opens stay open for
+// the reads to come.
+bool MarkerRuleHolds(const CacheInfo& info) {
+  for (const EntryInfo& e : info.entryInfos)
+    if (e.fullName == kAirTestName) return true;
+  State& s = S();
+  std::lock_guard lock(s.zipMutex);
+  for (std::size_t i = 0; i < info.zipPaths.size(); ++i) {
+    try {
+      auto it = s.zipFiles.find(static_cast<std::int32_t>(i));
+      if (it == s.zipFiles.end())
+        it = s.zipFiles.emplace(static_cast<std::int32_t>(i), ZipArchive::Open(info.zipPaths[i])).first;
+      if (auto at = it->second.Locate(kAirTest); at && !it->second.Entry(*at).isDirectory) return false;
+    } catch (const std::exception&) {
+      return false;  // let the scan report what is wrong with the archive
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<CacheInfo> LoadCache(const std::string& dataPath) {
   const std::string cachePath = ApkImpl::CachePath();
   std::string text;
@@ -112,6 +136,7 @@ std::unique_ptr<CacheInfo> LoadCache(const std::string& dataPath) {
   if (!parsed || !CacheUsable(*parsed, folder, cachePath)) return nullptr;
   auto info = std::make_unique<CacheInfo>(std::move(*parsed));
   for (std::string& zip : info->zipPaths) zip = folder + "/" + zip;
+  if (!MarkerRuleHolds(*info)) return nullptr;
   S().root = folder + "/base.apk";
   return info;
 }
@@ -134,7 +159,7 @@ ZipArchive ScanArchive(const std::string& path, std::int32_t zipIndex, std::vect
     out.push_back({EntryInfo{std::move(fullName), zipIndex, e.index, e.size}, out.size()});
   };
   for (const auto& e : entries) {
-    if (e.name == kUnoCfg) add(e);
+    if (!e.isDirectory && (e.name == kUnoCfg || e.name == kAirTest)) add(e);
   }
   for (const auto& e : entries) {
     if (e.isDirectory || !Whitelisted(e.name)) continue;

@@ -2,12 +2,46 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
 #include "Platform/Async/MainLoop.h"
+#include "Platform/Automation/AutomationServer.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Log/Debug.h"
 
 namespace Engine::Automation {
+
+AutomationAgent::AutomationAgent() = default;
+AutomationAgent::~AutomationAgent() = default;
+
+void AutomationAgent::StartServer(const std::string& address, std::uint16_t port) {
+  server_.reset();
+  std::map<std::string, AutomationServer::Method> methods;
+  // The server calls methods on the main loop and never after it stopped, which happens before the
+  // agent goes (OnDestroy, or the destructor at the latest).
+  methods["SendCommand"] = [this](const nlohmann::json& params) { return nlohmann::json(SendCommand(params)); };
+  server_ = std::make_unique<AutomationServer>(address, port, std::move(methods));
+}
+
+void AutomationAgent::StopServer() { server_.reset(); }
+
+std::uint16_t AutomationAgent::ServerPort() const { return server_ ? server_->Port() : 0; }
+
+void AutomationAgent::OnDestroy() { StopServer(); }
+
+bool AutomationAgent::SendCommand(const nlohmann::json& params) {
+  if (!params.is_array() || params.empty() || !params[0].is_array()) return false;
+  std::vector<std::string> texts;
+  for (const auto& value : params[0]) {
+    if (value.is_null()) continue;
+    texts.push_back(value.is_string() ? value.get<std::string>() : value.dump());
+    if (texts.size() == 3) break;
+  }
+  if (texts.size() < 2) return false;
+  std::optional<std::string> arg;
+  if (texts.size() == 3) arg = std::move(texts[2]);
+  return RaiseCommand(std::move(texts[0]), std::move(texts[1]), std::move(arg));
+}
 
 std::uint64_t AutomationAgent::AddCommandReceived(CommandHandler handler) {
   if (!handler) return 0;

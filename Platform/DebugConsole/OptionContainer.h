@@ -1,5 +1,10 @@
-// Base of an options container: an object whose members the debug console shows as options.
+// Base of an options container: an object whose members the debug console shows as options. A container
+// type registers itself with the type registry; the console turns its public parameterless instance
+// methods into action buttons and its public readable bool properties into toggles (OptionAttributes
+// gives them their titles and categories).
 #pragma once
+
+#include "Platform/Reflection/Reflect.h"
 
 namespace Engine::DebugConsole {
 
@@ -10,5 +15,7 @@ class OptionContainer {
  protected:
   OptionContainer() = default;
 };
+
+LUMEKO_REFLECTABLE(OptionContainer);
 
 }  // namespace Engine::DebugConsole

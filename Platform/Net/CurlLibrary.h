@@ -12,7 +12,7 @@
 namespace Engine::Net::Detail {
 
 #define LUMEKO_CURL_FUNCTIONS(X)                                                                       \
-  X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(free)  \
+  X(global_init) X(easy_init) X(easy_perform) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(free)  \
   X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_info_read)          \
   X(multi_poll) X(multi_wakeup) X(multi_cleanup) X(slist_append) X(slist_free_all) X(strequal) X(url)  \
   X(url_set) X(url_get) X(url_cleanup)

@@ -1,7 +1,12 @@
 #include "Platform/Net/CurlTransfer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "Platform/Net/Uri.h"
 
@@ -62,7 +67,7 @@ CurlTransfer::CurlTransfer(HttpRequest request, CancelSignal cancel)
   api_->easy_setopt(e, CURLOPT_URL, request_.url.c_str());
   api_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   api_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  api_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  api_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L);
   api_->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   api_->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   api_->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -80,14 +85,47 @@ CurlTransfer::CurlTransfer(HttpRequest request, CancelSignal cancel)
   if (request_.connectTimeout.count() > 0)
     api_->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connectTimeout.count()));
 
-  switch (request_.method) {
-    case HttpMethod::Get: api_->easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
-    case HttpMethod::Head: api_->easy_setopt(e, CURLOPT_NOBODY, 1L); break;
-    case HttpMethod::Post:
-      api_->easy_setopt(e, CURLOPT_POST, 1L);
-      api_->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.Body().size()));
-      api_->easy_setopt(e, CURLOPT_POSTFIELDS, request_.Body().data());
-      break;
+  const bool hasFile = !request_.BodyFile().empty();
+  const bool upload = hasFile || request_.method == HttpMethod::Put ||
+                      (request_.method != HttpMethod::Post && !request_.Body().empty());
+  if (upload) {
+    curl_off_t size = static_cast<curl_off_t>(request_.Body().size());
+    if (hasFile) {
+      bodyFile_.reset(std::fopen(request_.BodyFile().c_str(), "rb"));
+      std::error_code ec;
+      auto fileSize = bodyFile_ ? std::filesystem::file_size(request_.BodyFile(), ec) : 0;
+      if (!bodyFile_ || ec) {
+        setupError = NetError::InvalidRequest;
+        setupErrorText = "cannot read the body file " + request_.BodyFile().string() + ": " +
+                         (ec ? ec.message() : std::string(std::strerror(errno)));
+        return;
+      }
+      size = static_cast<curl_off_t>(fileSize);
+    }
+    api_->easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    api_->easy_setopt(e, CURLOPT_READFUNCTION, &CurlTransfer::OnRead);
+    api_->easy_setopt(e, CURLOPT_READDATA, this);
+    api_->easy_setopt(e, CURLOPT_INFILESIZE_LARGE, size);
+    if (request_.method != HttpMethod::Put)
+      api_->easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(HttpMethodName(request_.method)).c_str());
+    // No "Expect: 100-continue" round trip before the body.
+    headerList_ = api_->slist_append(headerList_, "Expect:");
+  } else {
+    switch (request_.method) {
+      case HttpMethod::Get: api_->easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+      case HttpMethod::Head: api_->easy_setopt(e, CURLOPT_NOBODY, 1L); break;
+      case HttpMethod::Post:
+        api_->easy_setopt(e, CURLOPT_POST, 1L);
+        api_->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.Body().size()));
+        api_->easy_setopt(e, CURLOPT_POSTFIELDS, request_.Body().data());
+        break;
+      case HttpMethod::Put:  // always an upload
+      case HttpMethod::Delete:
+      case HttpMethod::PropFind:
+      case HttpMethod::MkCol:
+        api_->easy_setopt(e, CURLOPT_CUSTOMREQUEST, std::string(HttpMethodName(request_.method)).c_str());
+        break;
+    }
   }
 
   bool hasContentType = false;
@@ -97,10 +135,12 @@ CurlTransfer::CurlTransfer(HttpRequest request, CancelSignal cancel)
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     headerList_ = api_->slist_append(headerList_, line.c_str());
   }
-  if (request_.method == HttpMethod::Post && !hasContentType) {
+  if (request_.method == HttpMethod::Post && !upload && !hasContentType) {
     // Without this libcurl labels every POST as a form.
     std::string line = request_.MediaType().empty() ? "Content-Type:" : "Content-Type: " + request_.MediaType();
     headerList_ = api_->slist_append(headerList_, line.c_str());
+  } else if (upload && !hasContentType && !request_.MediaType().empty()) {
+    headerList_ = api_->slist_append(headerList_, ("Content-Type: " + request_.MediaType()).c_str());
   }
   if (headerList_) api_->easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
 }
@@ -131,7 +171,7 @@ void CurlTransfer::HeaderLine(std::string_view line) {
   if (!inBlock_) return;
   if (line.empty()) {
     inBlock_ = false;
-    bool followed = blockHasLocation_ && (blockStatus_ == 301 || blockStatus_ == 302 || blockStatus_ == 303 ||
+    bool followed = request_.followRedirects && blockHasLocation_ && (blockStatus_ == 301 || blockStatus_ == 302 || blockStatus_ == 303 ||
                                           blockStatus_ == 307 || blockStatus_ == 308);
     if (blockStatus_ >= 200 && !followed && !headersDone_) {
       headersDone_ = true;
@@ -172,6 +212,21 @@ std::size_t CurlTransfer::OnWrite(char* data, std::size_t size, std::size_t coun
   }
   t->body.append(data, size * count);
   return size * count;
+}
+
+std::size_t CurlTransfer::OnRead(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  const std::size_t room = size * count;
+  if (t->bodyFile_) {
+    std::size_t n = std::fread(data, 1, room, t->bodyFile_.get());
+    if (n == 0 && std::ferror(t->bodyFile_.get())) return CURL_READFUNC_ABORT;
+    return n;
+  }
+  const std::string& body = t->request_.Body();
+  std::size_t n = std::min(room, body.size() - t->uploadOffset_);
+  std::memcpy(data, body.data() + t->uploadOffset_, n);
+  t->uploadOffset_ += n;
+  return n;
 }
 
 int CurlTransfer::OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {

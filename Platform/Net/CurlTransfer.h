@@ -1,7 +1,10 @@
 // Internal: one libcurl easy handle set up from an HttpRequest, collecting status, headers and body.
 //
 // Invariants:
-//  - The handle only speaks http/https (redirects too), verifies TLS peers and follows at most 10 redirects.
+//  - The handle only speaks http/https (redirects too), verifies TLS peers and follows at most 10 redirects
+//    (none when the request turns following off: a 3xx block is then the final response).
+//  - A PUT, and any method but POST that carries a body, uploads it through the read callback: from the
+//    request's bytes or from its body file, opened here and closed with the transfer.
 //  - Header fields are those of the final response: each status line starts a fresh block, and
 //    HeadersDone() turns true at the end of the first block that is neither 1xx nor a followed redirect
 //    (or at the first body byte, whichever comes first).
@@ -11,6 +14,8 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Platform/Net/CancelSignal.h"
@@ -53,6 +58,7 @@ class CurlTransfer {
  private:
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t OnRead(char* data, std::size_t size, std::size_t count, void* self);
   static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t);
   void HeaderLine(std::string_view line);
 
@@ -60,6 +66,11 @@ class CurlTransfer {
   HttpRequest request_;
   CancelSignal cancel_;
   CURL* easy_ = nullptr;
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, FileCloser> bodyFile_;
+  std::size_t uploadOffset_ = 0;
   curl_slist* headerList_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   bool headersDone_ = false;

@@ -4,6 +4,19 @@
 
 namespace Engine::Net {
 
+std::string_view HttpMethodName(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::Get: return "GET";
+    case HttpMethod::Head: return "HEAD";
+    case HttpMethod::Post: return "POST";
+    case HttpMethod::Put: return "PUT";
+    case HttpMethod::Delete: return "DELETE";
+    case HttpMethod::PropFind: return "PROPFIND";
+    case HttpMethod::MkCol: return "MKCOL";
+  }
+  return "GET";
+}
+
 bool HttpRequest::IsValidHeaderName(std::string_view name) {
   if (name.empty()) return false;
   for (unsigned char c : name) {
@@ -31,19 +44,29 @@ HttpRequest& HttpRequest::SetRange(std::int64_t first, std::int64_t last) {
   return AddHeader("Range", std::move(v));
 }
 
+HttpRequest& HttpRequest::SetFileBody(std::filesystem::path file, std::string mediaType) {
+  body_.clear();
+  bodyFile_ = std::move(file);
+  mediaType_ = std::move(mediaType);
+  return *this;
+}
+
 HttpRequest& HttpRequest::SetTextBody(std::string text, std::string mediaType) {
+  bodyFile_.clear();
   body_ = std::move(text);
   mediaType_ = std::move(mediaType);
   return *this;
 }
 
 HttpRequest& HttpRequest::SetBytesBody(std::span<const std::uint8_t> bytes, std::string mediaType) {
+  bodyFile_.clear();
   body_.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   mediaType_ = std::move(mediaType);
   return *this;
 }
 
 HttpRequest& HttpRequest::SetFormBody(std::string encoded) {
+  bodyFile_.clear();
   body_ = std::move(encoded);
   mediaType_ = "application/x-www-form-urlencoded";
   return *this;

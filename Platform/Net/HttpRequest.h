@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -13,7 +14,10 @@
 
 namespace Engine::Net {
 
-enum class HttpMethod { Get, Head, Post };
+enum class HttpMethod { Get, Head, Post, Put, Delete, PropFind, MkCol };
+
+// The method's name on the request line.
+std::string_view HttpMethodName(HttpMethod method);
 
 // Raised by AddHeader for a field that would change the message's framing.
 class InvalidHeaderError : public std::invalid_argument {
@@ -33,6 +37,8 @@ class HttpRequest {
   std::chrono::milliseconds timeout{0};
   // Limit on name resolution plus connect; zero keeps the library's default.
   std::chrono::milliseconds connectTimeout{0};
+  // Off: a 3xx answer is the final response (its Location is the caller's to read).
+  bool followRedirects = true;
   // Called on the transfer's thread with bytes received so far and the announced total (-1 unknown).
   std::function<void(std::int64_t received, std::int64_t total)> onProgress;
 
@@ -43,16 +49,21 @@ class HttpRequest {
   // "If-Range: <tag>": the server sends the whole entity instead of the range when the tag no longer matches.
   HttpRequest& SetIfRange(const std::string& entityTag) { return AddHeader("If-Range", entityTag); }
 
-  // Bodies (POST). The media type becomes Content-Type unless a header already names one; an empty
+  // Bodies (POST, PUT, PROPFIND). The media type becomes Content-Type unless a header already names one; an empty
   // media type sends none.
   HttpRequest& SetTextBody(std::string text, std::string mediaType = "text/plain; charset=utf-8");
   HttpRequest& SetBytesBody(std::span<const std::uint8_t> bytes, std::string mediaType = {});
   // An already encoded "a=1&b=2" body, sent as application/x-www-form-urlencoded.
   HttpRequest& SetFormBody(std::string encoded);
 
+  // A body read from the file while it is sent (PUT of large files); the file is opened when the
+  // exchange starts, and one that cannot be read fails it with NetError::InvalidRequest.
+  HttpRequest& SetFileBody(std::filesystem::path file, std::string mediaType = {});
+
   const HttpHeaders& Headers() const { return headers_; }
   const std::string& Body() const { return body_; }
   const std::string& MediaType() const { return mediaType_; }
+  const std::filesystem::path& BodyFile() const { return bodyFile_; }
 
   static bool IsValidHeaderName(std::string_view name);
   static bool IsValidHeaderValue(std::string_view value);
@@ -61,6 +72,7 @@ class HttpRequest {
   HttpHeaders headers_;
   std::string body_;
   std::string mediaType_;
+  std::filesystem::path bodyFile_;
 };
 
 }  // namespace Engine::Net

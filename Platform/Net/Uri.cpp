@@ -2,28 +2,67 @@
 
 #include "Platform/Net/CurlLibrary.h"
 
+#include <cctype>
 #include <memory>
+#include <optional>
 
 namespace Engine::Net {
+namespace {
+
+using UrlHandle = std::unique_ptr<CURLU, decltype(Detail::CurlLibrary::url_cleanup)>;
+
+std::optional<std::string> Part(const Detail::CurlLibrary& curl, CURLU* u, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl.url_get(u, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+  std::string out(text);
+  curl.free(text);
+  return out;
+}
+
+// A parsed absolute URL, or null.
+UrlHandle Load(const Detail::CurlLibrary& curl, std::string_view url) {
+  UrlHandle u(curl.url(), curl.url_cleanup);
+  if (!u || url.empty() || url.find('\0') != std::string_view::npos) return UrlHandle(nullptr, curl.url_cleanup);
+  std::string text(url);
+  if (curl.url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return UrlHandle(nullptr, curl.url_cleanup);
+  return u;
+}
+
+}  // namespace
+
+std::optional<Uri::Parts> Uri::Parse(std::string_view url) {
+  const auto* curl = Detail::CurlLibrary::Get();
+  if (!curl) return std::nullopt;
+  auto u = Load(*curl, url);
+  if (!u) return std::nullopt;
+  auto scheme = Part(*curl, u.get(), CURLUPART_SCHEME);  // libcurl lower-cases the scheme
+  auto host = Part(*curl, u.get(), CURLUPART_HOST);
+  auto port = Part(*curl, u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  auto path = Part(*curl, u.get(), CURLUPART_PATH);
+  if (!scheme || !host || host->empty()) return std::nullopt;
+  for (char& c : *host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return Parts{*scheme, *host, port.value_or(""), path.value_or("/")};
+}
+
+std::optional<std::string> Uri::Resolve(std::string_view base, std::string_view reference) {
+  const auto* curl = Detail::CurlLibrary::Get();
+  if (!curl || reference.find('\0') != std::string_view::npos) return std::nullopt;
+  auto u = Load(*curl, base);
+  if (!u) return std::nullopt;
+  std::string ref(reference);
+  // On a handle that holds a URL, libcurl resolves a relative one as a redirect would.
+  if (curl->url_set(u.get(), CURLUPART_URL, ref.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  return Part(*curl, u.get(), CURLUPART_URL);
+}
 
 bool Uri::IsHttpUrl(std::string_view url) {
-  if (url.empty() || url.find('\0') != std::string_view::npos) return false;
-  const auto* curl = Detail::CurlLibrary::Get();
-  if (!curl) return false;
-  std::unique_ptr<CURLU, decltype(curl->url_cleanup)> u(curl->url(), curl->url_cleanup);
-  if (!u) return false;
-  std::string text(url);
-  if (curl->url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
-  char* scheme = nullptr;
-  if (curl->url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
-  std::string s(scheme);
-  curl->free(scheme);
-  if (s != "http" && s != "https") return false;  // libcurl lower-cases the scheme
-  char* host = nullptr;
-  if (curl->url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
-  bool hasHost = host && host[0] != '\0';
-  curl->free(host);
-  return hasHost;
+  auto parts = Parse(url);
+  return parts && (parts->scheme == "http" || parts->scheme == "https");
+}
+
+bool Uri::IsFtpUrl(std::string_view url) {
+  auto parts = Parse(url);
+  return parts && (parts->scheme == "ftp" || parts->scheme == "ftps");
 }
 
 std::string Uri::EscapeDataString(std::string_view text) {

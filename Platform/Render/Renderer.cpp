@@ -361,7 +361,7 @@ void DrawCamera(Camera& cam, Target& target) {
   }
   for (Canvas* c : Object::FindObjectsOfType<Canvas>()) {
     if (!c->isActiveAndEnabled() || !c->isRootCanvas() || c->isOverlay() || !InMask(cam.cullingMask, *c->gameObject())) continue;
-    if (c->renderMode == RenderMode::ScreenSpaceCamera && c->worldCamera.Get() != &cam) continue;
+    if (c->renderMode == RenderMode::ScreenSpaceCamera && c->renderCamera() != &cam) continue;
     c->FitToScreen();
     float d = c->renderMode == RenderMode::ScreenSpaceCamera ? c->planeDistance : cam.WorldToCameraSpace(c->transform()->position()).z;
     items.push_back({SortingLayer::GetLayerValueFromID(c->sortingLayerID), c->sortingOrder, d, seq++, nullptr, c});

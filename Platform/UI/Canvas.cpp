@@ -25,17 +25,26 @@ Canvas* Canvas::rootCanvas() {
   return root;
 }
 
+Camera* Canvas::renderCamera() const {
+  if (renderMode != RenderMode::ScreenSpaceCamera) return nullptr;
+  if (Camera* cam = worldCamera.Get()) return cam;
+  return Camera::main();
+}
+
 Camera* Canvas::eventCamera() const {
-  if (renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
-  return worldCamera.Get();
+  switch (renderMode) {
+    case RenderMode::ScreenSpaceOverlay: return nullptr;
+    case RenderMode::ScreenSpaceCamera: return renderCamera();
+    default: return worldCamera.Get();
+  }
 }
 
 bool Canvas::isOverlay() const {
-  return renderMode == RenderMode::ScreenSpaceOverlay || (renderMode == RenderMode::ScreenSpaceCamera && !worldCamera.Get());
+  return renderMode == RenderMode::ScreenSpaceOverlay || (renderMode == RenderMode::ScreenSpaceCamera && !renderCamera());
 }
 
 Rect Canvas::pixelRect() const {
-  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
+  Camera* cam = renderCamera();
   if (cam) return {0, 0, static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())};
   return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
@@ -50,7 +59,7 @@ void Canvas::FitToScreen() {
   rt->SetAnchorMax({0.5f, 0.5f});
   rt->SetPivot({0.5f, 0.5f});
   rt->SetSizeDelta({w / sf, h / sf});
-  Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.Get() : nullptr;
+  Camera* cam = renderCamera();
   if (!cam) {
     rt->SetLocalScale({sf, sf, sf});
     rt->SetLocalRotation(Quaternion::identity());

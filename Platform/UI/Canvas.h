@@ -3,7 +3,9 @@
 // A root overlay canvas sizes its RectTransform to the screen divided by its scale factor and scales it
 // back up, with the origin at the bottom-left pixel, so the world x/y of its graphics are screen pixels.
 // A root camera canvas does the same in front of its camera, `planeDistance` along its view, scaled to
-// fill the camera's view; without a camera it behaves as an overlay canvas.
+// fill the camera's view. One whose camera is missing or destroyed draws through the main camera of the
+// moment (a scene's camera may be made after its canvas, and a scene change destroys the camera a
+// persistent canvas had); with no camera at all it behaves as an overlay canvas.
 #pragma once
 
 #include <vector>
@@ -32,7 +34,11 @@ class Canvas : public Behaviour {
 
   bool isRootCanvas() const;
   Canvas* rootCanvas();
-  // The camera that draws it and casts its rays: the world camera of a camera canvas, none for overlay.
+  // The camera that draws a camera canvas: its world camera while that lives, else the main camera;
+  // none in the other modes.
+  Camera* renderCamera() const;
+  // The camera that casts its rays: the render camera of a camera canvas, the world camera of a
+  // world-space one, none for overlay.
   Camera* eventCamera() const;
   // Drawn over every camera's picture (overlay, or camera mode without a camera).
   bool isOverlay() const;

@@ -69,7 +69,7 @@ Camera* GraphicRaycaster::eventCamera() const {
   Canvas* canvas = GetComponent<Canvas>();
   if (!canvas || canvas->isOverlay()) return nullptr;
   if (canvas->renderMode == RenderMode::WorldSpace && !canvas->worldCamera.Get()) return Camera::main();
-  return canvas->worldCamera.Get();
+  return canvas->eventCamera();
 }
 
 void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& out) {

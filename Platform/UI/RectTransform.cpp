@@ -2,20 +2,51 @@
 
 namespace Engine {
 
+template <class Change>
+void RectTransform::Reshape(Change&& change) {
+  Rect before = rect();
+  change();
+  ChildrenFollow(before, rect());
+}
+
 void RectTransform::SetAnchorMin(Vector2 v) {
-  Vector2 keep = anchoredPosition();
-  anchorMin_ = v;
-  SetAnchoredPosition(keep);
+  Reshape([&] {
+    Vector2 keep = anchoredPosition();
+    anchorMin_ = v;
+    SetAnchoredPosition(keep);
+  });
 }
 void RectTransform::SetAnchorMax(Vector2 v) {
-  Vector2 keep = anchoredPosition();
-  anchorMax_ = v;
-  SetAnchoredPosition(keep);
+  Reshape([&] {
+    Vector2 keep = anchoredPosition();
+    anchorMax_ = v;
+    SetAnchoredPosition(keep);
+  });
 }
 void RectTransform::SetPivot(Vector2 v) {
-  Vector2 keep = anchoredPosition();
-  pivot_ = v;
-  SetAnchoredPosition(keep);
+  Reshape([&] {
+    Vector2 keep = anchoredPosition();
+    pivot_ = v;
+    SetAnchoredPosition(keep);
+  });
+}
+void RectTransform::SetSizeDelta(Vector2 v) {
+  Reshape([&] { sizeDelta_ = v; });
+}
+
+void RectTransform::ChildrenFollow(const Rect& before, const Rect& after) {
+  if (before == after) return;
+  for (std::size_t i = 0; i < childCount(); ++i)
+    if (auto* child = dynamic_cast<RectTransform*>(GetChild(i))) child->FollowParent(before, after);
+}
+
+// Keeps the anchored position across the parent's change, then lets this rectangle's children follow
+// its own change (a stretched child changes size with its parent).
+void RectTransform::FollowParent(const Rect& parentBefore, const Rect& parentAfter) {
+  Vector2 from = AnchorReferenceIn(parentBefore), to = AnchorReferenceIn(parentAfter);
+  Vector3 lp = localPosition();
+  SetLocalPosition({lp.x + to.x - from.x, lp.y + to.y - from.y, lp.z});
+  ChildrenFollow(RectIn(parentBefore), RectIn(parentAfter));
 }
 
 Rect RectTransform::ParentRect() const {
@@ -23,8 +54,9 @@ Rect RectTransform::ParentRect() const {
   return {0, 0, 0, 0};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-  Rect pr = ParentRect();
+Vector2 RectTransform::AnchorReference() const { return AnchorReferenceIn(ParentRect()); }
+
+Vector2 RectTransform::AnchorReferenceIn(const Rect& pr) const {
   Vector2 a{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x,
             anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
   return {pr.x + a.x * pr.width, pr.y + a.y * pr.height};
@@ -55,24 +87,29 @@ Vector2 RectTransform::offsetMin() const {
   return {a.x - sizeDelta_.x * pivot_.x, a.y - sizeDelta_.y * pivot_.y};
 }
 void RectTransform::SetOffsetMin(Vector2 v) {
-  Vector2 d = v - offsetMin();
-  sizeDelta_ = sizeDelta_ - d;
-  Vector2 a = anchoredPosition();
-  SetAnchoredPosition({a.x + d.x * (1 - pivot_.x), a.y + d.y * (1 - pivot_.y)});
+  Reshape([&] {
+    Vector2 d = v - offsetMin();
+    sizeDelta_ = sizeDelta_ - d;
+    Vector2 a = anchoredPosition();
+    SetAnchoredPosition({a.x + d.x * (1 - pivot_.x), a.y + d.y * (1 - pivot_.y)});
+  });
 }
 Vector2 RectTransform::offsetMax() const {
   Vector2 a = anchoredPosition();
   return {a.x + sizeDelta_.x * (1 - pivot_.x), a.y + sizeDelta_.y * (1 - pivot_.y)};
 }
 void RectTransform::SetOffsetMax(Vector2 v) {
-  Vector2 d = v - offsetMax();
-  sizeDelta_ = sizeDelta_ + d;
-  Vector2 a = anchoredPosition();
-  SetAnchoredPosition({a.x + d.x * pivot_.x, a.y + d.y * pivot_.y});
+  Reshape([&] {
+    Vector2 d = v - offsetMax();
+    sizeDelta_ = sizeDelta_ + d;
+    Vector2 a = anchoredPosition();
+    SetAnchoredPosition({a.x + d.x * pivot_.x, a.y + d.y * pivot_.y});
+  });
 }
 
-Rect RectTransform::rect() const {
-  Rect pr = ParentRect();
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& pr) const {
   float w = (anchorMax_.x - anchorMin_.x) * pr.width + sizeDelta_.x;
   float h = (anchorMax_.y - anchorMin_.y) * pr.height + sizeDelta_.y;
   return {-pivot_.x * w, -pivot_.y * h, w, h};

@@ -3,6 +3,8 @@
 // The anchored position is the pivot's place relative to the anchor reference point (the anchors
 // blended by the pivot); it is kept in the local position, so moving the transform moves it too.
 // Changing the anchors or the pivot keeps the anchored position (the rectangle moves).
+// A change of the rectangle (size, anchors, pivot, offsets) keeps the anchored positions of the
+// RectTransforms below it, so children built before their parent was fitted still sit at their anchors.
 // A parent that is not a RectTransform counts as a zero-sized rectangle at its origin.
 #pragma once
 
@@ -24,7 +26,7 @@ class RectTransform : public Transform {
   Vector2 pivot() const { return pivot_; }
   void SetPivot(Vector2 v);
   Vector2 sizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vector2 v) { sizeDelta_ = v; }
+  void SetSizeDelta(Vector2 v);
   Vector2 anchoredPosition() const;
   void SetAnchoredPosition(Vector2 v);
   Vector3 anchoredPosition3D() const;
@@ -46,6 +48,12 @@ class RectTransform : public Transform {
  private:
   Rect ParentRect() const;
   Vector2 AnchorReference() const;
+  Vector2 AnchorReferenceIn(const Rect& parentRect) const;
+  Rect RectIn(const Rect& parentRect) const;
+  template <class Change>
+  void Reshape(Change&& change);
+  void ChildrenFollow(const Rect& before, const Rect& after);
+  void FollowParent(const Rect& parentBefore, const Rect& parentAfter);
   Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f}, sizeDelta_{100, 100};
 };
 

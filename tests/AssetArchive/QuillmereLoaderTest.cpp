@@ -71,6 +71,7 @@ void MakeArchive(const fs::path& out, const std::vector<Item>& items) {
 
 const std::vector<Item> kPackage = {
     {"assets/uno.cfg", "uno=1"},
+    {"assets/airtest.json", "{}"},
     {"assets/Kv2App/", ""},
     {"assets/Kv2App/Config/application.properties.txt", "application.logLevel=2\n", true},
     {"assets/Kv2App/Main/entries.json", "{\"entries\":[]}"},
@@ -167,7 +168,7 @@ TEST_F(PackageTest, IndexesTheWhitelistAndSkipsUnsafeNames) {
   List names;
   for (auto& e : index.entryInfos) names.push_back(e.fullName);
   // Sorted ignoring case, so the two spellings of Main interleave.
-  EXPECT_EQ(names, (List{"/CommonData/中文/名字.txt", "/Kv2App/bom8.txt", "/Kv2App/Config/application.properties.txt",
+  EXPECT_EQ(names, (List{"/airtest.json", "/CommonData/中文/名字.txt", "/Kv2App/bom8.txt", "/Kv2App/Config/application.properties.txt",
                          "/Kv2App/Main/entries.json", "/Kv2App/main/lower.txt", "/Kv2App/Main/LuaScripts/Boot/boot.lua",
                          "/Kv2App/Main/LuaScripts/main.lua", "/Kv2App/Main/zz.txt",
                          "/Kv2App/noext", "/Kv2App/OnlyDeeper/Sub/deep.json", "/Kv2App/utf16.txt", "/Kv2App/zero.bin",
@@ -232,7 +233,7 @@ TEST_F(PackageTest, ListingsKeepTheCallersPathAndWalkCaseVariantFolders) {
        {"Kv2App/bom8.txt", "Kv2App/utf16.txt", "Kv2App/zero.bin"}},
       {"Kv2App", "NOEXT", SO::TopDirectoryOnly, false, {"Kv2App/noext"}},
       {"Kv2App", "?ero.b?n", SO::TopDirectoryOnly, false, {"Kv2App/zero.bin"}},
-      {"/", "", SO::TopDirectoryOnly, false, {"uno.cfg"}},
+      {"/", "", SO::TopDirectoryOnly, false, {"airtest.json", "uno.cfg"}},
       {"Kv2App", "", SO::TopDirectoryOnly, true, {"Kv2App/Config/", "Kv2App/Main/", "Kv2App/main/"}},
       {"Kv2App", "", SO::AllDirectories, true,
        {"Kv2App/Config/", "Kv2App/Main/", "Kv2App/main/", "Kv2App/Main/LuaScripts/Boot/", "Kv2App/Main/LuaScripts/",
@@ -372,6 +373,29 @@ TEST_F(PackageTest, UntrustworthyCachesAreRescanned) {
 
 // Case folding follows the Unicode simple mapping of every script, not only Latin, Greek and Cyrillic
 // basics; a cache sorted by an earlier folding is not trusted.
+TEST_F(PackageTest, ACacheWithoutTheMarkerIsRebuiltWhenTheArchiveHasIt) {
+  const std::string good = Engine::Files::ReadWholeFile(CachePath());
+  // What a reader that did not index the marker wrote for this archive.
+  const std::string marker = "{\"fullName\":\"/airtest.json\"";
+  auto at = good.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  std::string older = good;
+  older.erase(at, good.find('}', at) + 2 - at);  // the entry and its ","
+  WriteFile(CachePath(), older);
+  ::utime(CachePath().c_str(), nullptr);
+  EXPECT_TRUE(Start());
+  EXPECT_TRUE(QuillmereLoader::FileExists("airtest.json"));
+  EXPECT_EQ(Engine::Files::ReadWholeFile(CachePath()), good);
+  EXPECT_FALSE(Start());  // and that cache then serves
+}
+
+TEST_F(LoaderTest, ACacheWithoutTheMarkerServesAnArchiveWithoutIt) {
+  MakeArchive(pkg / "base.apk", {{"assets/Kv2App/a.txt", "a"}, {"assets/Kv2App/airtest.json", "not the marker"}});
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(Start());
+  EXPECT_FALSE(QuillmereLoader::FileExists("airtest.json"));
+}
+
 TEST_F(LoaderTest, LettersOfEveryScriptMatchInEitherCaseAndOlderCachesAreRebuilt) {
   MakeArchive(pkg / "base.apk", {{"assets/Kv2App/Tiếng/ơ.txt", "o horn"},
                                  {"assets/Kv2App/ạ.txt", "a dot"},

@@ -2,11 +2,19 @@
 // case needs it), a data folder prepared on disk, and the transcript the player writes to stdout.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Assets/Texture2D.h"
@@ -35,14 +43,15 @@ class StartupTest : public ::testing::Test {
   fs::path Cache() const { return root_ / "cache"; }
 
   // Packs the package and runs the player; the transcript lines come back.
-  std::vector<std::string> Run(const std::string& extra = "") {
+  // `env` goes before the command (variables to set or unset, as env(1) takes them).
+  std::vector<std::string> Run(const std::string& extra = "", const std::string& env = "") {
     std::string pack = "python3 '" + SourcePath("tools/pack.py").string() + "' '" + (root_ / "src").string() + "' '" +
                        (root_ / "base.apk").string() + "'";
     // Packed once per case: a new archive would (rightly) invalidate the cached package index.
     if (!fs::exists(root_ / "base.apk")) {
       EXPECT_EQ(Lumeko::Tests::RunCommand(pack).exitCode, 0);
     }
-    std::string cmd = std::string("'") + LUMEKO_PLAYER_EXE + "' --unpaced --package '" + (root_ / "base.apk").string() +
+    std::string cmd = (env.empty() ? std::string() : "env " + env + " ") + "'" + LUMEKO_PLAYER_EXE + "' --unpaced --package '" + (root_ / "base.apk").string() +
                       "' --data '" + Data().string() + "' --cache '" + Cache().string() + "' " + extra + " 2>&1";
     auto run = Lumeko::Tests::RunCommand(cmd);
     exitCode_ = run.exitCode;
@@ -236,9 +245,20 @@ TEST_F(StartupTest, AKilledInstallResumesWhereItStopped) {
                     server.BaseUrl() + "' > '" + (root_ / "first.txt").string() + "' 2>&1 & pid=$!; " +
                     "for i in $(seq 600); do grep -q 'download/startDownload.*slow/DemoForest/code.zip' '" +
                     (root_ / "first.txt").string() +
-                    "' && break; sleep 0.05; done; sleep 2; kill -9 $pid; wait $pid; exit 0";
+                    "' && break; sleep 0.05; done; " +
+                    // Killed once the code archive's bytes arrive, not after a fixed time: under load the
+                    // request can start seconds after it is asked for.
+                    "for i in $(seq 600); do [ -n \"$(find '" + (Data() / "host_downloads").string() +
+                    "' -name '*.part' -size +64k 2>/dev/null)\" ] && break; sleep 0.05; done; kill -9 $pid; " +
+                    "wait $pid; exit 0";
   ASSERT_EQ(Lumeko::Tests::RunCommand(cmd).exitCode, 0);
-  const std::string firstLog = server.AccessLog();
+  // nginx logs the cut request once it sees the connection gone.
+  std::string firstLog;
+  for (int i = 0; i < 100; ++i) {
+    firstLog = server.AccessLog();
+    if (firstLog.find("GET /slow/DemoForest/code.zip") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   ASSERT_NE(firstLog.find("GET /slow/DemoForest/code.zip"), std::string::npos) << firstLog;
   EXPECT_EQ(firstLog.find("GET /slow/DemoForest/en.zip"), std::string::npos) << "killed too late";
   const fs::path module = Data() / "Kv2App" / "DemoForest";
@@ -466,6 +486,160 @@ TEST_F(StartupTest, TheWaterDemoRunsItsPhysics) {
     if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
       EXPECT_NE(l.find("without bindings"), std::string::npos) << l;
     }
+}
+
+// An X server of our own on a free display (Xvfb picks it), stopped by its process id.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width, int height, const fs::path& folder) {
+    fs::path number = folder / "display";
+    auto started = Lumeko::Tests::RunCommand("command -v Xvfb >/dev/null || exit 3; Xvfb -displayfd 3 -nolisten tcp -screen 0 " +
+                                             std::to_string(width) + "x" + std::to_string(height) + "x24 3>'" +
+                                             number.string() + "' >'" + (folder / "xvfb.log").string() +
+                                             "' 2>&1 & echo $!");
+    if (started.exitCode != 0) {
+      reason_ = "Xvfb is not installed";
+      return;
+    }
+    pid_ = std::atoi(started.out.c_str());
+    for (int i = 0; i < 200 && name_.empty(); ++i) {
+      std::string text = ReadFileText(number);
+      if (!text.empty() && text.back() == '\n') name_ = ":" + text.substr(0, text.size() - 1);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (name_.empty()) reason_ = "Xvfb did not start: " + ReadFileText(folder / "xvfb.log");
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  }
+  const std::string& name() const { return name_; }
+  const std::string& whyNot() const { return reason_; }
+
+ private:
+  int pid_ = 0;
+  std::string name_, reason_;
+};
+
+// An xwd dump of a 24- or 32-bit true-colour screen as RGB rows, top first; empty when it is not one.
+struct Grab {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::array<int, 3> At(int x, int yFromTop) const {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(yFromTop) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+Grab ReadXwd(const std::vector<unsigned char>& f) {
+  Grab g;
+  auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(f[at]) << 24 | static_cast<std::uint32_t>(f[at + 1]) << 16 |
+           static_cast<std::uint32_t>(f[at + 2]) << 8 | f[at + 3];
+  };
+  if (f.size() < 100) return g;
+  std::uint32_t headerSize = be32(0), format = be32(8), width = be32(16), height = be32(20), byteOrder = be32(28),
+                bitsPerPixel = be32(44), bytesPerLine = be32(48), masks[3] = {be32(56), be32(60), be32(64)},
+                colours = be32(76);
+  std::size_t data = static_cast<std::size_t>(headerSize) + static_cast<std::size_t>(colours) * 12;
+  if (format != 2 || bitsPerPixel != 32 || width == 0 || width > 16384 || height == 0 || height > 16384 ||
+      bytesPerLine < width * 4 || data + static_cast<std::size_t>(bytesPerLine) * height > f.size())
+    return g;
+  g.width = static_cast<int>(width);
+  g.height = static_cast<int>(height);
+  g.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p = &f[data + static_cast<std::size_t>(y) * bytesPerLine + x * 4];
+      std::uint32_t v = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24) : be32(data + y * bytesPerLine + x * 4);
+      for (int c = 0; c < 3; ++c) {
+        std::uint32_t m = masks[c];
+        int shift = 0;
+        while (m && !(m & 1)) m >>= 1, ++shift;
+        g.rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c] = static_cast<std::uint8_t>((v >> shift) & 0xFF);
+      }
+    }
+  return g;
+}
+
+// `--window` as a new user runs it: with no display, one error line and the same run headless; under an
+// X server, a window whose grab shows the headless picture of the entry scene (its background and the
+// title's text where the picture has it).
+TEST_F(StartupTest, TheWindowShowsWhatTheHeadlessRunDraws) {
+  auto headless = Run("--window", "-u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(exitCode_, 0);
+  long error = Find(headless, "lumeko: --window: ");
+  ASSERT_GE(error, 0) << "no display: the error line";
+  EXPECT_NE(headless[static_cast<std::size_t>(error)].find("; running headless"), std::string::npos);
+  EXPECT_LT(Find(headless, "window open"), 0);
+  EXPECT_GE(Find(headless, "DemoGarden.Done"), 0) << "the run went on headless";
+  fs::path shot = Data() / "screenshots" / "Garden.png";
+  ASSERT_TRUE(fs::exists(shot));
+  auto png = Engine::Assets::Texture2D::FromPng("Garden.png", ReadFileText(shot));
+  ASSERT_EQ(png->width(), 1280);
+  ASSERT_EQ(png->height(), 720);
+
+  VirtualDisplay display(1280, 720, root_);
+  if (display.name().empty()) GTEST_SKIP() << display.whyNot();
+  fs::remove(shot);
+  // The grab is taken as soon as the entry scene has saved its own picture; the scene stays up for the
+  // seconds its sounds last.
+  fs::path grabFile = root_ / "grab.xwd";
+  fs::path grabber = root_ / "grab.sh";
+  WriteFile(grabber, "i=0\nwhile [ ! -f '" + shot.string() + "' ] && [ $i -lt 1200 ]; do i=$((i + 1)); sleep 0.05; done\n"
+                     "xwd -root -silent -display " + display.name() + " -out '" + grabFile.string() + ".part' && mv '" +
+                     grabFile.string() + ".part' '" + grabFile.string() + "'\n");
+  ASSERT_EQ(std::system(("sh '" + grabber.string() + "' >/dev/null 2>&1 &").c_str()), 0);
+  // Under the sanitizers, the window's run leaves leak reports to the system's GL driver and D-Bus client
+  // that SDL opens for a window (a few allocations, their libraries already unloaded at exit, so they
+  // cannot be suppressed by name); the headless runs keep leak checking on the player's own code.
+  auto windowed = Run("--window", "DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"");
+  ASSERT_EQ(exitCode_, 0);
+  EXPECT_GE(Find(windowed, "lumeko: window open ("), 0);
+  EXPECT_LT(Find(windowed, "running headless"), 0);
+  for (int i = 0; i < 200 && !fs::exists(grabFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Grab grab = ReadXwd(Lumeko::Tests::ReadFile(grabFile));
+  ASSERT_EQ(grab.width, 1280) << "an xwd grab of the display";
+  ASSERT_EQ(grab.height, 720);
+
+  Engine::Color corner = png->GetPixel(1270, 10);
+  auto shown = grab.At(1270, 719 - 10);
+  EXPECT_NEAR(shown[0], corner.r * 255, 2);
+  EXPECT_NEAR(shown[1], corner.g * 255, 2);
+  EXPECT_NEAR(shown[2], corner.b * 255, 2);
+  // The title is white on the background and stays put; the floating label (white on a dark box)
+  // follows its target, so only its box is looked for, anywhere. The window's renderer
+  // may filter the text a pixel either way.
+  auto dark = [](int r, int g, int b) { return r < 60 && g < 90 && b < 40; };
+  auto darkAt = [&](int x, int y) {
+    Engine::Color c = png->GetPixel(x, y);
+    return dark(static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255));
+  };
+  int title = 0, titleShown = 0, box = 0, boxShown = 0;
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      auto g = grab.At(x, 719 - y);
+      boxShown += dark(g[0], g[1], g[2]);
+      if (darkAt(x, y)) {
+        ++box;
+        continue;
+      }
+      if (png->GetPixel(x, y) != Engine::Color(1, 1, 1, 1)) continue;
+      bool onBox = false;
+      for (int dy = -8; dy <= 8 && !onBox; ++dy)
+        for (int dx = -8; dx <= 8 && !onBox; ++dx) onBox = darkAt(std::clamp(x + dx, 0, 1279), std::clamp(y + dy, 0, 719));
+      if (onBox) continue;
+      ++title;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx) {
+          auto p = grab.At(std::clamp(x + dx, 0, 1279), std::clamp(719 - y + dy, 0, 719));
+          near = p[0] >= 230 && p[1] >= 230 && p[2] >= 230;
+        }
+      titleShown += near;
+    }
+  ASSERT_GT(title, 50) << "the headless picture has its title";
+  EXPECT_GE(titleShown, title * 95 / 100) << "the window shows the title's text where the picture has it";
+  ASSERT_GT(box, 500) << "the headless picture has its label";
+  EXPECT_GE(boxShown, box * 9 / 10) << "the window shows the label's box (in the picture, partly under the sun)";
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The buffered client and the web request against a real loopback peer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -123,6 +127,54 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndHeadHasNoBody) {
   EXPECT_EQ(head.status, 200);
   EXPECT_TRUE(head.body.empty());
   EXPECT_TRUE(head.headers.ContentLength().has_value());
+}
+
+TEST_F(HttpClientTest, WebDavMethodsAndBodiesStreamedFromFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lumeko-put-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string payload(300000, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>('a' + i % 26);
+  std::ofstream(dir / "body.bin", std::ios::binary) << payload;
+  std::ofstream(dir / "empty.bin", std::ios::binary);
+
+  struct Case { const char* label; HttpRequest req; const char* method; std::string body; };
+  std::vector<Case> cases;
+  cases.push_back({"put from a file", HttpRequest(HttpMethod::Put, peer_->Url("/echo")), "PUT", payload});
+  cases.back().req.SetFileBody(dir / "body.bin");
+  cases.push_back({"put of an empty file", HttpRequest(HttpMethod::Put, peer_->Url("/echo")), "PUT", ""});
+  cases.back().req.SetFileBody(dir / "empty.bin");
+  cases.push_back({"put of bytes", HttpRequest(HttpMethod::Put, peer_->Url("/echo")), "PUT", "abc"});
+  cases.back().req.SetTextBody("abc");
+  cases.push_back({"delete", HttpRequest(HttpMethod::Delete, peer_->Url("/echo")), "DELETE", ""});
+  cases.push_back({"propfind", HttpRequest(HttpMethod::PropFind, peer_->Url("/echo")), "PROPFIND", ""});
+  cases.push_back({"propfind with a body", HttpRequest(HttpMethod::PropFind, peer_->Url("/echo")), "PROPFIND", "<propfind/>"});
+  cases.back().req.SetTextBody("<propfind/>", "application/xml");
+  cases.push_back({"mkcol", HttpRequest(HttpMethod::MkCol, peer_->Url("/echo")), "MKCOL", ""});
+  for (auto& c : cases) {
+    auto resp = client_.SendAndWait(c.req);
+    ASSERT_EQ(resp.status, 200) << c.label << resp.errorText;
+    EXPECT_NE(resp.body.find(std::string("\"method\": \"") + c.method + "\""), std::string::npos) << c.label;
+    EXPECT_NE(resp.body.find("\"body\": \"" + c.body + "\""), std::string::npos) << c.label;
+    EXPECT_EQ(HeaderFromEcho(resp.body, "Expect"), "<absent>") << c.label;
+  }
+
+  HttpRequest missing(HttpMethod::Put, peer_->Url("/echo"));
+  missing.SetFileBody(dir / "none.bin");
+  auto refused = client_.SendAndWait(missing);
+  EXPECT_EQ(refused.error, NetError::InvalidRequest);
+  EXPECT_NE(refused.errorText.find("none.bin"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(HttpClientTest, RedirectsCanBeLeftToTheCaller) {
+  HttpRequest r(HttpMethod::PropFind, peer_->Url("/redirect?to=/status/201"));
+  r.followRedirects = false;
+  auto resp = client_.SendAndWait(r);
+  EXPECT_EQ(resp.status, 302);
+  EXPECT_EQ(resp.headers.Get("Location").value_or(""), "/status/201");
+  auto stream = HttpClient::OpenStream(r);
+  ASSERT_TRUE(stream.HasHeaders());
+  EXPECT_EQ(stream.Status(), 302);
 }
 
 TEST_F(HttpClientTest, HeaderSmuggledPastAddHeaderIsRefusedBeforeSending) {

@@ -67,6 +67,30 @@ TEST(Uri, OnlyAbsoluteHttpAndHttpsAddresses) {
   for (const auto& c : cases) EXPECT_EQ(Uri::IsHttpUrl(c.url), c.ok) << c.url;
 }
 
+TEST(Uri, ResolveAndOrigins) {
+  struct Case { std::string base, ref, out; };
+  const Case cases[] = {
+      {"http://h:81/a/b?q=1", "/c", "http://h:81/c"},
+      {"http://h:81/a/b", "c/d", "http://h:81/a/c/d"},
+      {"http://h/a/b", "../x", "http://h/x"},
+      {"http://h/a", "https://other/z", "https://other/z"},
+      {"http://h/a", "//other:9/z", "http://other:9/z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Uri::Resolve(c.base, c.ref).value_or("<none>"), c.out) << c.ref;
+  EXPECT_FALSE(Uri::Resolve("not a url", "/x").has_value());
+
+  auto a = Uri::Parse("HTTP://Example.org/p");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->scheme, "http");
+  EXPECT_EQ(a->port, "80");  // the default port is filled in
+  EXPECT_TRUE(a->SameOrigin(*Uri::Parse("http://example.org:80/q")));
+  EXPECT_FALSE(a->SameOrigin(*Uri::Parse("https://example.org/p")));
+  EXPECT_FALSE(a->SameOrigin(*Uri::Parse("http://example.org:8080/p")));
+  EXPECT_FALSE(a->SameOrigin(*Uri::Parse("http://example.com/p")));
+  EXPECT_TRUE(Uri::IsFtpUrl("ftps://h/x/"));
+  EXPECT_FALSE(Uri::IsFtpUrl("http://h/x/"));
+}
+
 TEST(Uri, EscapeDataStringKeepsOnlyUnreserved) {
   struct Case { std::string in, out; };
   const Case cases[] = {

@@ -1,9 +1,11 @@
-// Tween engine: values over time by kind, ids and kill, dead handles, sequences, delays, loops, time.
+// Tween engine: values over time by kind, ids and kill, dead handles, sequences, delays, loops, time,
+// tweens that die with their linked object.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Platform/Core/GameObject.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Tween/TweenEngine.h"
 #include "tests/Support/Frames/EngineFixture.h"
@@ -188,6 +190,69 @@ TEST_F(TweenTest, StartUpSettingsApplyToNewTweens) {
   EXPECT_TRUE(t.IsComplete());
   EXPECT_EQ(TweenEngine::Settings().logBehaviour, LogBehaviour::Verbose);
   EXPECT_FALSE(TweenEngine::Settings().recycleTweens);
+}
+
+// A tween linked to an object dies at the first tick after the object is gone, without completing and
+// without setting its value again: quietly in safe mode, else with a warning.
+TEST_F(TweenTest, ALinkedTweenDiesWithItsObject) {
+  struct Case {
+    const char* why;
+    bool safeMode, immediate, unlink;
+    bool dies;
+  } cases[] = {
+      {"safe mode, destroyed at the end of the frame", true, false, false, true},
+      {"safe mode, destroyed at once", true, true, false, true},
+      {"without safe mode: a warning", false, true, false, true},
+      {"unlinked again: runs on", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TweenEngine::Clear();
+    ClearLog();
+    TweenEngine::Settings().safeMode = c.safeMode;
+    GameObject& bar = GameObject::Create("bar");
+    float v = 0;
+    int completed = 0, killed = 0;
+    Tweener t = TweenEngine::To<float>([] { return 0.0f; }, [&](float x) { v = x; }, 10.0f, 1);
+    t.SetEase(Ease::Linear).OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
+    t.SetLink(&bar);
+    if (c.unlink) t.SetLink(nullptr);
+    Tenths(3);
+    EXPECT_NEAR(v, 3, 1e-3);
+    if (c.immediate)
+      Object::DestroyImmediate(&bar);
+    else
+      Object::Destroy(&bar);
+    Tenths(1);
+    float at = v;
+    Tenths(10);
+    if (c.dies) {
+      EXPECT_LE(at, 4 + 1e-3) << "at most the frame the object went in";
+      EXPECT_EQ(v, at) << "no value set after the object is gone";
+      EXPECT_FALSE(t.IsActive());
+      EXPECT_EQ(completed, 0);
+      EXPECT_EQ(killed, 1);
+    } else {
+      EXPECT_EQ(v, 10);
+      EXPECT_EQ(completed, 1);
+    }
+    EXPECT_EQ(TweenEngine::TotalActiveTweens(), 0);
+    EXPECT_EQ(CountLog(LogType::Warning, "linked object was destroyed"), c.dies && !c.safeMode ? 1u : 0u);
+  }
+  TweenEngine::Settings().safeMode = true;
+}
+
+// Only the linked tween goes; another on a live object runs to its end.
+TEST_F(TweenTest, OnlyTheTweensOfTheDestroyedObjectDie) {
+  GameObject& gone = GameObject::Create("gone");
+  GameObject& kept = GameObject::Create("kept");
+  float a = 0, b = 0;
+  TweenEngine::To<float>([] { return 0.0f; }, [&](float x) { a = x; }, 1.0f, 1).SetEase(Ease::Linear).SetLink(&gone);
+  TweenEngine::To<float>([] { return 0.0f; }, [&](float x) { b = x; }, 1.0f, 1).SetEase(Ease::Linear).SetLink(&kept);
+  Object::DestroyImmediate(&gone);
+  Tenths(11);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ fs::path WriteUnder(const fs::path& root, const std::string& rel, const std::str
 
 }  // namespace
 
-NginxServer::NginxServer(const std::string& locations, const std::string& http)
-    : locations_(locations), http_(http) {
+NginxServer::NginxServer(const std::string& locations, const std::string& http, const std::string& main)
+    : locations_(locations), http_(http), main_(main) {
   fs::create_directories(Dir() / "www");
   fs::create_directories(Dir() / "tmp");
   ::chmod((Dir() / "www").c_str(), 0755);
@@ -140,6 +140,7 @@ bool NginxServer::TryStart(std::string& failure) {
        << "worker_processes 2;\n"
        << "pid " << d << "/nginx.pid;\n"
        << "error_log " << d << "/error.log warn;\n"
+       << main_ << "\n"
        << "events { worker_connections 512; }\n"
        << "http {\n"
        << "  types { text/plain txt; application/zip zip; } default_type application/octet-stream;\n"

@@ -13,8 +13,10 @@ class NginxServer {
  public:
   // `locations`: server-block directives (usually location blocks) placed after "root <Root()>;".
   // `http`: extra directives for the http block. Throws std::runtime_error (with nginx's error log)
-  // when nginx cannot start; a test whose peer cannot start fails, it never skips.
-  explicit NginxServer(const std::string& locations = "", const std::string& http = "");
+  // when nginx cannot start; a test whose peer cannot start fails, it never skips. `main`: directives
+  // for the main context, before the events block (load_module lines).
+  explicit NginxServer(const std::string& locations = "", const std::string& http = "",
+                       const std::string& main = "");
   ~NginxServer();
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -40,7 +42,7 @@ class NginxServer {
   void Stop();
 
   TempDir dir_{"lumeko-nginx"};
-  std::string locations_, http_;
+  std::string locations_, http_, main_;
   int port_ = 0;
   pid_t pid_ = -1;
 };

@@ -6,16 +6,15 @@
 
 #include <string>
 
+#include "tests/Support/ScriptPeer/ScriptPeer.h"
+
 namespace Lumeko::Tests {
 
 class HttpPeer {
  public:
   HttpPeer();  // throws std::runtime_error when the peer does not start
-  ~HttpPeer();
-  HttpPeer(const HttpPeer&) = delete;
-  HttpPeer& operator=(const HttpPeer&) = delete;
 
-  int Port() const { return port_; }
+  int Port() const { return peer_.Port(); }
   // "http://127.0.0.1:<port>" + path
   std::string Url(const std::string& path) const;
 
@@ -23,8 +22,7 @@ class HttpPeer {
   static int FreePort();
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
+  ScriptPeer peer_;
 };
 
 // A loopback port bound but never listened on: connections to it are refused, and while this lives no

@@ -69,7 +69,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self._send(404, "no such route")
 
-    do_GET = do_POST = do_HEAD = do_PUT = _route
+    do_GET = do_POST = do_HEAD = do_PUT = do_DELETE = do_PROPFIND = do_MKCOL = _route
 
 
 def main():

@@ -179,4 +179,81 @@ TEST_F(ScreenAdapterTest, SafeArea) {
   EXPECT_EQ(CountLog(LogType::Error, "SafeAreaContainer仅支持MatchWidthOrHeight模式的Canvas"), 1u);
 }
 
+// Built the way a scene document builds it: every rectangle is set while the canvas is still unfitted,
+// then the tree wakes up. The panel is fitted after its children were placed, so they must follow it.
+TEST_F(ScreenAdapterTest, ChildrenOfTheSafeAreaPanelLandAtTheirAnchors) {
+  // The fit cuts canvas units to whole numbers: these areas halve to even sizes, so nothing is cut.
+  struct Case {
+    const char* what;
+    int w, h;
+    Rect safe;
+    bool scaler;
+  } cases[] = {
+      {"full screen", 2400, 1080, {0, 0, 2400, 1080}, true},
+      {"notch on the left", 2400, 1080, {88, 0, 2312, 1080}, true},
+      {"notch on the right", 2400, 1080, {0, 0, 2312, 1080}, true},
+      {"notch at the top", 1080, 2400, {0, 0, 1080, 2308}, true},
+      {"notch and home bar", 1080, 2400, {0, 36, 1080, 2272}, true},
+      // No scaler: the panel is left alone and stretches over the whole canvas.
+      {"full screen, no scaler", 2400, 1080, {0, 0, 2400, 1080}, false},
+      {"notch on the left, no scaler", 2400, 1080, {88, 0, 2312, 1080}, false},
+      {"notch at the top, no scaler", 1080, 2400, {0, 0, 1080, 2308}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen::SetResolution(c.w, c.h);
+    Screen::SetSafeArea(c.safe);
+    Info::SetScreenSize({static_cast<float>(c.w), static_cast<float>(c.h)});
+    GameObject& canvas = GameObject::Create<RectTransform>("Canvas");
+    canvas.SetActive(false);
+    canvas.AddComponent<Canvas>();
+    if (c.scaler) {
+      auto& scaler = canvas.AddComponent<UI::CanvasScaler>();
+      scaler.uiScaleMode = UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+      scaler.referenceResolution = {c.w / 2.f, c.h / 2.f};  // canvas scale 2
+      scaler.matchWidthOrHeight = 1;
+    }
+    auto rect = [&](const char* name, Transform* parent, Vector2 min, Vector2 max, Vector2 pivot, Vector2 size) {
+      GameObject& go = GameObject::Create<RectTransform>(name);
+      go.transform()->SetParent(parent, false);
+      auto* rt = static_cast<RectTransform*>(go.transform());
+      rt->SetAnchorMin(min);
+      rt->SetAnchorMax(max);
+      rt->SetPivot(pivot);
+      rt->SetSizeDelta(size);
+      return rt;
+    };
+    RectTransform* panel = rect("SafeArea", canvas.transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    panel->gameObject()->AddComponent<SafeAreaContainer>();
+    RectTransform* bottomLeft = rect("BottomLeft", panel, {0, 0}, {0, 0}, {0, 0}, {100, 50});
+    RectTransform* topRight = rect("TopRight", panel, {1, 1}, {1, 1}, {1, 1}, {100, 50});
+    RectTransform* title = rect("Title", panel, {0.05f, 0.85f}, {0.6f, 1}, {0.5f, 0.5f}, {0, 0});
+    // A grandchild follows its stretched parent too.
+    RectTransform* mark = rect("Mark", title, {0, 1}, {0, 1}, {0, 1}, {20, 20});
+    canvas.SetActive(true);
+    Frames(2);
+
+    Rect area = c.scaler ? c.safe : Rect(0, 0, static_cast<float>(c.w), static_cast<float>(c.h));
+    float right = area.x + area.width, top = area.y + area.height;
+    Vector3 corners[4];
+    auto expectAt = [&](Vector3 got, float x, float y, const char* which) {
+      EXPECT_NEAR(got.x, x, 0.5f) << which;
+      EXPECT_NEAR(got.y, y, 0.5f) << which;
+    };
+    panel->GetWorldCorners(corners);
+    expectAt(corners[0], area.x, area.y, "panel bottom-left");
+    expectAt(corners[2], right, top, "panel top-right");
+    bottomLeft->GetWorldCorners(corners);
+    expectAt(corners[0], area.x, area.y, "bottom-left child");
+    topRight->GetWorldCorners(corners);
+    expectAt(corners[2], right, top, "top-right child");
+    title->GetWorldCorners(corners);
+    expectAt(corners[1], area.x + 0.05f * area.width, top, "title top-left");
+    expectAt(corners[3], area.x + 0.6f * area.width, area.y + 0.85f * area.height, "title bottom-right");
+    mark->GetWorldCorners(corners);
+    expectAt(corners[1], area.x + 0.05f * area.width, top, "grandchild top-left");
+    Object::DestroyImmediate(&canvas);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AssetArchive/QuillmereLoader.h"
+#include "GameEngine/Modules/Internal/Debug/Settings/DevToolsSettings.h"
 #include "GameEngine/Framework/Packages/Log/Runtime/LogManager.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "Platform/Automation/AutomationAgent.h"
@@ -52,6 +53,14 @@ void AirTest::Initialize(bool force) {
   _instance() = Engine::Handle<AutomationAgent>(&agent);
   agent.AddCommandReceived(&AirTest::OnCommandReceived);
   Engine::Object::DontDestroyOnLoad(&go);
+  // Only the configured address (loopback unless set otherwise): the agent obeys whoever reaches it.
+  const auto& settings = Debug::DevToolsSettings::Get();
+  try {
+    agent.StartServer(settings.agentAddress, settings.agentPort);
+  } catch (const std::exception& e) {
+    _log()->Error(Engine::Text::Format("automation agent cannot listen on {0} port {1}: {2}", settings.agentAddress,
+                                       std::to_string(settings.agentPort), std::string(e.what())));
+  }
 }
 
 void AirTest::OnCommandReceived(const std::string& groupName, const std::string& buttonName,

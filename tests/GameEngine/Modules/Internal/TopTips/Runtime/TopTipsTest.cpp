@@ -11,9 +11,13 @@
 #include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsNode.h"
 #include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsText.h"
 #include "Platform/Assets/BuiltinResources.h"
+#include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/SceneManager.h"
 #include "Platform/Core/Transform.h"
 #include "Platform/Font/Text.h"
+#include "Platform/Graphics/Camera.h"
+#include "Platform/UI/Canvas.h"
 #include "Platform/UI/RectTransform.h"
 #include "tests/Support/Files/Files.h"
 #include "tests/Support/Frames/EngineFixture.h"
@@ -47,6 +51,22 @@ class TopTipsTest : public Lumeko::Testing::EngineFixture {
       if (!std::filesystem::exists(file)) return std::nullopt;
       return Lumeko::Tests::ReadFileText(file);
     });
+  }
+  // Loads a scene document as the only scene and runs one frame.
+  void LoadDocument(const std::string& name, const std::string& text) {
+    auto doc = Lumeko::Modules::Addressable::CatalogReader::ReadDocument(text);
+    SceneManagement::SceneManager::RegisterScene(
+        name, [doc](SceneManagement::Scene& scene) { Assets::SceneDocument::BuildAll(doc.roots, scene); });
+    SceneManagement::SceneManager::LoadScene(name);
+    Frames(1);
+  }
+  static Camera* CameraOf(const std::string& object) {
+    GameObject* go = GameObject::Find(object);
+    return go ? go->GetComponent<Camera>() : nullptr;
+  }
+  static Canvas* LabelCanvas(TopTipsNode& node) {
+    TopTipsText* label = node.Target.Get();
+    return label ? label->GetComponentInParent<Canvas>() : nullptr;
   }
   static TopTipsNode& Node(const std::string& name, Vector3 at = {}) {
     GameObject& go = GameObject::Create(name);
@@ -140,6 +160,64 @@ TEST_F(TopTipsTest, AMissingTemplateIsLoggedAndGivesNoLabel) {
     node.SetText("still no crash");
     Frames(2);
     Object::DestroyImmediate(node.gameObject());
+  }
+}
+
+// The label canvas outlives the scene whose camera it was made with; the next scene's camera is made
+// after the scene became active, so the canvas must still find it when it is drawn.
+TEST_F(TopTipsTest, TheKeptLabelCanvasDrawsThroughTheNextScenesCamera) {
+  auto scene = [](const char* camera, float x) {
+    return std::string(R"({"name":"S","objects":[{"name":")") + camera +
+           R"(","tag":"MainCamera","position":[)" + std::to_string(x) +
+           R"(,0,-10],"components":[{"type":"Engine.Camera"}]},
+              {"name":"Flower","position":[)" + std::to_string(x + 1) +
+           R"(,1,0],"components":[{"type":"Lumeko.Modules.TopTips.TopTipsNode"}]}]})";
+  };
+  LoadDocument("First", scene("First Camera", 0));
+  TopTipsNode* first = GameObject::Find("Flower")->GetComponent<TopTipsNode>();
+  ASSERT_NE(first->Target.Get(), nullptr);
+  Handle<Canvas> canvas(LabelCanvas(*first));
+  ASSERT_NE(canvas.Get(), nullptr);
+  EXPECT_EQ(canvas->renderCamera(), CameraOf("First Camera"));
+
+  LoadDocument("Second", scene("Second Camera", 20));
+  Frames(6);  // the label catches up with its node
+  Camera* second = CameraOf("Second Camera");
+  ASSERT_NE(second, nullptr);
+  TopTipsNode* node = GameObject::Find("Flower")->GetComponent<TopTipsNode>();
+  ASSERT_NE(node->Target.Get(), nullptr);
+  ASSERT_EQ(LabelCanvas(*node), canvas.Get()) << "one canvas for the whole process";
+  EXPECT_FALSE(canvas->isOverlay()) << "drawn as an overlay, at the screen's bottom-left";
+  EXPECT_EQ(canvas->renderCamera(), second);
+  EXPECT_EQ(canvas->eventCamera(), second);
+  Vector3 placed = canvas->transform()->position();
+  EXPECT_NEAR(placed.x, 20, 1e-3f) << "the canvas stands in front of the new camera";
+  EXPECT_NEAR(placed.z, 0, 1e-3f);
+  Vector3 screen = second->WorldToScreenPoint(node->Target.Get()->transform()->position());
+  Vector3 expected = second->WorldToScreenPoint(node->transform()->position());
+  EXPECT_NEAR(screen.x, expected.x, 0.5f);
+  EXPECT_NEAR(screen.y, expected.y, 0.5f);
+}
+
+// A document builds its objects in the order it lists them: a canvas listed before the camera, and a
+// label made while the document wakes, both draw through the camera listed after them.
+TEST_F(TopTipsTest, ObjectsListedBeforeTheCameraDrawThroughIt) {
+  LoadDocument("Garden", R"({"name":"Garden","objects":[
+    {"name":"Flower","position":[2,1,0],"components":[{"type":"Lumeko.Modules.TopTips.TopTipsNode"}]},
+    {"name":"Hud","rectTransform":{},"components":[{"type":"Engine.Canvas","renderMode":1,"planeDistance":10}]},
+    {"name":"Main Camera","tag":"MainCamera","position":[5,0,-10],"components":[{"type":"Engine.Camera"}]}]})");
+  Frames(1);
+  Camera* camera = CameraOf("Main Camera");
+  ASSERT_NE(camera, nullptr);
+  TopTipsNode* node = GameObject::Find("Flower")->GetComponent<TopTipsNode>();
+  ASSERT_NE(node->Target.Get(), nullptr);
+  Canvas* hud = GameObject::Find("Hud")->GetComponent<Canvas>();
+  for (Canvas* c : {LabelCanvas(*node), hud}) {
+    SCOPED_TRACE(c->gameObject()->name());
+    EXPECT_FALSE(c->isOverlay());
+    EXPECT_EQ(c->renderCamera(), camera);
+    c->FitToScreen();  // as the renderer does before it draws the canvas
+    EXPECT_NEAR(c->transform()->position().x, 5, 1e-3f);
   }
 }
 
