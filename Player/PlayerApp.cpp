@@ -18,7 +18,7 @@
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/Animators/AnimatorAssets.h"
 #include "GameEngine/Modules/Internal/Audio/AudioAssets.h"
 #include "AssetArchive/QuillmereLoader.h"
@@ -34,7 +34,6 @@
 #include "Platform/Audio/AudioOutput.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Core/Application.h"
-#include "Platform/Core/CoreBindings.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Core/ScriptBehaviour.h"
@@ -170,8 +169,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Modules::TopTips::RegisterTopTipsComponents();
   Lumeko::Framework::Tools::RegisterToolsComponents();
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
-  Engine::RegisterCoreBindings();
-  Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
+  Lumeko::Framework::XLuas::RegisterScriptSurface();
   // The physics components: scene documents make them, scripts reach them by their bare names.
   Aqualoom2D::RegisterSceneComponents();
   // The application log: "app.log" in the data folder, from the first frame on.

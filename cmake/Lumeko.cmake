@@ -8,10 +8,8 @@
 #   lumeko_module(<target> [SOURCES a.cpp sub/b.cpp ...] [HEADERS x.h ...] [DEPS ...] [PRIVATE_DEPS ...])
 #     The module of the calling folder: a static library of SOURCES, or, with HEADERS only, an interface
 #     library. DEPS are public (its headers include them), PRIVATE_DEPS only its sources'. Every file lies
-#     in the module; a folder makes one module, plus at most its script glue "<module>_bindings".
-#   lumeko_script_glue(<target> SOURCES ... [DEPS ...])
-#     Script glue that lives in this folder but is compiled into <target>, a module made in another folder
-#     (the Lua runtime), attached once every folder is read.
+#     in the module; a folder makes one module, plus at most its script bindings "<module>_bindings"
+#     (one <Module>Bindings.cpp, listed in the script surface's module table).
 #   lumeko_subsystem(<name> MODULES ...)
 #     An interface target naming the modules of one subsystem, for callers outside it (tests, the player,
 #     benchmarks). Modules link the modules they include, never a subsystem.
@@ -97,42 +95,6 @@ function(lumeko_module target)
   endif()
 endfunction()
 
-function(lumeko_script_glue target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  _lumeko_module_files(sources ${target} ${A_SOURCES})
-  get_property(count GLOBAL PROPERTY LUMEKO_GLUE_COUNT)
-  if(NOT count)
-    set(count 0)
-  endif()
-  math(EXPR count "${count} + 1")
-  set_property(GLOBAL PROPERTY LUMEKO_GLUE_COUNT ${count})
-  set_property(GLOBAL PROPERTY LUMEKO_GLUE_${count}_TARGET ${target})
-  set_property(GLOBAL PROPERTY LUMEKO_GLUE_${count}_SOURCES ${sources})
-  set_property(GLOBAL PROPERTY LUMEKO_GLUE_${count}_DEPS ${A_DEPS})
-  set_property(GLOBAL PROPERTY LUMEKO_GLUE_${count}_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-endfunction()
-
-# Called once every folder is read.
-function(lumeko_attach_script_glue)
-  get_property(count GLOBAL PROPERTY LUMEKO_GLUE_COUNT)
-  if(NOT count)
-    return()
-  endif()
-  foreach(i RANGE 1 ${count})
-    get_property(target GLOBAL PROPERTY LUMEKO_GLUE_${i}_TARGET)
-    get_property(sources GLOBAL PROPERTY LUMEKO_GLUE_${i}_SOURCES)
-    get_property(deps GLOBAL PROPERTY LUMEKO_GLUE_${i}_DEPS)
-    if(NOT TARGET ${target})
-      get_property(dir GLOBAL PROPERTY LUMEKO_GLUE_${i}_DIR)
-      message(FATAL_ERROR "${dir}: script glue for ${target}, which no folder makes")
-    endif()
-    target_sources(${target} PRIVATE ${sources})
-    if(deps)
-      target_link_libraries(${target} PRIVATE ${deps})
-    endif()
-  endforeach()
-endfunction()
-
 function(lumeko_subsystem name)
   cmake_parse_arguments(A "" "" "MODULES" ${ARGN})
   add_library(${name} INTERFACE)
@@ -141,7 +103,7 @@ endfunction()
 
 function(lumeko_sources)
   message(FATAL_ERROR "lumeko_sources is gone: a folder makes its own target with lumeko_module "
-                      "(script glue for another folder's target: lumeko_script_glue)")
+                      "(its script bindings: <module>_bindings in the same folder)")
 endfunction()
 
 # A fuzzer or benchmark that this tree does not build, kept for the include check.
@@ -237,7 +199,7 @@ function(_lumeko_targets_below dir out)
 endfunction()
 
 # One record a line: "target NAME TYPE DIR", then its "source PATH", "link NAME" (what its own files may
-# use) and "interface NAME" (what it passes on) lines; "glue DIR TARGET" for script glue.
+# use) and "interface NAME" (what it passes on) lines.
 function(lumeko_write_target_list file)
   _lumeko_targets_below("${PROJECT_SOURCE_DIR}" targets)
   set(text "")
@@ -283,14 +245,6 @@ function(lumeko_write_target_list file)
       string(APPEND text "link ${l}\n")
     endforeach()
   endforeach()
-  get_property(count GLOBAL PROPERTY LUMEKO_GLUE_COUNT)
-  if(count)
-    foreach(i RANGE 1 ${count})
-      get_property(target GLOBAL PROPERTY LUMEKO_GLUE_${i}_TARGET)
-      get_property(dir GLOBAL PROPERTY LUMEKO_GLUE_${i}_DIR)
-      string(APPEND text "glue ${dir} ${target}\n")
-    endforeach()
-  endif()
   file(WRITE "${file}.tmp" "${text}")
   file(RENAME "${file}.tmp" "${file}")
 endfunction()

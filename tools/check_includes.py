@@ -6,10 +6,9 @@ usage: check_includes.py [BUILD_DIR]   (default build/release, configured: it re
                                         which the configure writes)
 
 A header belongs to the target that lists it, else to the target that compiles the .cpp of the same
-name beside it, else to the module made in its folder or the nearest folder above (a folder that makes
-no module but holds script glue belongs to the target the glue is compiled into). A header of no target outside tests/ and bench/ is an
-error; a test's own headers are checked with the files that include them. Prints one line per offending
-include and exits 1; exits 0 with a summary line when there is none.
+name beside it, else to the module made in its folder or the nearest folder above. A header of no target
+outside tests/ and bench/ is an error; a test's own headers are checked with the files that include
+them. Prints one line per offending include and exits 1; exits 0 with a summary line when there is none.
 """
 import os
 import re
@@ -20,7 +19,7 @@ LIBRARIES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LI
 
 
 def read_targets(path):
-    targets, glue = {}, {}
+    targets = {}
     current = None
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -33,15 +32,12 @@ def read_targets(path):
             elif kind in ("link", "interface"):
                 m = re.fullmatch(r"\$<LINK_ONLY:(.+)>", rest)
                 current["links"].append(m.group(1) if m else rest)
-            elif kind == "glue":
-                folder, name = rest.rsplit(" ", 1)
-                glue[os.path.normpath(folder)] = name
-    return targets, glue
+    return targets
 
 
 class Check:
-    def __init__(self, top, targets, glue):
-        self.top, self.targets, self.glue = top, targets, glue
+    def __init__(self, top, targets):
+        self.top, self.targets = top, targets
         self.listed, self.made_in = {}, {}
         for name, t in targets.items():
             if t["type"] not in LIBRARIES:
@@ -83,8 +79,6 @@ class Check:
                 names = self.made_in[folder]
                 modules = [n for n in names if not n.endswith("_bindings")] or names
                 found = modules[0]
-            elif folder in self.glue:
-                found = self.glue[folder]
             elif folder == self.top:
                 break
             folder = os.path.dirname(folder)
@@ -153,8 +147,8 @@ def main():
     if not os.path.exists(listing):
         print("check_includes: %s is missing: configure the tree first" % listing, file=sys.stderr)
         return 2
-    targets, glue = read_targets(listing)
-    check = Check(top, targets, glue)
+    targets = read_targets(listing)
+    check = Check(top, targets)
     files = check.run(tree_headers(top))
     errors = list(dict.fromkeys(check.errors))  # a test's header included by several tests says it once
     for e in errors:

@@ -15,13 +15,10 @@ void RegisterAnimationBindings() {
     using namespace Engine::Lua;
     RegisterCoreBindings();
     Bind<Keyframe>("Engine.Keyframe")
+        .RegisteredFields()
         .Constructor<>()
         .Constructor<float, float>()
-        .Constructor<float, float, float, float>()
-        .Field("time", &Keyframe::time)
-        .Field("value", &Keyframe::value)
-        .Field("inTangent", &Keyframe::inTangent)
-        .Field("outTangent", &Keyframe::outTangent);
+        .Constructor<float, float, float, float>();
     Bind<AnimationCurve>("Engine.AnimationCurve")
         .Constructor<>()
         .Field("keys", &AnimationCurve::keys)
@@ -46,12 +43,7 @@ void RegisterAnimationBindings() {
         .Base<Object>()
         .Property("animationClips", &AnimatorController::animationClips);
     Bind<AnimatorStateInfo>("Engine.AnimatorStateInfo")
-        .Field("shortNameHash", &AnimatorStateInfo::shortNameHash)
-        .Field("fullPathHash", &AnimatorStateInfo::fullPathHash)
-        .Field("normalizedTime", &AnimatorStateInfo::normalizedTime)
-        .Field("length", &AnimatorStateInfo::length)
-        .Field("speed", &AnimatorStateInfo::speed)
-        .Field("loop", &AnimatorStateInfo::loop)
+        .RegisteredFields()
         .Method("IsName", &AnimatorStateInfo::IsName);
     Bind<Animator>("Engine.Animator")
         .Base<Behaviour>()

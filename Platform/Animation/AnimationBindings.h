@@ -4,7 +4,7 @@
 
 #include "Platform/Core/AnimationCurve.h"
 #include "Platform/Animation/Animator.h"
-#include "Platform/Lua/ObjectBox.h"
+#include "Platform/Lua/ValueTypes.h"
 
 LUMEKO_LUA_VALUE_TYPE(Engine::Keyframe);
 LUMEKO_LUA_VALUE_TYPE(Engine::AnimatorStateInfo);

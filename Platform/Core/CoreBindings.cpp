@@ -12,9 +12,7 @@
 #include "Platform/Core/Time.h"
 #include "Platform/Core/Transform.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/BindingRegistry.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
 
 namespace Engine {
 
@@ -27,12 +25,7 @@ struct ApplicationTag {};
 
 // Whether a component is of the bound type `want` (or a type bound as deriving from it).
 bool IsOfType(const Component& c, const Reflection::Type& want) {
-  if (!want) return false;
-  auto& registry = Lua::BindingRegistry::Instance();
-  const Lua::TypeBinding* target = registry.FindByType(want.CppType());
-  const Lua::TypeBinding* mine = registry.FindByType(typeid(c));
-  if (!target || !mine) return false;
-  return mine == target || mine->DerivesFrom(target->key);
+  return want && Lua::IsBoundAs(typeid(c), want.CppType());
 }
 
 template <class Visit>

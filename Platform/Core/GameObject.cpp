@@ -165,7 +165,9 @@ GameObject& Object::Instantiate(const GameObject& original, Transform* parent) {
     GameObject& child = CopyTree(*t->GetChild(i)->gameObject(), root.transform(), root.scene(), map, pairs);
     if (!t->GetChild(i)->gameObject()->activeSelf()) child.SetActive(false);
   }
-  for (auto& [from, to] : pairs) {
+  for (auto& pair : pairs) {
+    auto* from = pair.first;
+    auto* to = pair.second;  // not a structured binding: clang 14 cannot capture one in the lambda below
     for (Component* c : from->GetAllComponents()) {
       if (c == from->transform()) continue;
       bool copied = false;

@@ -1,8 +1,9 @@
-// Bindings of the engine value types (fields, constructors, arithmetic) and of host type values.
+// Bindings of the engine value types (their fields as the type registry lists them, constructors,
+// arithmetic), of host type values and of host tasks.
 #include <mutex>
 
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 
 namespace Engine::Lua {
 
@@ -29,7 +30,7 @@ void RegisterCoreValueBindings() {
   static std::once_flag once;
   std::call_once(once, [] {
     auto v2 = Bind<Vector2>("Engine.Vector2");
-    v2.Field("x", &Vector2::x).Field("y", &Vector2::y).Constructor<>().Constructor<float, float>()
+    v2.RegisteredFields().Constructor<>().Constructor<float, float>()
         .Property("magnitude", &Vector2::magnitude).Property("normalized", &Vector2::normalized)
         .StaticProperty("zero", &Vector2::zero).StaticProperty("one", &Vector2::one)
         .StaticMethod("Dot", &Vector2::Dot).StaticMethod("Distance", &Vector2::Distance)
@@ -39,7 +40,7 @@ void RegisterCoreValueBindings() {
     Scaling(v2);
 
     auto v3 = Bind<Vector3>("Engine.Vector3");
-    v3.Field("x", &Vector3::x).Field("y", &Vector3::y).Field("z", &Vector3::z)
+    v3.RegisteredFields()
         .Constructor<>().Constructor<float, float>().Constructor<float, float, float>()
         .Property("magnitude", &Vector3::magnitude).Property("sqrMagnitude", &Vector3::sqrMagnitude)
         .Property("normalized", &Vector3::normalized)
@@ -56,23 +57,23 @@ void RegisterCoreValueBindings() {
     Scaling(v3);
 
     auto v4 = Bind<Vector4>("Engine.Vector4");
-    v4.Field("x", &Vector4::x).Field("y", &Vector4::y).Field("z", &Vector4::z).Field("w", &Vector4::w)
+    v4.RegisteredFields()
         .Constructor<>().Constructor<float, float, float, float>()
         .Meta("__mul", [](const Vector4& a, float s) { return a * s; });
     Arithmetic(v4);
 
     auto v2i = Bind<Vector2Int>("Engine.Vector2Int");
-    v2i.Field("x", &Vector2Int::x).Field("y", &Vector2Int::y).Constructor<>().Constructor<int, int>()
+    v2i.RegisteredFields().Constructor<>().Constructor<int, int>()
         .Meta("__mul", [](const Vector2Int& a, int s) { return a * s; });
     Arithmetic(v2i);
 
     auto v3i = Bind<Vector3Int>("Engine.Vector3Int");
-    v3i.Field("x", &Vector3Int::x).Field("y", &Vector3Int::y).Field("z", &Vector3Int::z)
+    v3i.RegisteredFields()
         .Constructor<>().Constructor<int, int, int>();
     Arithmetic(v3i);
 
     auto q = Bind<Quaternion>("Engine.Quaternion");
-    q.Field("x", &Quaternion::x).Field("y", &Quaternion::y).Field("z", &Quaternion::z).Field("w", &Quaternion::w)
+    q.RegisteredFields()
         .Constructor<>().Constructor<float, float, float, float>()
         .StaticProperty("identity", &Quaternion::identity)
         .StaticMethod("Euler", static_cast<Quaternion (*)(Vector3)>(&Quaternion::Euler))
@@ -84,7 +85,7 @@ void RegisterCoreValueBindings() {
         .Meta("__eq", [](const Quaternion& a, const Quaternion& c) { return a == c; });
 
     auto c = Bind<Color>("Engine.Color");
-    c.Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a)
+    c.RegisteredFields()
         .Constructor<>().Constructor<float, float, float>().Constructor<float, float, float, float>()
         .StaticProperty("white", &Color::white).StaticProperty("black", &Color::black)
         .StaticProperty("clear", &Color::clear).StaticMethod("Lerp", &Color::Lerp)
@@ -93,12 +94,12 @@ void RegisterCoreValueBindings() {
     Arithmetic(c);
 
     Bind<Color32>("Engine.Color32")
-        .Field("r", &Color32::r).Field("g", &Color32::g).Field("b", &Color32::b).Field("a", &Color32::a)
+        .RegisteredFields()
         .Constructor<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t>()
         .Meta("__eq", [](const Color32& a, const Color32& o) { return a == o; });
 
     Bind<Rect>("Engine.Rect")
-        .Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height)
+        .RegisteredFields()
         .Constructor<>().Constructor<float, float, float, float>()
         .Property("center", &Rect::center).Property("size", &Rect::size).Property("position", &Rect::position)
         .Property("xMin", &Rect::xMin).Property("yMin", &Rect::yMin).Property("xMax", &Rect::xMax)
@@ -108,7 +109,7 @@ void RegisterCoreValueBindings() {
         });
 
     Bind<Bounds>("Engine.Bounds")
-        .Field("center", &Bounds::center).Field("extents", &Bounds::extents)
+        .RegisteredFields()
         .Meta("__eq", [](const Bounds& a, const Bounds& o) { return a == o; });
 
     Bind<HostType>("System.Type")

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "Platform/Lua/Bytes.h"
-#include "Platform/Lua/EnvCore.h"
+#include "Platform/Lua/detail/EnvCore.h"
 #include "Platform/Lua/LuaFunction.h"
 #include "Platform/Lua/LuaTable.h"
 #include "Platform/Lua/LuaValue.h"
@@ -41,7 +41,7 @@ using Loader = std::function<std::optional<Bytes>(std::string& name)>;
 
 class LuaEnv {
  public:
-  // Where the state's memory comes from: the environment's arena (EnvCore.h), or malloc, the default
+  // Where the state's memory comes from: the environment's arena (detail/EnvCore.h), or malloc, the default
   // under AddressSanitizer, whose quarantine then sees a use after free across reuse.
   enum class Memory { Arena, Malloc };
   explicit LuaEnv(Memory memory = kAddressSanitizer ? Memory::Malloc : Memory::Arena);

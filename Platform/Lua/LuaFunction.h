@@ -7,5 +7,5 @@
 //  - Calls are made on the environment's thread; from another thread Call throws LuaException.
 #pragma once
 
-#include "Platform/Lua/LuaFunctionDecl.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/LuaFunctionDecl.h"
+#include "Platform/Lua/detail/Stack.h"

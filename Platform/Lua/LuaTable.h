@@ -1,5 +1,5 @@
 // A host-held reference to a Lua table: get and set by key with conversion, metatables, length.
 #pragma once
 
-#include "Platform/Lua/LuaTableDecl.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/LuaTableDecl.h"
+#include "Platform/Lua/detail/Stack.h"

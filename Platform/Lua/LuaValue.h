@@ -8,5 +8,5 @@
 //    for the environment's next Tick).
 #pragma once
 
-#include "Platform/Lua/LuaValueDecl.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/LuaValueDecl.h"
+#include "Platform/Lua/detail/Stack.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Platform/Lua/LuaFunction.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/Stack.h"
 
 namespace Engine::Lua {
 namespace {

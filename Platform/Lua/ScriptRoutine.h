@@ -12,7 +12,7 @@
 #include "Platform/Core/Routine.h"
 #include "Platform/Lua/LuaTable.h"
 #include "Platform/Lua/LuaValue.h"
-#include "Platform/Lua/TypeBinding.h"
+#include "Platform/Lua/detail/TypeBinding.h"
 
 namespace Engine::Lua {
 

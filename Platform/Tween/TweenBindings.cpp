@@ -4,8 +4,7 @@
 #include <mutex>
 
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Tween/TweenEngine.h"
 #include "Platform/UI/UIBindings.h"
 
@@ -16,7 +15,7 @@ namespace Engine::Tweening {
 namespace {
 
 template <class T>
-Tweener ScriptTo(Lua::Delegate<T()> getter, Lua::Delegate<void(T)> setter, T end, float duration) {
+Tweener ScriptTo(Engine::Delegate<T()> getter, Engine::Delegate<void(T)> setter, T end, float duration) {
   return TweenEngine::To<T>([getter] { return getter ? getter() : T{}; }, [setter](T v) { if (setter) setter(v); },
                             end, duration);
 }
@@ -45,10 +44,10 @@ void TweenMembers(Lua::ClassBinder<H>& b) {
       .Method("SetUpdate", [](H t, bool independent) { t.SetUpdate(independent); return t; })
       .Method("SetAutoKill", [](H t, bool k) { t.SetAutoKill(k); return t; }, true)
       .Method("SetId", [](H t, const std::string& id) { t.SetId(id); return t; })
-      .Method("OnComplete", [](H t, Lua::Delegate<void()> f) { t.OnComplete([f] { if (f) f(); }); return t; })
-      .Method("OnUpdate", [](H t, Lua::Delegate<void()> f) { t.OnUpdate([f] { if (f) f(); }); return t; })
-      .Method("OnKill", [](H t, Lua::Delegate<void()> f) { t.OnKill([f] { if (f) f(); }); return t; })
-      .Method("OnStart", [](H t, Lua::Delegate<void()> f) { t.OnStart([f] { if (f) f(); }); return t; })
+      .Method("OnComplete", [](H t, Engine::Delegate<void()> f) { t.OnComplete([f] { if (f) f(); }); return t; })
+      .Method("OnUpdate", [](H t, Engine::Delegate<void()> f) { t.OnUpdate([f] { if (f) f(); }); return t; })
+      .Method("OnKill", [](H t, Engine::Delegate<void()> f) { t.OnKill([f] { if (f) f(); }); return t; })
+      .Method("OnStart", [](H t, Engine::Delegate<void()> f) { t.OnStart([f] { if (f) f(); }); return t; })
       .Property("stringId", [](const H& t) { return t.StringId() ? *t.StringId() : std::string(); })
       .Property("intId", [](const H& t) { return t.IntId() ? *t.IntId() : -999; });
 }
@@ -106,9 +105,9 @@ void RegisterTweenBindings() {
         .Method("Insert", [](Sequence s, float at, const Tween& t) { s.Insert(at, t); return s; })
         .Method("AppendInterval", [](Sequence s, float d) { s.AppendInterval(d); return s; })
         .Method("PrependInterval", [](Sequence s, float d) { s.PrependInterval(d); return s; })
-        .Method("AppendCallback", [](Sequence s, Delegate<void()> f) { s.AppendCallback([f] { if (f) f(); }); return s; })
+        .Method("AppendCallback", [](Sequence s, Engine::Delegate<void()> f) { s.AppendCallback([f] { if (f) f(); }); return s; })
         .Method("InsertCallback",
-                [](Sequence s, float at, Delegate<void()> f) { s.InsertCallback(at, [f] { if (f) f(); }); return s; });
+                [](Sequence s, float at, Engine::Delegate<void()> f) { s.InsertCallback(at, [f] { if (f) f(); }); return s; });
 
     Bind<FacadeTag>("Engine.Tweening.TweenEngine")
         .StaticMethod("Init", &TweenEngine::Init)
@@ -125,7 +124,7 @@ void RegisterTweenBindings() {
         .StaticMethod("To", &ScriptTo<Rect>)
         .StaticMethod("To", &ScriptTo<RectOffset>)
         .StaticMethod("DelayedCall",
-                      [](float d, Delegate<void()> f, bool ignore) { return TweenEngine::DelayedCall(d, [f] { if (f) f(); }, ignore); },
+                      [](float d, Engine::Delegate<void()> f, bool ignore) { return TweenEngine::DelayedCall(d, [f] { if (f) f(); }, ignore); },
                       true)
         .StaticMethod("Kill", [](const std::string& id, bool c) { return TweenEngine::Kill(id, c); }, false)
         .StaticMethod("Kill", [](int id, bool c) { return TweenEngine::Kill(id, c); }, false)

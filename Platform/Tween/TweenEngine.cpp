@@ -622,4 +622,8 @@ void TweenEngine::Update(float deltaTime, float unscaledDeltaTime) {
   }
 }
 
+#define LUMEKO_TWEEN_TO(T) template Tweener TweenEngine::To<T>(std::function<T()>, std::function<void(T)>, T, float);
+LUMEKO_TWEEN_VALUE_TYPES(LUMEKO_TWEEN_TO)
+#undef LUMEKO_TWEEN_TO
+
 }  // namespace Engine::Tweening

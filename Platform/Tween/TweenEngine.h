@@ -120,4 +120,13 @@ Tweener TweenEngine::To(std::function<T()> getter, std::function<void(T)> setter
                     duration);
 }
 
+// The value types scripts and the extension methods tween: their To is compiled once, in TweenEngine.cpp,
+// instead of in every file that starts such a tween.
+#define LUMEKO_TWEEN_VALUE_TYPES(X) \
+  X(float) X(double) X(int) X(Vector2) X(Vector3) X(Vector4) X(Color) X(Color2) X(Quaternion) X(Rect) X(RectOffset)
+#define LUMEKO_TWEEN_EXTERN_TO(T) \
+  extern template Tweener TweenEngine::To<T>(std::function<T()>, std::function<void(T)>, T, float);
+LUMEKO_TWEEN_VALUE_TYPES(LUMEKO_TWEEN_EXTERN_TO)
+#undef LUMEKO_TWEEN_EXTERN_TO
+
 }  // namespace Engine::Tweening

@@ -1,24 +1,21 @@
-// Members scripts commonly use on rect transforms, canvases, graphics, sprites, event data and input.
+// Members scripts commonly use on rect transforms, canvases and their scalers, graphics, raw images,
+// aspect-ratio fitters, sprites, input modules and event data.
 #include "Platform/UI/UIBindings.h"
 
 #include <mutex>
 
 #include "Platform/Core/CoreBindings.h"
-#include "Platform/Input/Collider2D.h"
-#include "Platform/Input/Input.h"
-#include "Platform/Input/PhysicsMessages.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/UI/AspectRatioFitter.h"
+#include "Platform/UI/BaseInputModule.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasScaler.h"
 #include "Platform/UI/EventSystem.h"
 #include "Platform/UI/Graphic.h"
+#include "Platform/UI/RawImage.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Engine {
-
-namespace {
-struct InputTag {};
-}  // namespace
 
 void RegisterUIBindings() {
   static std::once_flag once;
@@ -135,28 +132,49 @@ void RegisterUIBindings() {
         .Field("moveVector", &AxisEventData::moveVector)
         .Field("moveDir", &AxisEventData::moveDir);
 
-    Bind<InputTag>("Engine.Input")
-        .StaticProperty("mousePosition", &Input::mousePosition)
-        .StaticProperty("mouseScrollDelta", &Input::mouseScrollDelta)
-        .StaticMethod("GetMouseButton", &Input::GetMouseButton);
-    Bind<Collider>("Engine.Collider").Base<Behaviour>().Field("isTrigger", &Collider::isTrigger);
-    Bind<Collider2D>("Engine.Collider2D")
-        .Base<Behaviour>()
-        .Field("isTrigger", &Collider2D::isTrigger)
-        .Field("offset", &Collider2D::offset)
-        .Method("OverlapPoint", &Collider2D::OverlapPoint);
-    Bind<BoxCollider2D>("Engine.BoxCollider2D").Base<Collider2D>().Field("size", &BoxCollider2D::size);
-    Bind<Collision>("Engine.Collision")
-        .Field("collider", &Collision::collider)
-        .Field("gameObject", &Collision::gameObject)
-        .Field("relativeVelocity", &Collision::relativeVelocity)
-        .Field("point", &Collision::point);
-    Bind<Collision2D>("Engine.Collision2D")
-        .Field("collider", &Collision2D::collider)
-        .Field("otherCollider", &Collision2D::otherCollider)
-        .Field("gameObject", &Collision2D::gameObject)
-        .Field("relativeVelocity", &Collision2D::relativeVelocity)
-        .Field("point", &Collision2D::point);
+    using UI::CanvasScaler;
+    Bind<CanvasScaler::ScaleMode>("Engine.UI.CanvasScaler.ScaleMode")
+        .Value("ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize)
+        .Value("ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize)
+        .Value("ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize);
+    Bind<CanvasScaler::ScreenMatchMode>("Engine.UI.CanvasScaler.ScreenMatchMode")
+        .Value("MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight)
+        .Value("Expand", CanvasScaler::ScreenMatchMode::Expand)
+        .Value("Shrink", CanvasScaler::ScreenMatchMode::Shrink);
+    Bind<CanvasScaler>("Engine.UI.CanvasScaler")
+        .Base<ScriptBehaviour>()
+        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
+    Extend<Canvas>()
+        .Field("sortingLayerID", &Canvas::sortingLayerID)
+        .Field("overrideSorting", &Canvas::overrideSorting)
+        .Field("planeDistance", &Canvas::planeDistance);
+    Bind<UI::RawImage>("Engine.UI.RawImage")
+        .Base<Graphic>()
+        .Property("texture", &UI::RawImage::texture, &UI::RawImage::SetTexture)
+        .Field("uvRect", &UI::RawImage::uvRect);
+    using Fitter = UI::AspectRatioFitter;
+    Bind<Fitter::AspectMode>("Engine.UI.AspectRatioFitter.AspectMode")
+        .Value("None", Fitter::AspectMode::None)
+        .Value("WidthControlsHeight", Fitter::AspectMode::WidthControlsHeight)
+        .Value("HeightControlsWidth", Fitter::AspectMode::HeightControlsWidth)
+        .Value("FitInParent", Fitter::AspectMode::FitInParent)
+        .Value("EnvelopeParent", Fitter::AspectMode::EnvelopeParent);
+    Bind<Fitter>("Engine.UI.AspectRatioFitter")
+        .Base<ScriptBehaviour>()
+        .Property("aspectMode", &Fitter::aspectMode, &Fitter::SetAspectMode)
+        .Property("aspectRatio", &Fitter::aspectRatio, &Fitter::SetAspectRatio);
+    Bind<BaseInputModule>("Engine.EventSystems.BaseInputModule").Base<ScriptBehaviour>();
+    Bind<PointerInputModule>("Engine.EventSystems.PointerInputModule").Base<BaseInputModule>();
+    Bind<StandaloneInputModule>("Engine.EventSystems.StandaloneInputModule").Base<PointerInputModule>();
+    Extend<EventSystem>()
+        .Property("currentInputModule", &EventSystem::currentInputModule)
+        .Property("isFocused", &EventSystem::isFocused)
+        .Method("IsPointerOverGameObject", &EventSystem::IsPointerOverGameObject);
   });
 }
 

@@ -1,7 +1,7 @@
-// Registration of the UI, input and sprite types scripts reach under CS.Engine.
+// Registration of the UI, event and sprite types scripts reach under CS.Engine.
 #pragma once
 
-#include "Platform/Lua/ObjectBox.h"
+#include "Platform/Lua/ValueTypes.h"
 #include "Platform/UI/RectOffset.h"
 #include "Platform/UI/Sprite.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameEngine/Framework/Scripts/Events/MonoEvents/MonoEvents.h"
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Log/Debug.h"
@@ -44,7 +44,7 @@ const char* const kScript = R"(
 int main() {
   Engine::PlayerLoop loop;
   Engine::Debug::SetSink([](const Engine::LogEntry&) {});
-  Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
+  Lumeko::Framework::XLuas::RegisterScriptSurface();
   Engine::Lua::LuaEnv env;
   env.DoString(kScript);
 

@@ -13,10 +13,9 @@
 
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Host/SubAppInfo.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "Platform/Core/Application.h"
-#include "Platform/Core/CoreBindings.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Core/Screen.h"
@@ -59,8 +58,7 @@ int main(int argc, char** argv) {
   Engine::PlayerLoop loop;
   Engine::Screen::SetResolution(1280, 720);
   if (!Engine::Render::Renderer::Start()) return 1;
-  Engine::RegisterCoreBindings();
-  Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
+  Lumeko::Framework::XLuas::RegisterScriptSurface();
   Player::Host::HostSession::Options host;
   host.dataFolder = data.string();
   host.handshake = false;

@@ -9,7 +9,7 @@
 
 #include "Platform/Core/GameObject.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/Event.h"
+#include "Platform/Core/Event.h"
 #include "Platform/Lua/LuaEnv.h"
 
 namespace LuaTestTypes {
@@ -33,9 +33,9 @@ class Widget {
   std::string name = "w";
   int count = 0;
   Mode mode = Mode::Off;
-  Engine::Lua::Event<void(int)> onChanged;
-  Engine::Lua::Event<int(int)> onCompute;
-  static inline Engine::Lua::Event<void(std::string)> onGlobal;
+  Engine::Event<void(int)> onChanged;
+  Engine::Event<int(int)> onCompute;
+  static inline Engine::Event<void(std::string)> onGlobal;
   static inline int created = 0;
 
   int Add(int a, int b = 10) const { return a + b; }

@@ -1,4 +1,4 @@
-#include "Platform/Lua/BlockArena.h"
+#include "Platform/Lua/detail/BlockArena.h"
 
 #include <gtest/gtest.h>
 

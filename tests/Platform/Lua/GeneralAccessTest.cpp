@@ -8,7 +8,7 @@
 
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Lua/LuaEnv.h"
-#include "Platform/Lua/Stack.h"
+#include "Platform/Lua/detail/Stack.h"
 #include "Platform/Reflection/Reflect.h"
 
 namespace Lumeko::Test::Reg {

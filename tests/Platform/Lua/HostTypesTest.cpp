@@ -1,11 +1,13 @@
 // Host types seen from scripts: conversions, overloads, members, identity, events, errors, typeof.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/HostTypes.h"
+#include "Platform/Lua/detail/HostTypes.h"
+#include "Platform/Reflection/Registry.h"
 #include "tests/Platform/Lua/BindingFixture.h"
 
 using namespace Engine::Lua;
@@ -122,6 +124,47 @@ TEST_F(HostTypes, ValueTypesAreCopiedAndHaveArithmetic) {
   env->DoString("hv.x = 5");
   EXPECT_FLOAT_EQ(host.x, 1.0f);
   EXPECT_FLOAT_EQ(env->Global().Get<Engine::Vector3>("hv").x, 5.0f);
+}
+
+// The value types' fields are the ones the type registry lists: each is a read-write member for scripts,
+// scalars of every width, texts and value-type fields alike, with the conversions' error texts.
+TEST_F(HostTypes, ValueTypeFieldsAreTheTypeRegistrysFields) {
+  for (const char* name : {"Engine.Vector2", "Engine.Vector3", "Engine.Vector4", "Engine.Vector2Int", "Engine.Vector3Int",
+                           "Engine.Quaternion", "Engine.Color", "Engine.Color32", "Engine.Rect", "Engine.Bounds"}) {
+    const TypeBinding* b = BindingRegistry::Instance().FindByName(name);
+    ASSERT_NE(b, nullptr) << name;
+    Engine::Reflection::Type t = Engine::Reflection::Registry::Find(name);
+    ASSERT_FALSE(t.IsNull()) << name;
+    ASSERT_FALSE(t.DeclaredFields().empty()) << name;
+    for (const Engine::Reflection::FieldInfo* f : t.DeclaredFields()) {
+      auto it = std::find_if(b->properties.begin(), b->properties.end(), [&](auto& a) { return a->name == f->Name(); });
+      ASSERT_NE(it, b->properties.end()) << name << "." << f->Name();
+      EXPECT_TRUE((*it)->get && (*it)->set) << name << "." << f->Name();
+    }
+  }
+  env->Global().Set("bounds", Engine::Bounds());
+  auto v = env->DoString(R"(
+    local c = CS.Engine.Color32(1, 2, 3, 4)
+    c.g = 200
+    local b = bounds
+    b.center = CS.Engine.Vector3(1, 2, 3)
+    local center = b.center
+    center.x = 9              -- a copy: the bounds keep theirs
+    local q = CS.Engine.Quaternion(0, 0, 0, 1)
+    q.w = "0.5"               -- a numeric text converts, as in Lua's arithmetic
+    return c.g, c.a, b.center, b.extents, q.w
+  )");
+  EXPECT_EQ(v[0].As<int>(), 200);
+  EXPECT_EQ(v[1].As<int>(), 4);
+  EXPECT_EQ(v[2].As<Engine::Vector3>(), Engine::Vector3(1, 2, 3));
+  EXPECT_EQ(v[3].As<Engine::Vector3>(), Engine::Vector3(0, 0, 0));
+  EXPECT_FLOAT_EQ(v[4].As<float>(), 0.5f);
+  EXPECT_EQ(ErrorOf("local p = CS.Engine.Vector2(1, 2) p.x = 'left'"),
+            "bad argument #2 to 'x' (number expected, got string)");
+  EXPECT_EQ(ErrorOf("local p = CS.Engine.Vector2Int(1, 2) p.y = 1.5"),
+            "bad argument #2 to 'y' (integer expected, got number)");
+  EXPECT_EQ(ErrorOf("bounds.extents = 1"),
+            "bad argument #2 to 'extents' (Engine.Vector3 expected, got number)");
 }
 
 TEST_F(HostTypes, OverloadResolution) {
@@ -278,12 +321,12 @@ TEST_F(HostTypes, CallablesFromScriptsKeepIdentity) {
   env->DoString("w:onChanged('-', h)");
   EXPECT_TRUE(w->onChanged.Empty());
   // A host delegate made from a script function goes back to scripts as that function.
-  Delegate<void(int)> d = env->Global().Get<LuaFunction>("h").Cast<void(int)>();
+  Engine::Delegate<void(int)> d = env->Global().Get<LuaFunction>("h").Cast<void(int)>();
   env->Global().Set("back", d);
   EXPECT_TRUE(Eval("back == h").As<bool>());
   // A host-made delegate is callable from scripts.
   int seen = 0;
-  env->Global().Set("hostFn", Delegate<void(int)>([&](int v) { seen = v; }));
+  env->Global().Set("hostFn", Engine::Delegate<void(int)>([&](int v) { seen = v; }));
   env->DoString("hostFn(12)");
   EXPECT_EQ(seen, 12);
 }
@@ -472,10 +515,10 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
   std::vector<std::string> seen;
   auto fresh = [&] {
     env = std::make_unique<LuaEnv>();
-    env->Global().Set("Keep", Engine::Lua::Delegate<void(std::shared_ptr<Widget>)>(
+    env->Global().Set("Keep", Engine::Delegate<void(std::shared_ptr<Widget>)>(
                                   [&kept](std::shared_ptr<Widget> w) { kept.push_back(std::move(w)); }));
     // Holds the object only for the call, as most host functions do.
-    env->Global().Set("Use", Engine::Lua::Delegate<void(std::shared_ptr<Widget>)>(
+    env->Global().Set("Use", Engine::Delegate<void(std::shared_ptr<Widget>)>(
                                  [&seen](std::shared_ptr<Widget> w) { seen.push_back(w->name); }));
     env->DoString("W = CS.Lumeko.Test.Widget");
   };
@@ -510,7 +553,7 @@ TEST_F(HostTypes, ScriptMadeObjectsHeldFromFinalizersAreDestroyedOnce) {
   // Held by a host value that is finalized after the object while the environment closes.
   fresh();
   auto slot = std::make_shared<std::shared_ptr<Widget>>();
-  env->Global().Set("holder", Engine::Lua::Delegate<void()>([slot] {}));
+  env->Global().Set("holder", Engine::Delegate<void()>([slot] {}));
   env->DoString("made = W('held')");
   lua_State* L = env->State();
   lua_getglobal(L, "made");
@@ -550,10 +593,10 @@ TEST_F(HostTypes, HostValuesPushedWhileTheEnvironmentClosesAreReleased) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     env = std::make_unique<LuaEnv>();
-    env->Global().Set("MakeCallable", Engine::Lua::Delegate<Engine::Lua::Delegate<void()>()>([] {
-                        return Engine::Lua::Delegate<void()>([w = std::make_shared<Widget>("held")] {});
+    env->Global().Set("MakeCallable", Engine::Delegate<Engine::Delegate<void()>()>([] {
+                        return Engine::Delegate<void()>([w = std::make_shared<Widget>("held")] {});
                       }));
-    env->Global().Set("MakeBoxed", Engine::Lua::Delegate<Engine::Reflection::Value()>([] {
+    env->Global().Set("MakeBoxed", Engine::Delegate<Engine::Reflection::Value()>([] {
                         return Engine::Reflection::Value::Shared(std::make_shared<Widget>("boxed"));
                       }));
     env->DoString("W = CS.Lumeko.Test.Widget");
@@ -573,10 +616,10 @@ TEST_F(HostTypes, ObjectsPushedAgainAfterTheirBoxWasFinalizedWhileClosingGetANew
   env = std::make_unique<LuaEnv>();
   auto keep = std::make_shared<Widget>("kept");
   std::weak_ptr<Widget> watch = keep;
-  env->Global().Set("GetRaw", Engine::Lua::Delegate<Widget*()>([raw = keep.get()] { return raw; }));
-  env->Global().Set("GetShared", Engine::Lua::Delegate<std::shared_ptr<Widget>()>([watch] { return watch.lock(); }));
+  env->Global().Set("GetRaw", Engine::Delegate<Widget*()>([raw = keep.get()] { return raw; }));
+  env->Global().Set("GetShared", Engine::Delegate<std::shared_ptr<Widget>()>([watch] { return watch.lock(); }));
   std::string seen;
-  env->Global().Set("Report", Engine::Lua::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
+  env->Global().Set("Report", Engine::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
   env->DoString("late = setmetatable({}, {__gc = function() Report(GetShared().name) end}) b = GetRaw()");
   env.reset();
   EXPECT_EQ(seen, "kept");
@@ -584,8 +627,8 @@ TEST_F(HostTypes, ObjectsPushedAgainAfterTheirBoxWasFinalizedWhileClosingGetANew
   EXPECT_TRUE(watch.expired()) << "the owner was put into the finalized box and never released";
 
   env = std::make_unique<LuaEnv>();
-  env->Global().Set("GetRaw", Engine::Lua::Delegate<Widget*()>([] { return &LuaTestTypes::Singleton(); }));
-  env->Global().Set("Report", Engine::Lua::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
+  env->Global().Set("GetRaw", Engine::Delegate<Widget*()>([] { return &LuaTestTypes::Singleton(); }));
+  env->Global().Set("Report", Engine::Delegate<void(std::string)>([&seen](std::string s) { seen = s; }));
   env->DoString("late = setmetatable({}, {__gc = function() local ok, e = pcall(function() return GetRaw().name end) "
                 "Report(tostring(ok) .. ':' .. tostring(e)) end}) b = GetRaw()");
   env.reset();
@@ -605,7 +648,7 @@ struct Fragile {
 
 // A host result whose copy into Lua throws becomes a Lua error and leaves nothing half-made behind.
 TEST_F(HostTypes, AHostResultWhoseCopyThrowsLeavesNoHalfMadeValue) {
-  env->Global().Set("Fragiles", Engine::Lua::Delegate<std::vector<Fragile>()>([] {
+  env->Global().Set("Fragiles", Engine::Delegate<std::vector<Fragile>()>([] {
                       std::vector<Fragile> v;
                       v.emplace_back();
                       return v;

@@ -215,7 +215,7 @@ TEST(LuaEnv, CallsFromInsideHostFunctionsKeepTheStack) {
     }
     check(lua_gettop(L) == before, "stack moved by " + std::to_string(lua_gettop(L) - before));
   };
-  env.Global().Set("probe", Engine::Lua::Delegate<void(LuaFunction, LuaFunction, LuaFunction)>(probe));
+  env.Global().Set("probe", Engine::Delegate<void(LuaFunction, LuaFunction, LuaFunction)>(probe));
   env.DoString("probe(f, text, broken)");
   env.DoString("coroutine.wrap(function() probe(f, text, broken) end)()");
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
@@ -251,12 +251,12 @@ TEST(LuaEnv, CallsFromFinalizersOfAHostCollectionKeepTheirTraceback) {
     std::vector<std::string> seen;
     Probe probe{env.Global().Get<LuaFunction>("ok"), env.Global().Get<LuaFunction>("broken"), &seen};
     if (scriptFinalizer) {
-      env.Global().Set("notify", Engine::Lua::Delegate<void()>([&probe] { probe.Run(); }));
+      env.Global().Set("notify", Engine::Delegate<void()>([&probe] { probe.Run(); }));
       env.DoString("setmetatable({}, {__gc = function() notify() end})");
     } else {
       auto guard = std::make_shared<RunsOnDestroy>();
       guard->probe = probe;
-      env.Global().Set("held", Engine::Lua::Delegate<void()>([guard] {}));
+      env.Global().Set("held", Engine::Delegate<void()>([guard] {}));
       guard.reset();
       env.DoString("held = nil");
     }
@@ -272,8 +272,8 @@ TEST(LuaEnv, CallsFromFinalizersOfAHostCollectionKeepTheirTraceback) {
 TEST(LuaEnv, AHostCallableCalledAfterItsFinalizerIsRefused) {
   LuaEnv env;
   int calls = 0;
-  env.Global().Set("Make", Engine::Lua::Delegate<Engine::Lua::Delegate<void()>()>(
-                               [&calls] { return Engine::Lua::Delegate<void()>([&calls] { ++calls; }); }));
+  env.Global().Set("Make", Engine::Delegate<Engine::Delegate<void()>()>(
+                               [&calls] { return Engine::Delegate<void()>([&calls] { ++calls; }); }));
   env.DoString("do local t = setmetatable({}, {__gc = function(o) ok, err = pcall(o.f) end}) t.f = Make() end "
                "collectgarbage()");
   EXPECT_FALSE(env.Global().Get<bool>("ok"));

@@ -8,7 +8,7 @@
 
 #include "Platform/Core/Vector2.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 #include "Platform/Reflection/Reflect.h"
 
 namespace SurfaceSamples {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "Platform/Lua/LuaException.h"
@@ -20,7 +20,7 @@ class SurfaceFixture : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    Framework::ExtensionMethods::RegisterScriptSurface();
+    Framework::XLuas::RegisterScriptSurface();
     Engine::Tweening::TweenEngine::Clear();
     Engine::Input::Reset();
     env = std::make_unique<Engine::Lua::LuaEnv>();

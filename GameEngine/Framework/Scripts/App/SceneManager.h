@@ -1,13 +1,13 @@
 // The app's static scene-transition events, which scripts raise and the touch input module listens to.
 #pragma once
 
-#include "Platform/Lua/Event.h"
+#include "Platform/Core/Event.h"
 
 namespace Lumeko::Framework::App {
 
 class SceneManager {
  public:
-  using TransitionEvent = Engine::Lua::Event<void()>;
+  using TransitionEvent = Engine::Event<void()>;
   static inline TransitionEvent onEnterTransitionFinish;
   static inline TransitionEvent onExitTransitionStart;
 

@@ -1,4 +1,6 @@
 // Script registration of the UI event trigger, its pass modes and its shortcuts.
+#include "GameEngine/Framework/Scripts/Events/EventsBindings.h"
+
 #include <mutex>
 
 #include "GameEngine/Framework/Scripts/Events/EventTrigger2dExtensions.h"

@@ -10,7 +10,7 @@
 
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/ScriptBehaviour.h"
-#include "Platform/Lua/Event.h"
+#include "Platform/Core/Event.h"
 #include "Platform/UI/EventHandlers.h"
 #include "Platform/UI/ExecuteEvents.h"
 
@@ -38,12 +38,12 @@ class UIEventTrigger : public Engine::ScriptBehaviour,
                        public ES::ICancelHandler {
  public:
   enum class PassEventType : int { None = 0, Point = 1, Hierarchy = 2, PointOneByOne = 3 };
-  using PointerDelegate = Engine::Lua::Delegate<void(Engine::GameObject*, ES::PointerEventData&)>;
-  using BaseDelegate = Engine::Lua::Delegate<void(Engine::GameObject*, ES::BaseEventData&)>;
-  using AxisDelegate = Engine::Lua::Delegate<void(Engine::GameObject*, ES::AxisEventData&)>;
-  using PointerEvent = Engine::Lua::Event<void(Engine::GameObject*, ES::PointerEventData&)>;
-  using BaseEvent = Engine::Lua::Event<void(Engine::GameObject*, ES::BaseEventData&)>;
-  using AxisEvent = Engine::Lua::Event<void(Engine::GameObject*, ES::AxisEventData&)>;
+  using PointerDelegate = Engine::Delegate<void(Engine::GameObject*, ES::PointerEventData&)>;
+  using BaseDelegate = Engine::Delegate<void(Engine::GameObject*, ES::BaseEventData&)>;
+  using AxisDelegate = Engine::Delegate<void(Engine::GameObject*, ES::AxisEventData&)>;
+  using PointerEvent = Engine::Event<void(Engine::GameObject*, ES::PointerEventData&)>;
+  using BaseEvent = Engine::Event<void(Engine::GameObject*, ES::BaseEventData&)>;
+  using AxisEvent = Engine::Event<void(Engine::GameObject*, ES::AxisEventData&)>;
 
   static constexpr const char* kDeadlockWarning = "点击可能发生死锁， 忽略事件发送: 穿透事件 Point";
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameEngine/Framework/Scripts/ExtensionMethods/GameObjectExtension.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Tween/TweenEngine.h"
 #include "Platform/UI/Graphic.h"
 
@@ -17,8 +17,8 @@ namespace TW = Engine::Tweening;
 
 struct DoTweenExtension {
   template <class T>
-  using Setter = Engine::Lua::Delegate<void(T)>;
-  using Callback = Engine::Lua::Delegate<void()>;
+  using Setter = Engine::Delegate<void(T)>;
+  using Callback = Engine::Delegate<void()>;
 
   // The getter returns `start`; the setter gets each value; `complete` (may be empty) runs at the end.
   static TW::Tweener To(float start, float end, float duration, Setter<float> setter, Callback complete);

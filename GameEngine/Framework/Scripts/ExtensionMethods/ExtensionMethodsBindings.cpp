@@ -1,4 +1,6 @@
 // Script registration of the extension operations, bound as methods of the types they extend.
+#include "GameEngine/Framework/Scripts/ExtensionMethods/ExtensionMethodsBindings.h"
+
 #include <mutex>
 
 #include "GameEngine/Framework/Scripts/ExtensionMethods/AccessExtensions.h"
@@ -6,17 +8,11 @@
 #include "GameEngine/Framework/Scripts/ExtensionMethods/GameObjectExtension.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/ObjectExtension.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/RectTransformExtension.h"
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/SpriteExtension.h"
 #include "GameEngine/Framework/Scripts/ExtensionMethods/TransformExtension.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/Stack.h"
-
-extern "C" {
-#include <lua.h>
-}
 #include "Platform/Tween/TweenBindings.h"
-#include "Platform/UI/UIBindings.h"
+#include "Platform/UI/UIBindings.h"  // RectOffset and BoneWeight cross as value types
 
 namespace Lumeko::Framework::ExtensionMethods {
 
@@ -34,32 +30,11 @@ void TweenIds(Engine::Lua::ClassBinder<H> b) {
 
 void RegisterRelayPairs() {
   auto go = Engine::Lua::Extend<GameObject>();
-#define LUMEKO_BIND_PAIR(Name)                                          \
-  go.Extension("Handle" #Name, &GameObjectExtension::Handle##Name)      \
+#define LUMEKO_BIND_RELAY(Name, Cb, Relay, Event)                  \
+  go.Extension("Handle" #Name, &GameObjectExtension::Handle##Name) \
       .Extension("UnHandle" #Name, &GameObjectExtension::UnHandle##Name);
-  LUMEKO_BIND_PAIR(StartEvent)
-  LUMEKO_BIND_PAIR(UpdateEvent)
-  LUMEKO_BIND_PAIR(FixedUpdateEvent)
-  LUMEKO_BIND_PAIR(LateUpdateEvent)
-  LUMEKO_BIND_PAIR(OnDestroyEvent)
-  LUMEKO_BIND_PAIR(OnEnableEvent)
-  LUMEKO_BIND_PAIR(OnDisableEvent)
-  LUMEKO_BIND_PAIR(ApplicationPauseEvent)
-  LUMEKO_BIND_PAIR(OnCollisionEnterEvent)
-  LUMEKO_BIND_PAIR(OnCollisionStayEvent)
-  LUMEKO_BIND_PAIR(OnCollisionExitEvent)
-  LUMEKO_BIND_PAIR(OnTriggerEnterEvent)
-  LUMEKO_BIND_PAIR(OnTriggerStayEvent)
-  LUMEKO_BIND_PAIR(OnTriggerExitEvent)
-  LUMEKO_BIND_PAIR(OnCollisionEnter2DEvent)
-  LUMEKO_BIND_PAIR(OnCollisionStay2DEvent)
-  LUMEKO_BIND_PAIR(OnCollisionExit2DEvent)
-  LUMEKO_BIND_PAIR(OnTriggerEnter2DEvent)
-  LUMEKO_BIND_PAIR(OnTriggerStay2DEvent)
-  LUMEKO_BIND_PAIR(OnTriggerExit2DEvent)
-  LUMEKO_BIND_PAIR(OnDrawGizmosEvent)
-  LUMEKO_BIND_PAIR(OnDrawGizmosSelectedEvent)
-#undef LUMEKO_BIND_PAIR
+  LUMEKO_RELAY_EVENTS(LUMEKO_BIND_RELAY)
+#undef LUMEKO_BIND_RELAY
 }
 
 void RegisterExtensions() {
@@ -141,11 +116,8 @@ void RegisterExtensions() {
   // converts to, so passing it back to UnBindGameObject finds the same registration.
   Extend<Seq>()
       .Extension("BindGameObject",
-                 [](Seq seq, GameObject* go, lua_State* L) {
-                   Action kill([seq]() mutable { seq.Kill(false); });
-                   Stack<Action>::Push(L, kill);
-                   Action listener = Stack<Action>::Get(L, -1);
-                   lua_pop(L, 1);
+                 [](Seq seq, GameObject* go, ScriptContext script) {
+                   Action listener = script.AsReturned(Action([seq]() mutable { seq.Kill(false); }));
                    GameObjectExtension::HandleOnDestroyEvent(go, listener);
                    return listener;
                  })
@@ -181,32 +153,11 @@ void RegisterExtensions() {
 
 }  // namespace
 
-void RegisterScriptSurface() {
+void RegisterExtensionMethodsBindings() {
   static std::once_flag once;
   std::call_once(once, [] {
     Engine::Tweening::RegisterTweenBindings();
-    Events::RegisterEventsBindings();
     RegisterExtensions();
-    LuaDebug::RegisterLuaDebugBindings();
-    XLuas::RegisterCoroutineRunnerBindings();
-    XLuas::RegisterXLuaBindings();
-    Modules::EventListener::RegisterHostBridgeBindings();
-    Modules::Native::RegisterNativeProtocolBindings();
-    Modules::Addressable::RegisterAddressableBindings();
-    Modules::SubAppSys::RegisterSubAppSysBindings();
-    Modules::SubAppSys::RegisterSubAppDownloadBindings();
-    Modules::Interstitial::RegisterInterstitialBindings();
-    Framework::App::RegisterAppBindings();
-    Engine::Render::RegisterRenderBindings();
-    Engine::Render::RegisterRenderKitBindings();
-    Engine::RegisterUIKitBindings();
-    Engine::RegisterFontBindings();
-    Modules::Touch::RegisterTouchBindings();
-    Framework::Tools::RegisterToolsBindings();
-    Framework::Utilities::RegisterUtilitiesBindings();
-    Framework::XLuas::RegisterScreenPostProcessingBindings();
-    Modules::Audio::RegisterAudioBindings();
-    Modules::Animators::RegisterAnimatorsBindings();
   });
 }
 

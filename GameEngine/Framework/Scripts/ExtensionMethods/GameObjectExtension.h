@@ -12,35 +12,38 @@ namespace Lumeko::Framework::ExtensionMethods {
 using Action = Events::MonoEvents::SimpleEvent::Callback;
 using ObjectAction = Events::MonoEvents::SimpleEvent1::Callback;
 
-#define LUMEKO_RELAY_PAIR(Name, Cb)                         \
-  static void Handle##Name(Engine::GameObject* go, Cb action); \
-  static void UnHandle##Name(Engine::GameObject* go, const Cb& action);
+// The engine-event relays scripts attach to, listed once for the declarations, the definitions and the
+// script registration: X(name, callback, relay component, the component's event).
+#define LUMEKO_RELAY_EVENTS(X)                                                                     \
+  X(StartEvent, Action, MonoEventStart, StartEvent)                                                \
+  X(UpdateEvent, Action, MonoEventUpdate, UpdateEvent)                                             \
+  X(FixedUpdateEvent, Action, MonoEventFixedUpdate, FixedUpdateEvent)                              \
+  X(LateUpdateEvent, Action, MonoEventLateUpdate, LateUpdateEvent)                                 \
+  X(OnDestroyEvent, Action, MonoEventOnDestroy, OnDestroyEvent)                                    \
+  X(OnEnableEvent, Action, MonoEventOnEnableDisable, OnEnableEvent)                                \
+  X(OnDisableEvent, Action, MonoEventOnEnableDisable, OnDisableEvent)                              \
+  X(ApplicationPauseEvent, ObjectAction, MonoEventOnPause, OnPauseEvent)                           \
+  X(OnCollisionEnterEvent, ObjectAction, MonoEventPhysicsCollision, OnCollisionEnterEvent)         \
+  X(OnCollisionStayEvent, ObjectAction, MonoEventPhysicsCollision, OnCollisionStayEvent)           \
+  X(OnCollisionExitEvent, ObjectAction, MonoEventPhysicsCollision, OnCollisionExitEvent)           \
+  X(OnTriggerEnterEvent, ObjectAction, MonoEventPhysicsTrigger, OnTriggerEnterEvent)               \
+  X(OnTriggerStayEvent, ObjectAction, MonoEventPhysicsTrigger, OnTriggerStayEvent)                 \
+  X(OnTriggerExitEvent, ObjectAction, MonoEventPhysicsTrigger, OnTriggerExitEvent)                 \
+  X(OnCollisionEnter2DEvent, ObjectAction, MonoEventPhysicsCollision2D, OnCollisionEnter2DEvent)   \
+  X(OnCollisionStay2DEvent, ObjectAction, MonoEventPhysicsCollision2D, OnCollisionStay2DEvent)     \
+  X(OnCollisionExit2DEvent, ObjectAction, MonoEventPhysicsCollision2D, OnCollisionExit2DEvent)     \
+  X(OnTriggerEnter2DEvent, ObjectAction, MonoEventPhysicsTrigger2D, OnTriggerEnter2DEvent)         \
+  X(OnTriggerStay2DEvent, ObjectAction, MonoEventPhysicsTrigger2D, OnTriggerStay2DEvent)           \
+  X(OnTriggerExit2DEvent, ObjectAction, MonoEventPhysicsTrigger2D, OnTriggerExit2DEvent)           \
+  X(OnDrawGizmosEvent, Action, MonoEventOnDrawGizmos, OnDrawGizmosEvent)                           \
+  X(OnDrawGizmosSelectedEvent, Action, MonoEventOnDrawGizmos, OnDrawGizmosSelectedEvent)
 
 struct GameObjectExtension {
-  LUMEKO_RELAY_PAIR(StartEvent, Action)
-  LUMEKO_RELAY_PAIR(UpdateEvent, Action)
-  LUMEKO_RELAY_PAIR(FixedUpdateEvent, Action)
-  LUMEKO_RELAY_PAIR(LateUpdateEvent, Action)
-  LUMEKO_RELAY_PAIR(OnDestroyEvent, Action)
-  LUMEKO_RELAY_PAIR(OnEnableEvent, Action)
-  LUMEKO_RELAY_PAIR(OnDisableEvent, Action)
-  LUMEKO_RELAY_PAIR(ApplicationPauseEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnCollisionEnterEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnCollisionStayEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnCollisionExitEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnTriggerEnterEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnTriggerStayEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnTriggerExitEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnCollisionEnter2DEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnCollisionStay2DEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnCollisionExit2DEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnTriggerEnter2DEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnTriggerStay2DEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnTriggerExit2DEvent, ObjectAction)
-  LUMEKO_RELAY_PAIR(OnDrawGizmosEvent, Action)
-  LUMEKO_RELAY_PAIR(OnDrawGizmosSelectedEvent, Action)
+#define LUMEKO_DECLARE_RELAY(Name, Cb, Relay, Event)          \
+  static void Handle##Name(Engine::GameObject* go, Cb action); \
+  static void UnHandle##Name(Engine::GameObject* go, const Cb& action);
+  LUMEKO_RELAY_EVENTS(LUMEKO_DECLARE_RELAY)
+#undef LUMEKO_DECLARE_RELAY
 };
-
-#undef LUMEKO_RELAY_PAIR
 
 }  // namespace Lumeko::Framework::ExtensionMethods

@@ -7,13 +7,13 @@
 
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Rect.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 
 namespace Lumeko::Framework::Tools {
 
 class Screenshot {
  public:
-  using Callback = Engine::Lua::Delegate<void(std::string)>;
+  using Callback = Engine::Delegate<void(std::string)>;
   // At the end of the current frame: the whole screen as PNG, then callback(filePath) when given.
   static void ShotFullScene(const std::string& filePath, const Callback& callback = {});
   // At once: a copy of the main camera draws a copy of `go` alone (the whole copy on layer 31); the

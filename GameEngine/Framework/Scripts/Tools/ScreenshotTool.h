@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 
 namespace Lumeko::Framework::Tools {
 
 class ScreenshotTool {
  public:
-  using Callback = Engine::Lua::Delegate<void(std::string)>;
+  using Callback = Engine::Delegate<void(std::string)>;
   // Over the next frames: the whole screen as JPEG (quality 75) at `filePath`, then callback(filePath).
   static void CaptureImage(const std::string& filePath, const Callback& callback = {});
   // The host's media scanner is asked to scan the file (with the current activity, no MIME types and no

@@ -7,7 +7,7 @@
 #include "GameEngine/Framework/Scripts/Tools/Screenshot.h"
 #include "GameEngine/Framework/Scripts/Tools/UserAuthorizationTool.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 #include "Platform/Render/RenderBindings.h"
 
 namespace Lumeko::Framework::Tools {

@@ -7,7 +7,7 @@
 
 #include "GameEngine/Modules/Internal/Animators/AnimatorExtension.h"
 #include "Platform/Core/GameObject.h"
-#include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/ClassBinder.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Reflection/Reflect.h"
 #include "Platform/Text/Format.h"
@@ -30,8 +30,7 @@ std::uint64_t ArgHash(const R::Value& arg, std::uint64_t empty) {
   if (t.GetBuiltin() == R::Builtin::Bool) return arg.As<bool>() ? 1 : 0;
   if (arg.IsNumeric()) return std::hash<double>()(arg.ToDouble());
   // Engine objects by their instance id: the bound type knows how to read it from the object.
-  if (const auto* bound = Engine::Lua::BindingRegistry::Instance().FindByType(t.CppType()); bound && bound->instanceId)
-    return bound->instanceId(arg.Data());
+  if (std::uint64_t id = Engine::Lua::BoundInstanceId(t.CppType(), arg.Data())) return id;
   return reinterpret_cast<std::uintptr_t>(arg.Data());
 }
 }  // namespace

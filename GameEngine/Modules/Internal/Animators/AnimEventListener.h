@@ -17,7 +17,7 @@
 #include "Platform/Animation/Animator.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Core/ScriptBehaviour.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Reflection/TypeBuilder.h"
 #include "Platform/Reflection/Value.h"
 
@@ -25,8 +25,8 @@ namespace Lumeko::Modules::Animators {
 
 class AnimEventListener : public Engine::ScriptBehaviour {
  public:
-  using VoidDelegate = Engine::Lua::Delegate<void()>;
-  using ObjectDelegate = Engine::Lua::Delegate<void(Engine::Reflection::Value)>;
+  using VoidDelegate = Engine::Delegate<void()>;
+  using ObjectDelegate = Engine::Delegate<void(Engine::Reflection::Value)>;
 
   class AnimEvent {
    public:

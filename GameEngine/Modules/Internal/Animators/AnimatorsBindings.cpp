@@ -8,7 +8,7 @@
 #include "GameEngine/Modules/Internal/Animators/AnimatorExtension.h"
 #include "Platform/Animation/AnimationBindings.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 
 namespace Lumeko::Modules::Animators {
 
@@ -18,8 +18,8 @@ void RegisterAnimatorsBindings() {
     using namespace Engine::Lua;
     using L = AnimationEventListener;
     using X = AnimatorExtension;
-    using Action = Delegate<void()>;
-    using StringAction = Delegate<void(std::string)>;
+    using Action = Engine::Delegate<void()>;
+    using StringAction = Engine::Delegate<void(std::string)>;
     Engine::RegisterAnimationBindings();
     RegisterAnimationTypes();
     Bind<L>("Lumeko.Modules.Animators.AnimationEventListener")

@@ -7,13 +7,13 @@
 #include "GameEngine/Modules/Internal/Audio/AudioManager.h"
 #include "Platform/Audio/AudioBindings.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Tween/TweenBindings.h"
 
 namespace Lumeko::Modules::Audio {
 
 namespace {
-using Callback = Engine::Lua::Delegate<void()>;
+using Callback = Engine::Delegate<void()>;
 using ClipPtr = AudioManager::ClipPtr;
 using Addressable::LoadType;
 

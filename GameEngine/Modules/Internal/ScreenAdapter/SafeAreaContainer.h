@@ -6,7 +6,7 @@
 #include "GameEngine/Modules/Internal/ScreenAdapter/BaseScreenAdapter.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Core/Rect.h"
-#include "Platform/Lua/Event.h"
+#include "Platform/Core/Event.h"
 
 namespace Engine::UI {
 class CanvasScaler;
@@ -20,7 +20,7 @@ class SafeAreaContainer : public BaseScreenAdapter {
   enum class FitMode { All = 0, Width = 1, Height = 2 };
   enum class EditorTestMode { SystemSafeArea = 0, FrameworkDefault = 1 };
 
-  Engine::Lua::Event<void()> OnSafeAreaChange;
+  Engine::Event<void()> OnSafeAreaChange;
   FitMode fitMode = FitMode::All;
   EditorTestMode _testMode = EditorTestMode::SystemSafeArea;
 

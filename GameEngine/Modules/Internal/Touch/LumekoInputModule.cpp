@@ -20,7 +20,7 @@ void LumekoInputModule::Awake() { Input::InstallStep(); }
 void LumekoInputModule::Start() {
   _events.assign(static_cast<std::size_t>(std::max(0, maxFinger)), std::nullopt);
   if (!subscribed_) {
-    exitHandler_ = Engine::Lua::Delegate<void()>([this] { OnExitTransitionStart(); });
+    exitHandler_ = Engine::Delegate<void()>([this] { OnExitTransitionStart(); });
     Framework::App::SceneManager::onExitTransitionStart.Add(exitHandler_);
     subscribed_ = true;
   }

@@ -18,7 +18,7 @@
 
 #include "Platform/Core/Handle.h"
 #include "Platform/Input/Touch.h"
-#include "Platform/Lua/Event.h"
+#include "Platform/Core/Event.h"
 #include "Platform/UI/BaseInputModule.h"
 
 namespace Lumeko::Modules::Touch {
@@ -68,7 +68,7 @@ class LumekoInputModule : public Engine::EventSystems::PointerInputModule {
   std::vector<std::optional<List>> _events;
   std::map<int, Engine::Touch> _touches;
   std::vector<int> _touchTemp;
-  Engine::Lua::Delegate<void()> exitHandler_;
+  Engine::Delegate<void()> exitHandler_;
   bool subscribed_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include "GameEngine/Modules/Internal/Touch/TouchEvent.h"
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Lua/ClassBinder.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 
 namespace Lumeko::Modules::Touch {
 

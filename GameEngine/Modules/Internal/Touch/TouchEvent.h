@@ -9,14 +9,14 @@
 
 #include "Platform/Core/ScriptBehaviour.h"
 #include "Platform/Core/Vector2.h"
-#include "Platform/Lua/Event.h"
+#include "Platform/Core/Event.h"
 
 namespace Lumeko::Modules::Touch {
 
 class TouchEvent : public Engine::ScriptBehaviour {
  public:
-  using TouchCallback = Engine::Lua::Delegate<int(Engine::Vector2 position, int id)>;
-  using TouchCallbackEvent = Engine::Lua::Event<int(Engine::Vector2, int)>;
+  using TouchCallback = Engine::Delegate<int(Engine::Vector2 position, int id)>;
+  using TouchCallbackEvent = Engine::Event<int(Engine::Vector2, int)>;
 
   bool isPassEvent = true;
   bool isSwallowTouch = true;

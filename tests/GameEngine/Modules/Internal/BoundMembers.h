@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "Platform/Lua/BindingRegistry.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
 
 namespace Lumeko::Testing {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/Log/Debug.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Reflection/Value.h"
 
 namespace Lumeko::Framework::Events::MonoEvents {
@@ -20,7 +20,7 @@ namespace Lumeko::Framework::Events::MonoEvents {
 template <class... A>
 class BasicSimpleEvent {
  public:
-  using Callback = Engine::Lua::Delegate<void(A...)>;
+  using Callback = Engine::Delegate<void(A...)>;
 
   void AddListener(Callback action) {
     Mutable().push_back(std::make_shared<Entry>(Entry{std::move(action), false}));

@@ -7,7 +7,7 @@
 
 #include "Platform/Core/Color.h"
 #include "Platform/Core/Component.h"
-#include "Platform/Lua/CoreValueTypes.h"
+#include "Platform/Lua/ValueTypes.h"
 
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/LuaString.h"

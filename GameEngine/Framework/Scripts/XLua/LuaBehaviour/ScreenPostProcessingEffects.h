@@ -27,7 +27,4 @@ class ScreenPostProcessingEffects : public Engine::ScriptBehaviour, public Engin
   void OnDestroy() override;
 };
 
-// Registers it for scripts (Lumeko.Framework.XLuas.Views.ScreenPostProcessingEffects). Once per process.
-void RegisterScreenPostProcessingBindings();
-
 }  // namespace Lumeko::Framework::XLuas

@@ -1,7 +1,8 @@
 // Script registration of the object lister.
+#include "GameEngine/Framework/Scripts/XLua/LuaDebug/LuaDebugBindings.h"
+
 #include <mutex>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaDebug/LuaDebugTool.h"
 #include "Platform/Lua/ClassBinder.h"
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Core/Delegate.h"
+
 namespace Lumeko::Modules::EventListener {
 
 // The one text argument of an event; nullopt is the null text.
@@ -25,6 +27,12 @@ class EventHandler {
       : target_(target), function_(function), fn_(std::move(fn)) {}
 
   static EventHandler Make(Fn fn);
+  // The handler of a host callable, with the callable's identity: the callable a script function converts
+  // to is the same on every crossing, so that function removes what it added.
+  static EventHandler Of(const Engine::Delegate<void(EventArg)>& d) {
+    if (!d) return {};
+    return EventHandler(d.GetTarget().get(), 0, [d](const EventArg& arg) { d(arg); });
+  }
 
   void operator()(const EventArg& arg) const { fn_(arg); }
   explicit operator bool() const { return static_cast<bool>(fn_); }

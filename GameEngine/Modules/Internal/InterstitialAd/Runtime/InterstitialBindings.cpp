@@ -14,7 +14,7 @@ void RegisterInterstitialBindings() {
   std::call_once(once, [] {
     using namespace Engine::Lua;
     using Mode = Engine::SceneManagement::LoadSceneMode;
-    using Callback = Delegate<void()>;
+    using Callback = Engine::Delegate<void()>;
     auto wrap = [](const Callback& cb) { return cb ? std::function<void()>([cb] { cb(); }) : std::function<void()>(); };
     Bind<SceneInfo>("Lumeko.Modules.Interstitial.SceneInfo")
         .Constructor<>()

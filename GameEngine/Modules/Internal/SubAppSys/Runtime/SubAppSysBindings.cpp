@@ -75,12 +75,12 @@ void RegisterSubAppSysBindings() {
     Bind<U>("Lumeko.Modules.SubAppSys.SubAppSysUtility")
         .StaticMethod("ShowToast", &U::ShowToast, std::string())
         .StaticMethod("ShowVerify",
-                      [](int kind, const std::string& place, Delegate<void(std::string)> callback) {
+                      [](int kind, const std::string& place, Engine::Delegate<void(std::string)> callback) {
                         U::ShowVerify(kind, place, [callback](const std::string& answer) {
                           if (callback) callback(answer);
                         });
                       },
-                      3, std::string("0"), Delegate<void(std::string)>())
+                      3, std::string("0"), Engine::Delegate<void(std::string)>())
         .StaticMethod("GetAge4Umeng", &U::GetAge4Umeng)
         .StaticMethod("GetSDAvailableSizeByte", &U::GetSDAvailableSizeByte)
         .StaticMethod("SetSharedPreferences", &U::SetSharedPreferences, std::string())
@@ -92,13 +92,13 @@ void RegisterSubAppSysBindings() {
         .StaticMethod("ModuleExit", &U::ModuleExit, std::optional<std::string>())
         .StaticMethod("IsNeedCopyBuildInModule", &U::IsNeedCopyBuildInModule)
         .StaticMethod("CopyBuildInModule",
-                      [](std::optional<std::string> id, Delegate<void(bool)> onComplete) {
+                      [](std::optional<std::string> id, Engine::Delegate<void(bool)> onComplete) {
                         return U::CopyBuildInModule(std::move(id), onComplete ? std::function<void(bool)>([onComplete](bool r) {
                           onComplete(r);
                         })
                                                                               : std::function<void(bool)>());
                       },
-                      std::optional<std::string>(), Delegate<void(bool)>())
+                      std::optional<std::string>(), Engine::Delegate<void(bool)>())
         .StaticMethod("OpenCocosData", [](const TextMap& infos) { U::OpenCocosData({infos.begin(), infos.end()}); });
 
     Bind<DownloadItem>("Lumeko.Modules.SubAppSys.DownloadItem")
@@ -112,7 +112,7 @@ void RegisterSubAppSysBindings() {
     Bind<ServerFileDownload>("Lumeko.Modules.SubAppSys.ServerFileDownload")
         .Constructor<>()
         .Method("RegisterCallback",
-                [](ServerFileDownload& self, Delegate<void(std::string, Item)> callback) {
+                [](ServerFileDownload& self, Engine::Delegate<void(std::string, Item)> callback) {
                   self.RegisterCallback(callback ? ServerFileDownload::Callback([callback](const std::string& url, const Item& item) {
                     callback(url, item);
                   })
@@ -132,14 +132,14 @@ void RegisterSubAppSysBindings() {
 
     Bind<ServerInfoData>("Lumeko.Modules.SubAppSys.ServerInfoData")
         .StaticMethod("RequestAsync",
-                      [](std::string url, std::optional<std::string> info, Delegate<void(bool, std::string)> callback) {
+                      [](std::string url, std::optional<std::string> info, Engine::Delegate<void(bool, std::string)> callback) {
                         return ServerInfoData::RequestAsync(std::move(url), std::move(info),
                                                             callback ? ServerInfoData::Callback([callback](bool ok, const std::string& r) {
                                                               callback(ok, r);
                                                             })
                                                                      : ServerInfoData::Callback());
                       },
-                      std::optional<std::string>(), Delegate<void(bool, std::string)>());
+                      std::optional<std::string>(), Engine::Delegate<void(bool, std::string)>());
   });
 }
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
-#include "Platform/Lua/BindingRegistry.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
+#include "Platform/Lua/detail/BindingRegistry.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "tests/GameEngine/Modules/Internal/Animators/AnimationKitFixture.h"
 #include "tests/GameEngine/Modules/Internal/BoundMembers.h"
@@ -19,7 +19,7 @@ class AnimatorsScriptTest : public AnimationKitFixture {
  protected:
   void SetUp() override {
     AnimationKitFixture::SetUp();
-    Framework::ExtensionMethods::RegisterScriptSurface();
+    Framework::XLuas::RegisterScriptSurface();
     env = std::make_unique<Engine::Lua::LuaEnv>();
   }
   void TearDown() override {
@@ -43,6 +43,25 @@ TEST_F(AnimatorsScriptTest, ScriptsSeeExactlyTheRegisteredMembers) {
             (std::set<std::string>{"AddAnimationEvent", "hasEventInClipNameAndTime"}));
   for (const char* t : {"Engine.AnimationClip", "Engine.AnimationCurve", "Engine.Keyframe", "Engine.AnimatorStateInfo"})
     EXPECT_TRUE(Engine::Lua::BindingRegistry::Instance().FindByName(t)) << t;
+}
+
+// Keyframes and animator state information cross as values whose fields are the type registry's.
+TEST_F(AnimatorsScriptTest, ValueTypesCarryTheirRegisteredFields) {
+  EXPECT_EQ(BoundMembers("Engine.AnimatorStateInfo"),
+            (std::set<std::string>{"shortNameHash", "fullPathHash", "normalizedTime", "length", "speed", "loop", "IsName"}));
+  auto v = env->DoString(R"(
+    local k = CS.Engine.Keyframe(0.5, 2, 0.25, -1)
+    k.outTangent = 4
+    local curve = CS.Engine.AnimationCurve()
+    curve:AddKey(k)
+    return k.time, k.value, k.inTangent, k.outTangent, curve:Evaluate(0.5)
+  )");
+  ASSERT_EQ(v.size(), 5u);
+  EXPECT_FLOAT_EQ(v[0].As<float>(), 0.5f);
+  EXPECT_FLOAT_EQ(v[1].As<float>(), 2);
+  EXPECT_FLOAT_EQ(v[2].As<float>(), 0.25f);
+  EXPECT_FLOAT_EQ(v[3].As<float>(), 4);
+  EXPECT_FLOAT_EQ(v[4].As<float>(), 2);  // the one key, as the script set it
 }
 
 TEST_F(AnimatorsScriptTest, AScriptAddsEventsAndDrivesTheClipPlayer) {

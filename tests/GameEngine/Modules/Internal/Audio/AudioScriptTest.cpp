@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "tests/GameEngine/Modules/Internal/Audio/AudioKitFixture.h"
 #include "tests/GameEngine/Modules/Internal/BoundMembers.h"
@@ -18,7 +18,7 @@ class AudioScriptTest : public AudioKitFixture {
  protected:
   void SetUp() override {
     AudioKitFixture::SetUp();
-    Framework::ExtensionMethods::RegisterScriptSurface();
+    Framework::XLuas::RegisterScriptSurface();
     env = std::make_unique<Engine::Lua::LuaEnv>();
   }
   void TearDown() override {

@@ -164,7 +164,7 @@ TEST_F(ScreenAdapterTest, SafeArea) {
   panel.transform()->SetParent(canvas.transform(), false);
   auto& container = panel.AddComponent<SafeAreaContainer>();
   int raised = 0;
-  container.OnSafeAreaChange.Add(Engine::Lua::Delegate<void()>([&] { ++raised; }));
+  container.OnSafeAreaChange.Add(Engine::Delegate<void()>([&] { ++raised; }));
   panel.SetActive(true);
   auto* rt = static_cast<RectTransform*>(panel.transform());
   EXPECT_EQ(raised, 1);

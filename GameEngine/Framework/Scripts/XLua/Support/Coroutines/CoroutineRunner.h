@@ -3,7 +3,7 @@
 
 #include "GameEngine/Framework/Scripts/Base/Singletons/MonoSingleton.h"
 #include "Platform/Core/Routine.h"
-#include "Platform/Lua/Delegate.h"
+#include "Platform/Core/Delegate.h"
 #include "Platform/Lua/LuaValue.h"
 
 namespace Lumeko::Framework::XLuas {
@@ -13,7 +13,7 @@ class CoroutineRunner : public Base::Singleton::MonoSingleton<CoroutineRunner> {
   // A script enumerator (a table with MoveNext and Current) runs as a nested routine; a wait object
   // waits as it says; anything else, nil included, waits one frame. Then `callback` runs; an empty
   // callback fails at that point, after the wait.
-  void YieldAndCallback(Engine::Lua::LuaValue value, Engine::Lua::Delegate<void()> callback);
+  void YieldAndCallback(Engine::Lua::LuaValue value, Engine::Delegate<void()> callback);
   // The same wait as a routine, for host code.
   static Engine::Routine WaitFor(Engine::Lua::LuaValue value);
 };

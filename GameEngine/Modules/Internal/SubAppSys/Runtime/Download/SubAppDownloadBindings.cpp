@@ -55,7 +55,7 @@ void RegisterSubAppDownloadBindings() {
         .Field("SoundLocks", &T::SoundLocks);
 
     using M = SubAppDownloadManager;
-    using Callback = Delegate<void(std::string, std::shared_ptr<DownLoadState>)>;
+    using Callback = Engine::Delegate<void(std::string, std::shared_ptr<DownLoadState>)>;
     Bind<M>("Lumeko.Modules.SubAppSys.SubAppDownloadManager")
         .StaticProperty("Instance", [] { return M::InstancePtr(); })  // of its singleton base
         .Method("Init", &M::Init)
@@ -70,12 +70,12 @@ void RegisterSubAppDownloadBindings() {
         .Method("LogoutCallback", &M::LogoutCallback)
         .Method("RequestAsyncForLua",
                 [](M& m, std::string packageName, std::string resourceType, std::string version,
-                   Delegate<void(bool)> callback) {
+                   Engine::Delegate<void(bool)> callback) {
                   m.RequestAsyncForLua(std::move(packageName), std::move(resourceType), std::move(version),
                                        callback ? std::function<void(bool)>([callback](bool ok) { callback(ok); })
                                                 : std::function<void(bool)>());
                 },
-                Delegate<void(bool)>())
+                Engine::Delegate<void(bool)>())
         .Method("DeleteCache", &M::DeleteCache)
         .Method("CheckMD5", &M::CheckMD5, true)
         .Method("DownloadVertify", &M::DownloadVertify, false)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/ScreenPostProcessingEffects.h"
+#include "GameEngine/Framework/Scripts/XLua/XLuaBindings.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Screen.h"
 #include "Platform/Core/Transform.h"
@@ -9,7 +10,6 @@
 #include "Platform/Lua/LuaEnv.h"
 #include "Platform/Lua/LuaTable.h"
 #include "Platform/Render/RenderBindings.h"
-#include "Platform/Render/RenderKitBindings.h"
 #include "Platform/Render/Renderer.h"
 #include "tests/Support/Frames/EngineFixture.h"
 
@@ -44,8 +44,7 @@ class ScreenPostProcessingTest : public Lumeko::Testing::EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     Render::RegisterRenderBindings();
-    Render::RegisterRenderKitBindings();
-    Lumeko::Framework::XLuas::RegisterScreenPostProcessingBindings();
+    Lumeko::Framework::XLuas::RegisterXLuaBindings();
     Screen::SetResolution(8, 4);
     ASSERT_TRUE(Render::Renderer::Start());
     env = std::make_unique<Lua::LuaEnv>();

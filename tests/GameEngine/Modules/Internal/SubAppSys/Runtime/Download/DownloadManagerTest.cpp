@@ -9,7 +9,7 @@
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppDownloaderAndroid.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleSubAppDownloaderSingle.h"
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/Util/SubAppSysUtility.h"
-#include "GameEngine/Framework/Scripts/ExtensionMethods/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/Audio/AudioAssets.h"
 #include "GameEngine/Modules/Internal/Audio/AudioManager.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/Download/SubAppDownloadManager.h"
@@ -563,7 +563,7 @@ class DownloadSurfaceTest : public DownloadManagerTest {
  protected:
   void SetUp() override {
     DownloadManagerTest::SetUp();
-    Lumeko::Framework::ExtensionMethods::RegisterScriptSurface();
+    Lumeko::Framework::XLuas::RegisterScriptSurface();
     env_ = std::make_unique<Engine::Lua::LuaEnv>();
   }
   void TearDown() override {
