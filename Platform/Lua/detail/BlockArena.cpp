@@ -71,7 +71,7 @@ void BlockArena::Free(void* p, std::size_t size) noexcept {
   pg->free = n;
   Poison(p, pg->cls * kGrain);
   if (pg->live-- == pg->capacity) return Link(pg);  // full until now: it has room again
-  if (pg->live == 0 && (pg->prev || pg->next)) [[unlikely]] Retire(pg);
+  if (pg->live == 0) [[unlikely]] Retire(pg);
 }
 
 void BlockArena::Link(Page* pg) noexcept {

@@ -14,7 +14,8 @@
 //  - Blocks of up to kMaxSmall bytes come from pages of chunks the arena owns, rounded up to kGrain;
 //    larger blocks come from malloc. Every block is aligned to kGrain, which is all Lua asks for.
 //  - A page holds blocks of one size class, or none: then it is on its chunk's free pages. A class's
-//    pages with room are on its list; an emptied page leaves the list unless it is the last one there.
+//    pages with room are on its list; an emptied page goes back to its chunk at once (kept for
+//    its size, idle pages of sizes no longer in use would pin their chunks).
 //  - The caller passes the size it asked for when it frees or resizes, as Lua does.
 //  - Release (or the arena's end) gives every chunk back, which ends every small block.
 //  - One thread at a time. Under AddressSanitizer free blocks and unused page space are poisoned.
