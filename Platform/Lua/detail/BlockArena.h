@@ -7,8 +7,9 @@
 // sizes, so what the arena holds follows the live blocks: chunks are cut into pages, a page serves one
 // size at a time, an emptied page goes back to its chunk for any size, and an emptied chunk goes back to
 // the system (one is kept in reserve, so a loop around a chunk boundary does not map and unmap). 24
-// phases of 100,000 short-lived strings, one length per phase (about 20 MB live), left 302 MiB with one
-// free list per size over chunks kept to the end; they now leave less than the system allocator.
+// phases of 100,000 short-lived strings, one length per phase (about 20 MB live), grew the resident
+// memory by 338 MB with one free list per size over chunks kept to the end; now by 30 MB, against 50 MB
+// on malloc (bench/binding).
 //
 // Invariants:
 //  - Blocks of up to kMaxSmall bytes come from pages of chunks the arena owns, rounded up to kGrain;
