@@ -1,6 +1,7 @@
 // Environments, loaders, handles, errors both ways and disposal with live script functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Platform/Async/MainLoop.h"
@@ -359,6 +360,24 @@ TEST(LuaEnv, DisposeClosesAndSurvivorsBecomeLoggedNoOps) {
   EXPECT_TRUE(log.Has(Engine::LogType::Error, "LuaTable.Get"));
   env.reset();  // handles outlive the environment object itself
   EXPECT_EQ(cb(), 0);
+}
+
+// ---- memory ----
+
+// One environment on its arena through phases of short-lived strings, one length each: what it holds
+// stays near what one phase keeps live, instead of adding up every length's peak.
+TEST(LuaEnv, AnArenaEnvironmentHoldsAboutItsLiveData) {
+  LuaEnv env(LuaEnv::Memory::Arena);
+  std::size_t most = 0;
+  const auto& core = env.Core();
+  env.Global().Set("sample", Engine::Delegate<void()>([&] { most = std::max(most, core->arena.ChunkBytes()); }));
+  for (int phase = 1; phase <= 24; ++phase)
+    env.DoString("local pad = string.rep('x', 8 * " + std::to_string(phase) +
+                 " - 6) local t = {} for i = 1, 20000 do t[i] = string.format('%s%06d', pad, i) end sample() "
+                 "t = nil collectgarbage() sample()");
+  // The longest phase keeps 20,000 strings of 192 bytes (4.5 MB with their headers) live.
+  EXPECT_LE(most, std::size_t{12} << 20);
+  EXPECT_GT(most, std::size_t{4} << 20);
 }
 
 // ---- running out of memory ----
