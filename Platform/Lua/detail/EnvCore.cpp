@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Platform/Log/Debug.h"
-
 #include "Platform/Lua/detail/InlineShare.h"
 
 extern "C" {

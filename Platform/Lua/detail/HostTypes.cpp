@@ -55,18 +55,14 @@ int DispatchPart(lua_State* L) {
   auto* set = static_cast<const MemberSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   int first = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
   if (lua_toboolean(L, lua_upvalueindex(3))) lua_settop(L, 1);  // unary metamethods get their operand twice
-  int n = CallOverloads(L, *set, first);
-  if (n < 0) return -1;
-  return n;
+  return CallOverloads(L, *set, first);
 }
 int Dispatch(lua_State* L) { return Glue<&DispatchPart>(L); }
 
 // A lone constructor called through __call: the type table at 1 is not an argument.
 int DirectAfterTypePart(lua_State* L) {
   auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
-  int n = o->call(L, *o, 2);
-  if (n < 0) return -1;
-  return n;
+  return o->call(L, *o, 2);
 }
 int DirectAfterType(lua_State* L) { return Glue<&DirectAfterTypePart>(L); }
 
@@ -132,7 +128,6 @@ int InstanceIndexPart(lua_State* L) {
     lua_settop(L, 2);
     n = CallAccessor(L, ix->get.get(), "[]", type, true);
   }
-  if (n < 0) return -1;
   return n;
 }
 int InstanceIndex(lua_State* L) { return Glue<&InstanceIndexPart>(L); }
@@ -160,8 +155,7 @@ int InstanceNewIndexPart(lua_State* L) {
     lua_settop(L, 3);
     n = CallAccessor(L, ix->set.get(), "[]", type, false);
   }
-  if (n < 0) return -1;
-  return 0;
+  return n < 0 ? -1 : 0;
 }
 int InstanceNewIndex(lua_State* L) { return Glue<&InstanceNewIndexPart>(L); }
 
@@ -284,9 +278,7 @@ int BoxToStringPart(lua_State* L) {
   for (const TypeBinding* t = b->type; t; t = t->base) {
     if (t->toString) {
       lua_settop(L, 1);
-      int n = t->toString->call(L, *t->toString, 1);
-      if (n < 0) return -1;
-      return n;
+      return t->toString->call(L, *t->toString, 1);
     }
   }
   lua_pushfstring(L, "%s: %p", b->type->fullName.c_str(), b->ptr);
@@ -299,9 +291,7 @@ int BoxLengthPart(lua_State* L) {
   for (const TypeBinding* t = b ? b->type : nullptr; t; t = t->base) {
     if (t->length) {
       lua_settop(L, 1);
-      int n = t->length->call(L, *t->length, 1);
-      if (n < 0) return -1;
-      return n;
+      return t->length->call(L, *t->length, 1);
     }
   }
   lua_pushinteger(L, 0);
@@ -374,9 +364,7 @@ int TypeIndexPart(lua_State* L) {
   if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
     auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
     lua_settop(L, 0);
-    int n = CallAccessor(L, a->get.get(), a->name, type, true);
-    if (n < 0) return -1;
-    return n;
+    return CallAccessor(L, a->get.get(), a->name, type, true);
   }
   if (lua_type(L, 2) != LUA_TSTRING) return 0;
   std::string nested = type->fullName + "." + lua_tostring(L, 2);
@@ -402,8 +390,7 @@ int TypeNewIndexPart(lua_State* L) {
   lua_copy(L, 3, 1);
   lua_settop(L, 1);
   int n = CallAccessor(L, a->set.get(), a->name, type, false);
-  if (n < 0) return -1;
-  return 0;
+  return n < 0 ? -1 : 0;
 }
 int TypeNewIndex(lua_State* L) { return Glue<&TypeNewIndexPart>(L); }
 
