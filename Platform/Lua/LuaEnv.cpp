@@ -7,6 +7,7 @@
 
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/ValueTypes.h"
+#include "Platform/Lua/detail/BindingFrame.h"
 #include "Platform/Lua/detail/HostTypes.h"
 #include "Platform/Lua/detail/InlineShare.h"
 #include "Platform/Lua/detail/Stack.h"
@@ -29,8 +30,12 @@ LuaEnv::LuaEnv(Memory memory) : core_(std::make_shared<EnvCore>()) {
   core_->plainMalloc = memory == Memory::Malloc;
   RegisterCoreValueBindings();
   lua_State* L = lua_newstate(&EnvCore::Allocate, core_.get());
-  if (!L) std::abort();
+  if (!L) {
+    Debug::LogError("a Lua environment could not be made: out of memory");
+    std::abort();
+  }
   lua_atpanic(L, &Panic);
+  lua_setwarnf(L, &EnvCore::Warn, core_.get());
   detail::InstallTraceback(L);
   *static_cast<EnvCore**>(lua_getextraspace(L)) = core_.get();
   luaL_openlibs(L);
@@ -78,7 +83,11 @@ void LuaEnv::AddLoader(Loader loader) { loaders_.push_back(std::move(loader)); }
 
 int LuaEnv::Searcher(lua_State* L) {
   auto* env = static_cast<LuaEnv*>(lua_touserdata(L, lua_upvalueindex(1)));
-  int n = env->Search(L);
+  int n;
+  {
+    detail::BindingFrame frame(L);
+    n = env->Search(L);
+  }
   if (n < 0) return RaiseError(L);
   return n;
 }

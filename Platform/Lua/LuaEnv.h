@@ -8,7 +8,9 @@
 //  - Dispose with the strict option refuses (LuaException with the count) while host-held script
 //    functions are alive, and the state stays open. Without it, Dispose closes the state: surviving
 //    handles report use after close, surviving callables log a warning and do nothing.
-//  - Lua allocation failure aborts the process, so the glue's pushes never raise a Lua error.
+//  - Lua code that runs out of memory gets Lua's "not enough memory" error, which pcall catches; a glue
+//    function that runs out logs why and ends the process, so the glue's pushes never raise a Lua error.
+//  - `warn` reaches the engine log as warnings, from warn("@on") on (finalizer errors included).
 //  - A cached chunk runs exactly as a fresh load of the same text and name would: each run gets an
 //    _ENV upvalue of its own (closures of earlier runs keep theirs); a run started while the same chunk
 //    is still running compiles afresh. The cache dies with the state.

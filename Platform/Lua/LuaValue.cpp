@@ -9,6 +9,7 @@
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/LuaFunction.h"
 #include "Platform/Lua/LuaTable.h"
+#include "Platform/Lua/detail/BindingFrame.h"
 #include "Platform/Lua/detail/Stack.h"
 
 extern "C" {
@@ -241,7 +242,7 @@ void ThrowCallError(lua_State* L, const CallFrame& f) {
 }
 
 void ProtectedCall(lua_State* L, const CallFrame& f, int nargs, int nresults) {
-  if (lua_pcall(L, nargs, nresults, f.handler) != LUA_OK) ThrowCallError(L, f);
+  if (GluePcall(L, nargs, nresults, f.handler) != LUA_OK) ThrowCallError(L, f);
 }
 
 void ThrowConversion(lua_State* L, int idx, const char* expected) {

@@ -2,7 +2,8 @@
 // plain Lua C API (full userdata, a per-type metatable with the same argument checks, __gc, properties
 // through __index/__newindex), running the same Lua loops in the same process. Median of 5 runs; each
 // run is done in slices that alternate between the two sides, so a burst of load on the machine falls
-// on both alike.
+// on both alike. The memory figure: the resident memory a session's string churn leaves, an environment
+// on its arena against one on malloc, each in a child process of its own.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,9 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Platform/Lua/ClassBinder.h"
 #include "Platform/Lua/LuaEnv.h"
@@ -110,6 +114,52 @@ double Seconds(const std::function<void()>& fn) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// 24 phases of 100,000 short-lived strings, one length per phase (8 to 192 bytes), at most about 20 MB
+// live at a time: the scripts of one long sub-app session going through their stages.
+const char* const kChurn = R"(
+  for phase = 1, 24 do
+    local pad = string.rep("x", 8 * phase - 6)
+    local t = {}
+    for i = 1, 100000 do t[i] = string.format("%s%06d", pad, i) end
+  end
+)";
+
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The resident memory the churn adds to a fresh process, on an environment of `memory`; -1 on failure.
+double ChurnResidentBytes(Engine::Lua::LuaEnv::Memory memory) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    close(fds[0]);
+    long before = ResidentBytes();
+    double grown = -1;
+    {
+      Engine::Lua::LuaEnv env(memory);
+      env.DoString(kChurn, "churn");
+      grown = static_cast<double>(ResidentBytes() - before);
+    }
+    ssize_t n = write(fds[1], &grown, sizeof grown);
+    _exit(n == sizeof grown ? 0 : 1);
+  }
+  close(fds[1]);
+  double grown = -1;
+  if (read(fds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? grown : -1;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -119,6 +169,21 @@ double Median(std::vector<double> v) {
 
 int main() {
   using namespace Engine::Lua;
+  std::vector<std::pair<std::string, double>> ratios;
+  // LUMEKO_BENCH_ONLY=<name part> runs only the matching figures (for profiling one of them).
+  const char* only = std::getenv("LUMEKO_BENCH_ONLY");
+  auto wanted = [only](const char* name) { return !only || std::strstr(name, only); };
+  // First, while the process is small: the children start from the same image.
+  if (wanted("arena_rss_vs_malloc")) {
+    std::vector<double> arena, system;
+    for (int r = 0; r < 3; ++r) {
+      arena.push_back(ChurnResidentBytes(LuaEnv::Memory::Arena));
+      system.push_back(ChurnResidentBytes(LuaEnv::Memory::Malloc));
+    }
+    double a = Median(arena), m = Median(system);
+    std::printf("%-22s arena %7.1f MB   malloc %7.1f MB\n", "arena_rss_vs_malloc", a / 1e6, m / 1e6);
+    ratios.emplace_back("arena_rss_vs_malloc", a > 0 && m > 0 ? a / m : 99.0);
+  }
   Bind<Counter>("Bench.Counter")
       .Constructor<>()
       .Method("Add", &Counter::Add)
@@ -146,10 +211,6 @@ int main() {
       {"property_vs_capi", "o.Value = o.Value + 1"},
       {"new_object_vs_capi", "local x = T()"},
   };
-  std::vector<std::pair<std::string, double>> ratios;
-  // LUMEKO_BENCH_ONLY=<name part> runs only the matching figures (for profiling one of them).
-  const char* only = std::getenv("LUMEKO_BENCH_ONLY");
-  auto wanted = [only](const char* name) { return !only || std::strstr(name, only); };
   // One run of each side: its slices alternate with the other's, and which side goes first alternates
   // too, so neither always finds the heap the other left.
   auto race = [](const std::function<double()>& ours, const std::function<double()>& peer, std::vector<double>& o,

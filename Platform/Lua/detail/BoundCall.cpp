@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "Platform/Lua/detail/BindingFrame.h"
 #include "Platform/Lua/detail/Stack.h"
 
 namespace Engine::Lua::detail {
@@ -230,7 +231,11 @@ int CallBound(lua_State* L, const Overload& o, int first) noexcept { return Call
 int DirectBound(lua_State* L) {
   const auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (!o->invoke) [[unlikely]] return RaiseCollected(L);
-  int n = CallImpl(L, *o, 1);
+  int n;
+  {
+    BindingFrame frame(L);
+    n = CallImpl(L, *o, 1);
+  }
   if (n < 0) [[unlikely]] return RaiseError(L);
   return n;
 }

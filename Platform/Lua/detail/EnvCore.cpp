@@ -2,8 +2,12 @@
 // and the blocks the host keeps past Lua's free of them.
 #include "Platform/Lua/detail/EnvCore.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "Platform/Log/Debug.h"
 #include "Platform/Lua/detail/InlineShare.h"
 
 extern "C" {
@@ -84,11 +88,50 @@ void* EnvCore::Allocate(void* ud, void* ptr, std::size_t oldSize, std::size_t ne
     else core->arena.Free(ptr, oldSize);
     return nullptr;
   }
+  if (newSize > core->refuseAbove) [[unlikely]]
+    return core->OutOfMemory(newSize);
   void* p;
   if (core->plainMalloc) p = std::realloc(ptr, newSize);
   else p = ptr ? core->arena.Resize(ptr, oldSize, newSize) : core->arena.Allocate(newSize);  // no ptr: oldSize is a type
-  if (!p) std::abort();
+  if (!p) [[unlikely]]
+    return core->OutOfMemory(newSize);
   return p;
+}
+
+void* EnvCore::OutOfMemory(std::size_t size) {
+  // Lua keeps the old block of a failed resize; its error stops at a protected call with no glue
+  // frame in between.
+  if (bindingFrames == 0 && IsOpen()) return nullptr;
+  const char* where = IsOpen() ? "inside a host call, where Lua cannot raise its memory error"
+                               : "while the environment is made or closed";
+  try {
+    Debug::LogError("Lua ran out of memory: " + std::to_string(size) + " bytes could not be had " + where +
+                    "; the process ends");
+  } catch (...) {
+    std::fprintf(stderr, "Lua ran out of memory: %zu bytes could not be had %s; the process ends\n", size, where);
+  }
+  std::abort();
+}
+
+void EnvCore::Warn(void* ud, const char* message, int toContinue) noexcept {
+  auto* core = static_cast<EnvCore*>(ud);
+  const bool first = !core->warningContinues;
+  core->warningContinues = toContinue != 0;
+  if (first && !toContinue && message[0] == '@') {  // a control message
+    if (std::strcmp(message, "@on") == 0) core->warningsOn = true;
+    else if (std::strcmp(message, "@off") == 0) core->warningsOn = false;
+    return;
+  }
+  if (!core->warningsOn) return;
+  try {
+    core->warning += message;
+    if (toContinue) return;
+    std::string text = "Lua warning: " + core->warning;
+    core->warning.clear();
+    Debug::LogWarning(text);
+  } catch (...) {
+    core->warning.clear();  // out of memory: the warning is dropped rather than the process
+  }
 }
 
 }  // namespace Engine::Lua

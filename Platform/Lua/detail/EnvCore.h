@@ -10,6 +10,11 @@
 //    past Lua's free of them (objects it holds as the environment closes, or whose registry pin a
 //    script removed) are counted in `keptBlocks`; the arena's chunks go once Lua is gone and no kept
 //    block is left.
+//  - An allocation that fails while no glue frame is open (BindingFrame.h) fails for Lua, which raises
+//    "not enough memory" where a pcall catches it; inside one, or while the state is made or closed,
+//    the reason is logged and the process ends.
+//  - Lua warnings go to the engine log as warnings once a script turns them on ("@on"), as the stock
+//    interpreter's do to standard error.
 #pragma once
 
 #include <atomic>
@@ -18,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -70,6 +76,13 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   std::size_t keptBlocks = 0;
   std::vector<std::pair<void*, std::size_t>> keptFreed;  // freed on other threads, or while closing
   bool luaGone = false;  // lua_close has returned
+  int bindingFrames = 0;  // glue frames open since the last protected call into Lua
+  // Allocations of more bytes fail as if the system had none left (tests of the out-of-memory paths).
+  std::size_t refuseAbove = static_cast<std::size_t>(-1);
+
+  bool warningsOn = false;
+  bool warningContinues = false;
+  std::string warning;  // the pieces of a warning not finished yet
 
   bool IsOpen() const { return L.load(std::memory_order_acquire) != nullptr; }
   bool OnOwnerThread() const { return ThreadTag() == ownerTag; }
@@ -77,9 +90,10 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   void Unref(int ref);
   // The core of the environment that runs `L` (stored in the state's extra space).
   static EnvCore* From(lua_State* L);
-  // Lua's allocator (lua_Alloc): aborts when out of memory, since no memory error may longjmp over
-  // the glue's C++ objects.
+  // Lua's allocator (lua_Alloc).
   static void* Allocate(void* core, void* ptr, std::size_t oldSize, std::size_t newSize);
+  // Lua's warning function (lua_WarnFunction).
+  static void Warn(void* core, const char* message, int toContinue) noexcept;
   // Called by the allocator for a block of `size` bytes Lua frees: true when the host keeps the block
   // (it is Lua's no longer; freed here if the host is done with it too), false when the allocator frees
   // it.
@@ -90,6 +104,9 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
   void ReturnKept();
   // Owner thread, once lua_close has returned.
   void LuaClosed();
+
+ private:
+  void* OutOfMemory(std::size_t size);
 };
 
 }  // namespace Engine::Lua

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Log/Debug.h"
+#include "Platform/Lua/detail/BindingFrame.h"
 #include "Platform/Lua/detail/BindingRegistry.h"
 #include "Platform/Lua/LuaFunction.h"
 #include "Platform/Lua/detail/Stack.h"
@@ -273,7 +274,11 @@ int CallAccess(lua_State* L, const Overload& o, int first) noexcept {
 template <int (*Call)(lua_State*, const Overload&, int)>
 int Direct(lua_State* L) {
   auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
-  int n = Call(L, *o, 1);
+  int n;
+  {
+    detail::BindingFrame frame(L);
+    n = Call(L, *o, 1);
+  }
   if (n < 0) return RaiseError(L);
   return n;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Platform/Log/Debug.h"
+#include "Platform/Lua/detail/BindingFrame.h"
 #include "Platform/Lua/detail/BindingRegistry.h"
 #include "Platform/Lua/detail/GeneralAccess.h"
 #include "Platform/Lua/detail/InlineShare.h"
@@ -50,22 +51,20 @@ int CallOverloads(lua_State* L, const MemberSet& set, int first) {
 }
 
 // upvalue 1: MemberSet; upvalue 2: index of the first argument.
-int Dispatch(lua_State* L) {
+int DispatchPart(lua_State* L) {
   auto* set = static_cast<const MemberSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   int first = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
   if (lua_toboolean(L, lua_upvalueindex(3))) lua_settop(L, 1);  // unary metamethods get their operand twice
-  int n = CallOverloads(L, *set, first);
-  if (n < 0) return RaiseError(L);
-  return n;
+  return CallOverloads(L, *set, first);
 }
+int Dispatch(lua_State* L) { return Glue<&DispatchPart>(L); }
 
 // A lone constructor called through __call: the type table at 1 is not an argument.
-int DirectAfterType(lua_State* L) {
+int DirectAfterTypePart(lua_State* L) {
   auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
-  int n = o->call(L, *o, 2);
-  if (n < 0) return RaiseError(L);
-  return n;
+  return o->call(L, *o, 2);
 }
+int DirectAfterType(lua_State* L) { return Glue<&DirectAfterTypePart>(L); }
 
 void PushMemberFunction(lua_State* L, const MemberSet& set, int first = 1) {
   bool unary = set.name == "__unm" || set.name == "__bnot";
@@ -111,7 +110,7 @@ const Accessor* FindIndexer(const TypeBinding* t, bool text) {
 }
 
 // __index of instances: upvalue 1 members (name -> function | accessor), upvalue 2 binding.
-int InstanceIndex(lua_State* L) {
+int InstanceIndexPart(lua_State* L) {
   lua_pushvalue(L, 2);
   int t = lua_rawget(L, lua_upvalueindex(1));
   if (t == LUA_TFUNCTION) return 1;
@@ -129,12 +128,12 @@ int InstanceIndex(lua_State* L) {
     lua_settop(L, 2);
     n = CallAccessor(L, ix->get.get(), "[]", type, true);
   }
-  if (n < 0) return RaiseError(L);
   return n;
 }
+int InstanceIndex(lua_State* L) { return Glue<&InstanceIndexPart>(L); }
 
 // __newindex of instances: upvalue 1 accessors, upvalue 2 binding.
-int InstanceNewIndex(lua_State* L) {
+int InstanceNewIndexPart(lua_State* L) {
   auto* type = static_cast<const TypeBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
   lua_pushvalue(L, 2);
   int t = lua_rawget(L, lua_upvalueindex(1));
@@ -151,14 +150,14 @@ int InstanceNewIndex(lua_State* L) {
     if (!ix) {
       ErrorText() = std::string("no writable member '") + (kt == LUA_TSTRING ? lua_tostring(L, 2) : "?") + "' on " +
                     type->fullName;
-      return RaiseError(L);
+      return -1;
     }
     lua_settop(L, 3);
     n = CallAccessor(L, ix->set.get(), "[]", type, false);
   }
-  if (n < 0) return RaiseError(L);
-  return 0;
+  return n < 0 ? -1 : 0;
 }
+int InstanceNewIndex(lua_State* L) { return Glue<&InstanceNewIndexPart>(L); }
 
 // How far Lua's block of a userdata starts before the address lua_touserdata gives; read once from a
 // throwaway state, whose allocator learns what kind of object each new block is for.
@@ -255,13 +254,14 @@ void ReleaseContents(void* userdata) {
   b->magic = 0;
 }
 
-int BoxGc(lua_State* L) {
+int BoxGcPart(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) return 0;
   if (b->kind != BoxKind::Inline || !FinalizeShared(L, b)) ReleaseContents(b);
   b->magic = 0;
   return 0;
 }
+int BoxGc(lua_State* L) { return Glue<&BoxGcPart>(L); }
 
 // Lua gives userdata made while it closes no finalizer, so the allocator runs `release` as it frees them.
 void ReleaseAtFree(lua_State* L, void* userdata, void (*release)(void*)) {
@@ -269,7 +269,7 @@ void ReleaseAtFree(lua_State* L, void* userdata, void (*release)(void*)) {
   EnvCore::From(L)->pinnedBlocks.insert_or_assign(block, EnvCore::PinnedBlock{nullptr, release, userdata});
 }
 
-int BoxToString(lua_State* L) {
+int BoxToStringPart(lua_State* L) {
   Box* b = ToBox(L, 1);
   if (!b) return 0;
   if (!BoxAlive(b)) {
@@ -279,28 +279,26 @@ int BoxToString(lua_State* L) {
   for (const TypeBinding* t = b->type; t; t = t->base) {
     if (t->toString) {
       lua_settop(L, 1);
-      int n = t->toString->call(L, *t->toString, 1);
-      if (n < 0) return RaiseError(L);
-      return n;
+      return t->toString->call(L, *t->toString, 1);
     }
   }
   lua_pushfstring(L, "%s: %p", b->type->fullName.c_str(), b->ptr);
   return 1;
 }
+int BoxToString(lua_State* L) { return Glue<&BoxToStringPart>(L); }
 
-int BoxLength(lua_State* L) {
+int BoxLengthPart(lua_State* L) {
   Box* b = ToBox(L, 1);
   for (const TypeBinding* t = b ? b->type : nullptr; t; t = t->base) {
     if (t->length) {
       lua_settop(L, 1);
-      int n = t->length->call(L, *t->length, 1);
-      if (n < 0) return RaiseError(L);
-      return n;
+      return t->length->call(L, *t->length, 1);
     }
   }
   lua_pushinteger(L, 0);
   return 1;
 }
+int BoxLength(lua_State* L) { return Glue<&BoxLengthPart>(L); }
 
 // Finalizers run newest first, so a script finalizer can still call this callable after it: an empty
 // overload stays behind, which its call refuses.
@@ -361,15 +359,13 @@ void BuildMetatable(lua_State* L, const TypeBinding* type) {
 // ---- type tables ----
 
 // __index of type tables: upvalue 1 static accessors, upvalue 2 binding.
-int TypeIndex(lua_State* L) {
+int TypeIndexPart(lua_State* L) {
   auto* type = static_cast<const TypeBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
   lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
     auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
     lua_settop(L, 0);
-    int n = CallAccessor(L, a->get.get(), a->name, type, true);
-    if (n < 0) return RaiseError(L);
-    return n;
+    return CallAccessor(L, a->get.get(), a->name, type, true);
   }
   if (lua_type(L, 2) != LUA_TSTRING) return 0;
   std::string nested = type->fullName + "." + lua_tostring(L, 2);
@@ -381,22 +377,23 @@ int TypeIndex(lua_State* L) {
   lua_rawset(L, 1);
   return 1;
 }
+int TypeIndex(lua_State* L) { return Glue<&TypeIndexPart>(L); }
 
-int TypeNewIndex(lua_State* L) {
+int TypeNewIndexPart(lua_State* L) {
   auto* type = static_cast<const TypeBinding*>(lua_touserdata(L, lua_upvalueindex(2)));
   lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TLIGHTUSERDATA) {
     ErrorText() = std::string("no writable static member '") + (lua_isstring(L, 2) ? lua_tostring(L, 2) : "?") +
                   "' on " + type->fullName;
-    return RaiseError(L);
+    return -1;
   }
   auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
   lua_copy(L, 3, 1);
   lua_settop(L, 1);
   int n = CallAccessor(L, a->set.get(), a->name, type, false);
-  if (n < 0) return RaiseError(L);
-  return 0;
+  return n < 0 ? -1 : 0;
 }
+int TypeNewIndex(lua_State* L) { return Glue<&TypeNewIndexPart>(L); }
 
 void BuildTypeTable(lua_State* L, const TypeBinding* type) {
   auto chain = Chain(type);
@@ -446,7 +443,9 @@ void BuildTypeTable(lua_State* L, const TypeBinding* type) {
 
 // ---- the CS namespace tree ----
 
-int NamespaceIndex(lua_State* L) {
+int NamespaceIndex(lua_State* L);
+
+int NamespaceIndexPart(lua_State* L) {
   if (lua_type(L, 2) != LUA_TSTRING) return 0;
   lua_getmetatable(L, 1);
   lua_getfield(L, -1, "__path");
@@ -471,9 +470,10 @@ int NamespaceIndex(lua_State* L) {
   lua_rawset(L, 1);
   return 1;
 }
+int NamespaceIndex(lua_State* L) { return Glue<&NamespaceIndexPart>(L); }
 
 // typeof(CS.X.Y): the host type value of a type table.
-int TypeOfFunction(lua_State* L) {
+int TypeOfFunctionPart(lua_State* L) {
   const TypeBinding* t = nullptr;
   if (lua_type(L, 1) == LUA_TTABLE && lua_getmetatable(L, 1)) {
     lua_getfield(L, -1, "__type");
@@ -481,7 +481,7 @@ int TypeOfFunction(lua_State* L) {
   }
   if (!t) {
     ErrorText() = std::string("bad argument #1 to 'typeof' (host type expected, got ") + TypeNameAt(L, 1) + ")";
-    return RaiseError(L);
+    return -1;
   }
   lua_settop(L, 0);
   Reflection::Type rt = RegistryTypeOf(*t);
@@ -490,6 +490,7 @@ int TypeOfFunction(lua_State* L) {
   PushValueType(L, ht);
   return 1;
 }
+int TypeOfFunction(lua_State* L) { return Glue<&TypeOfFunctionPart>(L); }
 
 }  // namespace
 

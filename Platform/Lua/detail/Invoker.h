@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "Platform/Lua/LuaException.h"
+#include "Platform/Lua/detail/BindingFrame.h"
 #include "Platform/Lua/detail/TypeBinding.h"
 
 extern "C" {
@@ -376,7 +377,11 @@ struct Fast {
   static int Direct(lua_State* L) {
     const auto* o = static_cast<const Overload*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (!o->invoke) [[unlikely]] return RaiseCollected(L);
-    int n = Call(L, *o, 1);
+    int n;
+    {
+      BindingFrame frame(L);
+      n = Call(L, *o, 1);
+    }
     if (n < 0) [[unlikely]] return RaiseError(L);
     return n;
   }

@@ -112,7 +112,7 @@ template <class R, class... A>
     if (own) lua_pushcfunction(L, &Traceback);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     (PushValue(L, args), ...);
-    if (lua_pcall(L, kArgs, kResults, own ? -(kArgs + 2) : 1) != LUA_OK) {
+    if (GluePcall(L, kArgs, kResults, own ? -(kArgs + 2) : 1) != LUA_OK) {
       int restore = lua_gettop(L) - 1 - own;  // the error value sits above the handler
       ThrowCallError(L, {restore + 1 + own, own ? restore + 1 : 1, restore});
     }

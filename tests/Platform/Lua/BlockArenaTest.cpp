@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -47,9 +48,11 @@ TEST(BlockArena, BlocksOfEverySizeAreAlignedAndKeepTheirBytes) {
   for (auto [p, size] : blocks) arena.Free(p, size);
 }
 
-// A freed block comes back for a size of its class, and only for such a size.
-TEST(BlockArena, FreedBlocksAreReusedWithinTheirSizeClass) {
+// A freed block comes back for a size of its class while its page serves that class; a page emptied
+// of its last block serves any size.
+TEST(BlockArena, FreedBlocksAreReusedWithinTheirSizeClassAndEmptyPagesByAnySize) {
   BlockArena arena;
+  void* neighbour = arena.Allocate(40);  // keeps the page serving 40
   void* a = arena.Allocate(40);
   arena.Free(a, 40);
   void* other = arena.Allocate(48);
@@ -57,7 +60,11 @@ TEST(BlockArena, FreedBlocksAreReusedWithinTheirSizeClass) {
   void* again = arena.Allocate(33);  // rounds to 40 as well
   EXPECT_EQ(again, a);
   arena.Free(again, 33);
+  arena.Free(neighbour, 40);
   arena.Free(other, 48);
+  void* any = arena.Allocate(200);
+  EXPECT_TRUE(any == a || any == neighbour || any == other) << "a page no size holds is handed out again first";
+  arena.Free(any, 200);
 }
 
 // Resizing keeps the bytes the two sizes share, within a class, across classes and to and from malloc.
@@ -89,6 +96,74 @@ TEST(BlockArena, ReleaseGivesTheChunksBack) {
   void* p = arena.Allocate(64);
   Fill(p, 64, 1);
   EXPECT_TRUE(Holds(p, 64, 1));
+}
+
+// Phases of one size each, every block dropped at the phase's end (a script's short-lived strings):
+// the arena holds about the peak of the live bytes, not the sum of every size's peak.
+TEST(BlockArena, HeldBytesFollowTheLiveBlocksAcrossSizePhases) {
+  BlockArena arena;
+  std::size_t peakLive = 0;
+  std::vector<void*> blocks;
+  for (int phase = 0; phase < 24; ++phase) {
+    const std::size_t size = phase % 2 ? 256 - 8 * static_cast<std::size_t>(phase) : 24 + 8 * static_cast<std::size_t>(phase);
+    const std::size_t count = 4'000'000 / size;  // about 4 MB live per phase
+    for (std::size_t i = 0; i < count; ++i) {
+      void* p = arena.Allocate(size);
+      ASSERT_NE(p, nullptr);
+      static_cast<char*>(p)[0] = static_cast<char>(i);
+      blocks.push_back(p);
+    }
+    peakLive = std::max(peakLive, count * size);
+    SCOPED_TRACE(testing::Message() << "phase " << phase << ", size " << size);
+    EXPECT_LE(arena.ChunkBytes(), peakLive + peakLive / 8 + 2 * BlockArena::kChunk);
+    for (void* p : blocks) arena.Free(p, size);
+    blocks.clear();
+    EXPECT_LE(arena.ChunkBytes(), BlockArena::kChunk) << "one emptied chunk is kept in reserve, no more";
+  }
+}
+
+// Phases of four sizes each, freed in a shuffled order, with a few blocks kept across the phases: every
+// block keeps its bytes while pages change hands between sizes, and what is held stays near the peak of
+// what is live instead of growing with every size the phases went through.
+TEST(BlockArena, PagesChangeSizesWithoutTouchingLiveBlocks) {
+  BlockArena arena;
+  struct Block {
+    void* p;
+    std::size_t size;
+    unsigned char seed;
+  };
+  std::vector<Block> kept, blocks;
+  std::uint32_t rng = 12345;
+  auto next = [&rng] { return rng = rng * 1664525u + 1013904223u; };
+  std::size_t keptBytes = 0, peakLive = 0;
+  for (int phase = 0; phase < 24; ++phase) {
+    std::size_t live = keptBytes;
+    for (int i = 0; i < 30000; ++i) {
+      const std::size_t size = 8 * (1 + (4 * static_cast<std::size_t>(phase) + (next() >> 30)) % 32);
+      const auto seed = static_cast<unsigned char>(next() >> 24);
+      void* p = arena.Allocate(size);
+      ASSERT_NE(p, nullptr);
+      Fill(p, size, seed);
+      live += size;
+      if (next() % 1000 == 0) {
+        kept.push_back({p, size, seed});
+        keptBytes += size;
+      } else {
+        blocks.push_back({p, size, seed});
+      }
+    }
+    peakLive = std::max(peakLive, live);
+    EXPECT_LE(arena.ChunkBytes(), peakLive + peakLive / 2 + 2 * BlockArena::kChunk) << "phase " << phase;
+    for (std::size_t i = blocks.size(); i > 1; --i) std::swap(blocks[i - 1], blocks[next() % i]);
+    for (const Block& b : blocks) {
+      ASSERT_TRUE(Holds(b.p, b.size, b.seed)) << "phase " << phase;
+      arena.Free(b.p, b.size);
+    }
+    blocks.clear();
+    for (const Block& b : kept) ASSERT_TRUE(Holds(b.p, b.size, b.seed)) << "kept block, phase " << phase;
+  }
+  for (const Block& b : kept) arena.Free(b.p, b.size);
+  EXPECT_LE(arena.ChunkBytes(), BlockArena::kChunk);
 }
 
 #ifdef LUMEKO_ADDRESS_SANITIZER

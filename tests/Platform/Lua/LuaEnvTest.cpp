@@ -1,6 +1,7 @@
 // Environments, loaders, handles, errors both ways and disposal with live script functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Platform/Async/MainLoop.h"
@@ -359,4 +360,103 @@ TEST(LuaEnv, DisposeClosesAndSurvivorsBecomeLoggedNoOps) {
   EXPECT_TRUE(log.Has(Engine::LogType::Error, "LuaTable.Get"));
   env.reset();  // handles outlive the environment object itself
   EXPECT_EQ(cb(), 0);
+}
+
+// ---- memory ----
+
+// One environment on its arena through phases of short-lived strings, one length each: what it holds
+// stays near what one phase keeps live, instead of adding up every length's peak.
+TEST(LuaEnv, AnArenaEnvironmentHoldsAboutItsLiveData) {
+  LuaEnv env(LuaEnv::Memory::Arena);
+  std::size_t most = 0;
+  const auto& core = env.Core();
+  env.Global().Set("sample", Engine::Delegate<void()>([&] { most = std::max(most, core->arena.ChunkBytes()); }));
+  for (int phase = 1; phase <= 24; ++phase)
+    env.DoString("local pad = string.rep('x', 8 * " + std::to_string(phase) +
+                 " - 6) local t = {} for i = 1, 20000 do t[i] = string.format('%s%06d', pad, i) end sample() "
+                 "t = nil collectgarbage() sample()");
+  // The longest phase keeps 20,000 strings of 192 bytes (4.5 MB with their headers) live.
+  EXPECT_LE(most, std::size_t{12} << 20);
+  EXPECT_GT(most, std::size_t{4} << 20);
+}
+
+// ---- running out of memory ----
+
+// Lua's memory error, on either allocator: a script catches it with pcall and the environment carries
+// on; uncaught, it reaches the host as a LuaException; a script function the host calls from inside a
+// host function called by a script gets it too, since that call is protected on its own.
+TEST(LuaEnv, ScriptsThatRunOutOfMemoryGetLuasErrorAndCarryOn) {
+  struct Case {
+    const char* what;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"one big string", "local s = string.rep('x', 4 << 20)"},
+      {"a growing table", "local t = {} for i = 1, 1 << 20 do t[i] = i end"},
+      {"a concatenation", "local s = ('x'):rep(600000) local t = s .. s"},
+      {"a buffer of string.format", "local s = string.format('%s%s', ('x'):rep(600000), ('y'):rep(600000))"},
+  };
+  for (LuaEnv::Memory memory : {LuaEnv::Memory::Arena, LuaEnv::Memory::Malloc})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (memory == LuaEnv::Memory::Arena ? ", arena" : ", malloc"));
+      LuaEnv env(memory);
+      env.Core()->refuseAbove = 1 << 20;
+      auto r = env.DoString(std::string("return pcall(function() ") + c.code + " end)");
+      ASSERT_EQ(r.size(), 2u);
+      EXPECT_FALSE(r[0].As<bool>());
+      EXPECT_EQ(r[1].As<std::string>(), "not enough memory");
+      EXPECT_EQ(env.DoString("return #('y'):rep(1000)")[0].As<int>(), 1000);
+      try {
+        env.DoString(c.code);
+        ADD_FAILURE() << "no error";
+      } catch (const LuaException& e) {
+        EXPECT_NE(std::string(e.what()).find("not enough memory"), std::string::npos) << e.what();
+      }
+      std::string seen;
+      env.Global().Set("callBack", Engine::Delegate<void(LuaFunction)>([&seen](LuaFunction f) {
+                         try {
+                           f.Call();
+                         } catch (const LuaException& e) {
+                           seen = e.what();
+                         }
+                       }));
+      env.DoString(std::string("callBack(function() ") + c.code + " end)");
+      EXPECT_NE(seen.find("not enough memory"), std::string::npos) << seen;
+    }
+}
+
+// Inside a host function Lua's error would jump over its C++ frames: the process ends, saying why.
+TEST(LuaEnvDeathTest, RunningOutOfMemoryInsideAHostFunctionEndsTheProcessWithTheReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        LuaEnv env;
+        env.Core()->refuseAbove = 1 << 20;
+        env.Global().Set("big", Engine::Delegate<std::string()>([] { return std::string(4 << 20, 'x'); }));
+        env.DoString("pcall(big)");
+      },
+      "Lua ran out of memory: [0-9]+ bytes could not be had inside a host call");
+}
+
+// ---- warnings ----
+
+TEST(LuaEnv, WarningsReachTheLogOnceTurnedOn) {
+  LogCapture log;
+  LuaEnv env;
+  auto warned = [&log](const std::string& text) { return log.Has(Engine::LogType::Warning, "Lua warning: " + text); };
+  env.DoString("warn('before')");
+  EXPECT_FALSE(log.Has(Engine::LogType::Warning, "before")) << "off until a script turns them on";
+  env.DoString("warn('@on') warn('piece one, ', 'piece two')");
+  EXPECT_TRUE(warned("piece one, piece two"));
+  env.DoString("setmetatable({}, {__gc = function() error('finalizer failed') end}) collectgarbage()");
+  EXPECT_TRUE(warned("error in __gc (")) << "a script finalizer's error surfaces";
+  EXPECT_TRUE(log.Has(Engine::LogType::Warning, "finalizer failed)"));
+  env.DoString("warn('a', '@off') warn('@unknown') warn('still on')");
+  EXPECT_TRUE(warned("a@off")) << "only a whole message is a control message";
+  EXPECT_TRUE(warned("still on"));
+  EXPECT_FALSE(log.Has(Engine::LogType::Warning, "@unknown"));
+  env.DoString("warn('@off') warn('after', ' all')");
+  EXPECT_FALSE(log.Has(Engine::LogType::Warning, "after"));
+  env.DoString("warn('@on') warn('again')");
+  EXPECT_TRUE(warned("again")) << "a message dropped while off leaves nothing behind";
 }
