@@ -52,7 +52,7 @@ void RegisterRenderBindings() {
         .Property("format", &Assets::Texture2D::format)
         .Method("GetPixel", &Assets::Texture2D::GetPixel)
         .Method("SetPixel", &Assets::Texture2D::SetPixel)
-        .Method("ReadPixels", &Assets::Texture2D::ReadPixels)
+        .Method("ReadPixels", &Assets::Texture2D::ReadPixels, /*recalculateMipMaps:*/ true)
         .Method("Apply", &Assets::Texture2D::Apply, true, false);
     Bind<Material>("Engine.Material")
         .Factory([](const Material& source) { return std::make_shared<Material>(source); })

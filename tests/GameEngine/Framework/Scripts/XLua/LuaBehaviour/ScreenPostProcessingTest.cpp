@@ -26,7 +26,7 @@ function effect.onRenderImage(self, source, destination)
   local w, h = source.width, source.height
   CS.Engine.RenderTexture.active = source
   local picture = CS.Engine.Texture2D(w, h)
-  picture:ReadPixels(CS.Engine.Rect(0, 0, w, h), 0, 0, false)
+  picture:ReadPixels(CS.Engine.Rect(0, 0, w, h), 0, 0)
   for y = 0, h - 1 do
     for x = 0, w - 1 do
       local c = picture:GetPixel(x, y)
