@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/Core/GameObject.h"
 
@@ -30,10 +32,22 @@ class CopyMap {
       if (mine[i] == original) return i < theirs.size() ? theirs[i] : nullptr;
     return nullptr;
   }
+  // Sets `slot` to Remap(original) once every component of the tree is copied: components are copied from
+  // the top down, so one lower in the tree does not exist yet while its parent's are copied.
+  template <class T, class Slot>
+  void RemapLater(Slot& slot, T* original) const {
+    later_.push_back([this, &slot, original] { slot = Remap(original); });
+  }
   void Add(const GameObject& original, GameObject& copy) { objects_[original.GetInstanceID()] = &copy; }
+  // Runs what RemapLater deferred; Instantiate calls it before the copy wakes.
+  void ResolveLater() {
+    for (auto& f : later_) f();
+    later_.clear();
+  }
 
  private:
   std::unordered_map<InstanceId, GameObject*> objects_;
+  mutable std::vector<std::function<void()>> later_;
 };
 
 }  // namespace Engine

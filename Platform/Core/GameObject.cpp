@@ -177,6 +177,7 @@ GameObject& Object::Instantiate(const GameObject& original, Transform* parent) {
                           "' has no copy; left out");
     }
   }
+  map.ResolveLater();
   if (original.activeSelf()) root.SetActive(true);
   return root;
 }

@@ -87,7 +87,7 @@ bool Canvas::CopyTo(GameObject& target, const CopyMap& map) const {
   c.scaleFactor = scaleFactor;
   c.referencePixelsPerUnit = referencePixelsPerUnit;
   c.planeDistance = planeDistance;
-  c.worldCamera = map.Remap(worldCamera.Get());
+  map.RemapLater(c.worldCamera, worldCamera.Get());
   return true;
 }
 

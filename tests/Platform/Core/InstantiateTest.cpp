@@ -37,7 +37,7 @@ class Holder : public ScriptBehaviour {
     auto& c = to.AddComponent<Holder>();
     c.value = value;
     c.target = map.Remap(target);
-    c.peer = map.Remap(peer);
+    map.RemapLater(c.peer, peer);
     return true;
   }
 };
@@ -131,9 +131,9 @@ TEST_F(InstantiateTest, AComponentWithoutACopyIsLeftOutAndNamed) {
   EXPECT_EQ(CountLog(LogType::Warning, "Holder"), 0u);
 }
 
-// Components are copied object by object, top down, so a reference to a component lower in the tree
-// finds no copy yet and comes out null. Fails today; enable once copies can refer forward.
-TEST_F(InstantiateTest, DISABLED_AReferenceToAComponentLowerInTheTreePointsAtItsCopy) {
+// Components are copied object by object, top down: a reference to a component lower in the tree is
+// set once that copy exists, before the copy wakes.
+TEST_F(InstantiateTest, AReferenceToAComponentLowerInTheTreePointsAtItsCopy) {
   GameObject& root = GameObject::Create("Root");
   GameObject& child = GameObject::Create("Child");
   child.transform()->SetParent(root.transform(), false);

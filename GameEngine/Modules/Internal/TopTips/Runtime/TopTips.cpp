@@ -154,7 +154,7 @@ void TopTipsText::Update() {
 bool TopTipsText::CopyTo(Engine::GameObject& target, const Engine::CopyMap& map) const {
   auto& c = target.AddComponent<TopTipsText>();
   c.SetEnabled(enabled());
-  c.labelText = map.Remap(labelText.Get());
+  map.RemapLater(c.labelText, labelText.Get());
   if (Engine::RectTransform* bg = backgroundRectTransform.Get()) {
     Engine::GameObject* copy = map.Remap(bg->gameObject());
     c.backgroundRectTransform = copy ? dynamic_cast<Engine::RectTransform*>(copy->transform()) : nullptr;
