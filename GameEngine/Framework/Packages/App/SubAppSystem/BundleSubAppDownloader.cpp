@@ -26,21 +26,6 @@ std::int64_t BundleSubAppDownloader::GetDownLoadFilesSize(const std::string&) co
   return sum;
 }
 
-Engine::Async::Task<> BundleSubAppDownloader::StartDownload() {
-  auto self = shared_from_this();
-  Failure failure;
-  try {
-    auto batch = RunBatch();
-    co_await batch;
-  } catch (const std::exception& e) {
-    failure = FailureOf(e);
-  }
-  if (failure) {
-    log_->Warn("download of " + SubAppId() + " failed: " + failure->what());
-    Error(failure);
-  }
-}
-
 Engine::Async::Task<> BundleSubAppDownloader::RunBatch() {
   zipFiles.clear();
   totalSize = lastSize = receiveSize = finishedSize = 0;

@@ -18,7 +18,6 @@ class BundleSubAppDownloader : public BundleSubAppDownloaderCore {
  public:
   BundleSubAppDownloader(std::string subAppId, std::string resRoot);
 
-  Engine::Async::Task<> StartDownload() override;
   // Accepted and ignored: this download has no steps.
   void SetSetpCallbacks(StepCallback, StepCallback) override {}
   // Cancels and reports the failure Cancelled "下载被主动取消".
@@ -32,7 +31,7 @@ class BundleSubAppDownloader : public BundleSubAppDownloaderCore {
   bool SaveAllMD5();
 
  private:
-  Engine::Async::Task<> RunBatch();
+  Engine::Async::Task<> RunBatch() override;
   Engine::Async::Task<bool> UnzipFiles(std::string root);
 
   Engine::Async::CancellationTokenSource cancellation_;

@@ -24,23 +24,6 @@ using SubAppSys::SubAppManageUtil;
 BundleSubAppDownloaderBase::BundleSubAppDownloaderBase(std::string subAppId, std::string resRoot_)
     : BundleSubAppDownloaderCore(std::move(subAppId), std::move(resRoot_), "Lumeko.App.BundleSubAppDownloaderBase") {}
 
-Engine::Async::Task<> BundleSubAppDownloaderBase::StartDownload() {
-  auto self = shared_from_this();  // the owner may let go inside a callback
-  Failure failure;
-  try {
-    auto batch = RunBatch();
-    co_await batch;
-  } catch (const std::exception& e) {
-    failure = FailureOf(e);
-  } catch (...) {
-    failure = std::make_shared<std::runtime_error>("unknown failure");
-  }
-  if (failure) {
-    log_->Warn("download of " + SubAppId() + " failed: " + failure->what());
-    Error(failure);
-  }
-}
-
 Engine::Async::Task<> BundleSubAppDownloaderBase::RunBatch() {
   downFileInfos.clear();
   totalSize = lastSize = receiveSize = finishedSize = 0;

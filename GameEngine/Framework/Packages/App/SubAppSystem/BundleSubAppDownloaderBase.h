@@ -21,7 +21,6 @@ class BundleSubAppDownloaderBase : public BundleSubAppDownloaderCore {
  public:
   BundleSubAppDownloaderBase(std::string subAppId, std::string resRoot);
 
-  Engine::Async::Task<> StartDownload() override;
   void SetSetpCallbacks(StepCallback startStep, StepCallback completeStep) override;
   // Stop, then onProgress, onComplete and onCompleteStep are dropped (onStartStep stays).
   void Dispose() override;
@@ -53,7 +52,7 @@ class BundleSubAppDownloaderBase : public BundleSubAppDownloaderCore {
   StepCallback onCompleteStep;
 
  private:
-  Engine::Async::Task<> RunBatch();
+  Engine::Async::Task<> RunBatch() override;
   void RefillEntries();
 
   Failure lastSaveError_;

@@ -31,6 +31,23 @@ BundleSubAppDownloaderCore::BundleSubAppDownloaderCore(std::string subAppId, std
   if (ec) log_->Warn("cannot create " + resRoot + ": " + ec.message());
 }
 
+Engine::Async::Task<> BundleSubAppDownloaderCore::StartDownload() {
+  auto self = shared_from_this();  // the owner may let go inside a callback
+  Failure failure;
+  try {
+    auto batch = RunBatch();
+    co_await batch;
+  } catch (const std::exception& e) {
+    failure = FailureOf(e);
+  } catch (...) {
+    failure = std::make_shared<std::runtime_error>("unknown failure");
+  }
+  if (failure) {
+    log_->Warn("download of " + SubAppId() + " failed: " + failure->what());
+    Error(failure);
+  }
+}
+
 float BundleSubAppDownloaderCore::Progress() const {
   float p = (0.8f * static_cast<float>(downPercent) + 0.2f * static_cast<float>(unzipPercent)) / 100.0f;
   if (std::isnan(p)) return 0;

@@ -32,6 +32,8 @@ class BundleSubAppDownloaderCore : public SubAppSys::ISubAppDownloadDetail,
   // Stores both and creates the folder `resRoot` when missing.
   BundleSubAppDownloaderCore(std::string subAppId, std::string resRoot, const char* loggerName);
 
+  // Runs the batch; a failure escaping it is logged and reported.
+  Engine::Async::Task<> StartDownload() override;
   std::string SubAppId() const override { return subAppId_; }
   // clamp((0.8 downPercent + 0.2 unzipPercent) / 100, 0, 1); not a number reads 0.
   float Progress() const override;
@@ -61,6 +63,8 @@ class BundleSubAppDownloaderCore : public SubAppSys::ISubAppDownloadDetail,
   std::deque<KeyResourceModel> downFileInfos;
 
  protected:
+  // One whole download of the module's out-of-date entries.
+  virtual Engine::Async::Task<> RunBatch() = 0;
   // The success report: IsDone, both percents 100, Complete, onComplete(true).
   void Succeed();
   void CallProgress(float p) const;
