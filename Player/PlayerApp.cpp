@@ -24,9 +24,11 @@
 #include "AssetArchive/QuillmereLoader.h"
 #include "GameEngine/Framework/Scripts/Tools/ToolsComponents.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/BackKey.h"
+#include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DebugInfoComponents.h"
 #include "GameEngine/Modules/Internal/ScreenAdapter/ScreenAdapterComponents.h"
 #include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsComponents.h"
 #include "GameEngine/Modules/Internal/Touch/TouchComponents.h"
+#include "Platform/DebugConsole/View/ConsoleView.h"
 #include "Platform/Assets/BuiltinResources.h"
 #include "Platform/Input/Input.h"
 #include "Player/DemoDoneWatcher.h"
@@ -148,6 +150,8 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
     else
       err << "lumeko: --window: " << error << "; running headless\n";
   }
+  // The debug console shows over every frame once a debug launch or a script gives it options.
+  Engine::DebugConsole::ConsoleView::Install();
   // Escape is the back key.
   Lumeko::Framework::XLuas::BackKey::SetProbe([] { return Engine::Input::GetKeyDown(Engine::KeyCode::Escape); });
   Engine::Input::InstallStep();
@@ -167,6 +171,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Modules::Touch::RegisterTouchComponents();
   Lumeko::Modules::ScreenAdapter::RegisterScreenAdapterComponents();
   Lumeko::Modules::TopTips::RegisterTopTipsComponents();
+  Lumeko::Others::RegisterDebugInfoComponents();
   Lumeko::Framework::Tools::RegisterToolsComponents();
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Lumeko::Framework::XLuas::RegisterScriptSurface();

@@ -13,6 +13,7 @@
 
 namespace Engine {
 class RenderTexture;
+class Texture;
 }
 
 namespace Engine::Render::detail {
@@ -24,7 +25,8 @@ namespace Engine::Render::detail {
   X(SDL_UpdateTexture) X(SDL_DestroyTexture) X(SDL_SetTextureBlendMode) X(SDL_SetTextureColorMod)           \
   X(SDL_SetTextureAlphaMod) X(SDL_RenderCopy) X(SDL_RenderReadPixels) X(SDL_RenderGeometry)                 \
   X(SDL_RenderPresent) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_CreateRenderer) X(SDL_GetRendererInfo) \
-  X(SDL_PollEvent) X(SDL_RenderFlush) X(SDL_SetTextureScaleMode) X(SDL_GetCurrentVideoDriver)
+  X(SDL_PollEvent) X(SDL_RenderFlush) X(SDL_SetTextureScaleMode) X(SDL_GetCurrentVideoDriver)         \
+  X(SDL_RenderSetClipRect)
 struct SdlApi {
   LUMEKO_SDL_RENDER_FUNCTIONS(LUMEKO_LIBRARY_FIELD)
 };
@@ -47,5 +49,8 @@ using Projection = std::function<bool(const Vector3& world, SDL_FPoint& out)>;
 void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forceOpaque = false);
 // After drawing into a render texture: its pixels are current and its version moves on.
 void Finish(Target& t);
+// The target's SDL renderer, and a texture uploaded to it (once per version); null when SDL refuses it.
+SDL_Renderer* RendererOf(Target& t);
+SDL_Texture* Upload(Target& t, const std::shared_ptr<Texture>& texture);
 
 }  // namespace Engine::Render::detail

@@ -25,6 +25,7 @@
 #include "Platform/Log/Debug.h"
 #include "Platform/Render/DrawTargets.h"
 #include "Platform/Render/ImageConversion.h"
+#include "Platform/Render/ScreenOverlay.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
@@ -267,6 +268,13 @@ void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forc
                           static_cast<int>(indices.size()));
 }
 
+SDL_Renderer* RendererOf(Target& t) { return t.renderer; }
+
+SDL_Texture* Upload(Target& t, const std::shared_ptr<Texture>& texture) {
+  bool opaque = false;
+  return Upload(*Sdl(), t, texture, &opaque);
+}
+
 void Finish(Target& t) {
   if (!t.texture) return;
   const SdlApi* sdl = Sdl();
@@ -467,6 +475,7 @@ bool Renderer::RenderFrame() {
     c->FitToScreen();
     DrawCanvas(*screen, *c, pixels);
   }
+  ScreenOverlay::Run(*screen);
   if (S().window) sdl->SDL_RenderPresent(screen->renderer);
   S().drawn = true;
   ++S().frames;

@@ -13,17 +13,21 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaDebug/LuaDebugBindings.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/Coroutines/CoroutinesBindings.h"
 #include "GameEngine/Framework/Scripts/XLua/XLuaBindings.h"
+#include "GameEngine/Modules/External/SRDebugger/Runtime/SRDebuggerBindings.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AddressableBindings.h"
 #include "GameEngine/Modules/Internal/Animators/AnimatorsBindings.h"
 #include "GameEngine/Modules/Internal/Audio/AudioBindings.h"
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListenerBindings.h"
+#include "GameEngine/Modules/Internal/Debug/PackageManager/PackageManagerBindings.h"
 #include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialBindings.h"
 #include "GameEngine/Modules/Internal/Localization/Runtime/LocalizationBindings.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocolBindings.h"
+#include "GameEngine/Modules/Internal/Others/Runtime/AirTest/AirTestBindings.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DataHelper/DataHelperBindings.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/Download/SubAppDownloadBindings.h"
 #include "GameEngine/Modules/Internal/SubAppSys/Runtime/SubAppSysBindings.h"
 #include "GameEngine/Modules/Internal/Touch/TouchBindings.h"
+#include "GameEngine/Modules/Internal/WebDav/WebDavBindings.h"
 #include "Platform/Addressables/AddressablesBindings.h"
 #include "Platform/Animation/AnimationBindings.h"
 #include "Platform/Assets/AssetsBindings.h"
@@ -69,6 +73,10 @@ constexpr void (*kScriptModules[])() = {
     &Modules::Touch::RegisterTouchBindings,                        // Modules/Internal/Touch
     &Utilities::RegisterUtilitiesBindings,                          // Framework/Scripts/Utilities
     &Tools::RegisterToolsBindings,                                  // Framework/Scripts/Tools
+    &Modules::WebDav::RegisterWebDavBindings,                      // Modules/Internal/WebDav
+    &Modules::Debug::RegisterPackageManagerBindings,               // Modules/Internal/Debug/PackageManager
+    &Modules::RegisterAirTestBindings,                             // Modules/Internal/Others/AirTest
+    &Modules::SRDebugger::RegisterSRDebuggerBindings,              // Modules/External/SRDebugger
 };
 
 }  // namespace

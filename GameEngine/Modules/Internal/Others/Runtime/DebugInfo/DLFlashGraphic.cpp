@@ -1,0 +1,75 @@
+#include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DLFlashGraphic.h"
+
+#include <algorithm>
+
+#include "Platform/Core/GameObject.h"
+#include "Platform/Core/Handle.h"
+#include "Platform/Core/Time.h"
+
+namespace Lumeko::Others {
+
+using Modules::Touch::TouchEvent;
+
+namespace {
+float Now() { return static_cast<float>(Engine::Time::realtimeSinceStartup()); }
+}  // namespace
+
+void DLFlashGraphic::Awake() {
+  touchEvent = GetComponent<TouchEvent>();
+  if (!touchEvent) touchEvent = &gameObject()->AddComponent<TouchEvent>();
+  touchEvent->isSleep = false;
+  Engine::Handle<DLFlashGraphic> self(this);
+  touchEvent->callbackBegan.Add([self](Engine::Vector2 p, int id) { return self.Get() ? self.Get()->OnTouchBegan(p, id) : 0; });
+  touchEvent->callbackEnded.Add([self](Engine::Vector2 p, int id) { return self.Get() ? self.Get()->OnTouchEnded(p, id) : 0; });
+}
+
+void DLFlashGraphic::OnEnable() {
+  if (!_isHoldingUntilNextPress) FadeTo(DefaultColor, 0);
+}
+
+int DLFlashGraphic::OnTouchBegan(Engine::Vector2, int) {
+  FadeTo(FlashColor, 0);
+  _isHoldingUntilNextPress = false;
+  return 0;
+}
+
+int DLFlashGraphic::OnTouchEnded(Engine::Vector2, int) {
+  if (!_isHoldingUntilNextPress) FadeTo(DefaultColor, DecayTime);
+  return 0;
+}
+
+void DLFlashGraphic::Flash() {
+  FadeTo(FlashColor, 0);
+  FadeTo(DefaultColor, DecayTime);
+  _isHoldingUntilNextPress = false;
+}
+
+void DLFlashGraphic::FlashAndHoldUntilNextPress() {
+  FadeTo(FlashColor, 0);
+  _isHoldingUntilNextPress = true;
+}
+
+void DLFlashGraphic::FadeTo(Engine::Color color, float duration) {
+  Engine::UI::Graphic* target = Target.Get();
+  if (!target) return;
+  if (duration <= 0) {
+    target->color = color;
+    fading_ = false;
+    return;
+  }
+  from_ = target->color;
+  to_ = color;
+  start_ = Now();
+  duration_ = duration;
+  fading_ = true;
+}
+
+void DLFlashGraphic::Update() {
+  Engine::UI::Graphic* target = Target.Get();
+  if (!fading_ || !target) return;
+  float t = std::clamp((Now() - start_) / duration_, 0.f, 1.f);
+  target->color = Engine::Color::Lerp(from_, to_, t);
+  fading_ = t < 1;
+}
+
+}  // namespace Lumeko::Others
