@@ -27,6 +27,7 @@ class ConsoleViewTest : public Lumeko::Testing::EngineFixture {
     EngineFixture::SetUp();
     OptionsRegistry::Instance().Clear();
     Input::Reset();
+    Input::InstallStep();
     Screen::SetResolution(kW, kH);
     ASSERT_TRUE(Render::Renderer::Start());
     view = &ConsoleView::Install();

@@ -50,7 +50,7 @@ void DLFlashGraphic::FlashAndHoldUntilNextPress() {
 }
 
 void DLFlashGraphic::FadeTo(Engine::Color color, float duration) {
-  Engine::UI::Graphic* target = Target.Get();
+  Engine::Graphic* target = Target.Get();
   if (!target) return;
   if (duration <= 0) {
     target->color = color;
@@ -65,7 +65,7 @@ void DLFlashGraphic::FadeTo(Engine::Color color, float duration) {
 }
 
 void DLFlashGraphic::Update() {
-  Engine::UI::Graphic* target = Target.Get();
+  Engine::Graphic* target = Target.Get();
   if (!fading_ || !target) return;
   float t = std::clamp((Now() - start_) / duration_, 0.f, 1.f);
   target->color = Engine::Color::Lerp(from_, to_, t);

@@ -16,7 +16,7 @@ class DLFlashGraphic : public Engine::ScriptBehaviour {
   float DecayTime = 0.15f;
   Engine::Color DefaultColor{1, 1, 1, 0};
   Engine::Color FlashColor{1, 1, 1, 1};
-  Engine::Handle<Engine::UI::Graphic> Target;  // assigned in the scene; a destroyed one reads as none
+  Engine::Handle<Engine::Graphic> Target;  // assigned in the scene; a destroyed one reads as none
   bool _isHoldingUntilNextPress = false;
   Modules::Touch::TouchEvent* touchEvent = nullptr;
 

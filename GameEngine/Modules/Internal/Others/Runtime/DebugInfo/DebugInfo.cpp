@@ -41,7 +41,7 @@ std::string DebugInfo::Compose(std::int64_t& maxAllocatedMiB, float& maxReserved
                                std::int64_t reservedBytes, std::int64_t managedHeapBytes, float fps, float frameDelta) {
   const std::int64_t allocatedMiB = allocatedBytes / kMiB;
   maxAllocatedMiB = std::max(maxAllocatedMiB, allocatedMiB);
-  maxReservedMiB = std::max(maxReservedMiB, static_cast<float>(reservedBytes / kMiB));
+  maxReservedMiB = std::max(maxReservedMiB, static_cast<float>(reservedBytes) / 1024.f / 1024.f);
   std::string s;
   s += " MaxAllocated:" + std::to_string(maxAllocatedMiB) + "M\n";
   s += " MaxReserved:" + Shortest(maxReservedMiB) + "M\n";
@@ -103,9 +103,9 @@ void DebugInfo::OnHandle() {
   isShow = !isShow;
   if (!isShow)
     if (auto* text = _text.Get()) text->SetText("");
-  LKJsonObject record{LKJsonMap{}};
+  LKJsonMap record;
   record.Set("ShowDebug", isShow);
-  const std::string payload = LKJson::Serialize(record);
+  const std::string payload = LKJson::Serialize(LKJsonObject(std::move(record)));
   Modules::EventListener::CustomEventListener::DispatchEvent(EventName(CustomEventMsg::DebugInfo), payload);
   OnHandleDebugInfo(payload);
 }

@@ -53,7 +53,7 @@ void RegisterDebugInfoComponents() {
       if (const LKJsonObject* target = o->Find("Target"); target && target->AsString()) {
         Engine::Handle<DLFlashGraphic> self(&flash);
         SceneDocument::WhenBuilt(*target->AsString(), [self](Engine::GameObject* go) {
-          if (auto* f = self.Get(); f && go) f->Target = go->GetComponent<Engine::UI::Graphic>();
+          if (auto* f = self.Get(); f && go) f->Target = go->GetComponent<Engine::Graphic>();
         });
       }
     });
