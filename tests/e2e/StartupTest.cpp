@@ -643,3 +643,94 @@ TEST_F(StartupTest, TheWindowShowsWhatTheHeadlessRunDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loopback port nobody listens on right now.
+int FreePort() {
+  auto r = Lumeko::Tests::RunCommand(
+      "python3 -c \"import socket; s=socket.socket(); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])\"");
+  return std::stoi(r.out);
+}
+
+// A debug profile puts the console with the package page over every frame: its title bar where the
+// release run shows the scene.
+TEST_F(StartupTest, ADebugProfileShowsTheConsoleOverTheScene) {
+  auto release = Run("", "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(exitCode_, 0);
+  fs::path shot = Data() / "screenshots" / "Garden.png";
+  auto plain = Engine::Assets::Texture2D::FromPng("Garden.png", ReadFileText(shot));
+  fs::remove(shot);
+  WriteFile(root_ / "debug.json", R"({"isDebug": true})");
+  auto debug = Run("--host-profile '" + (root_ / "debug.json").string() + "'", "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(exitCode_, 0);
+  EXPECT_LT(Find(debug, "no font file"), 0) << "the Chinese titles have their font";
+  auto console = Engine::Assets::Texture2D::FromPng("Garden.png", ReadFileText(shot));
+  // The title bar (ImGui's dark blue) 14 pixels from the top, from x 40 to 300; the scene there is green.
+  int bar = 0, scene = 0;
+  for (int x = 40; x < 300; ++x) {
+    Engine::Color c = console->GetPixel(x, 719 - 14), p = plain->GetPixel(x, 719 - 14);
+    bar += c.b > c.g && c.b > 0.3f;
+    scene += p.g > p.b;
+  }
+  EXPECT_GT(bar, 200) << "the console's title bar";
+  EXPECT_GT(scene, 200) << "the release run shows the scene there";
+  // Far from the console both runs show the same scene.
+  EXPECT_EQ(console->GetPixel(1270, 10), plain->GetPixel(1270, 10));
+}
+
+// The bridge end to end: a package with the marker starts the agent on the configured port, a driver's
+// "SendCommand" reaches the demo's `lk.Cheat.onCommandReceived` once the game has started, and the
+// hook's failure is logged as a script error while the agent goes on answering.
+TEST_F(StartupTest, AnAutomationDriverReachesTheDemosCheatHook) {
+  WriteFile(Assets() / "airtest.json", "{}");
+  const int port = FreePort();
+  fs::create_directories(Data());
+  WriteFile(Data() / "devtools.properties", "devtools.agentPort=" + std::to_string(port) + "\n");
+  fs::path answers = root_ / "answers.txt";
+  std::string driver = "python3 '" + SourcePath("tests/e2e/automation_client.py").string() + "' " + std::to_string(port) +
+                       " 120 > '" + answers.string() + "' 2>&1 &";
+  ASSERT_EQ(std::system(driver.c_str()), 0);
+  auto lines = Run("", "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(exitCode_, 0);
+  std::string replies;
+  for (int i = 0; i < 200; ++i) {
+    replies = ReadFileText(answers);
+    if (replies.find("sent ") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(replies.find("sent "), std::string::npos) << replies;
+  EXPECT_NE(replies.find(" true\n"), std::string::npos) << "the agent raised the commands: " << replies;
+  long start = Find(lines, "GameBase.Start");
+  long echo = Find(lines, "Cheat: cheat echo ");
+  ASSERT_GE(start, 0);
+  ASSERT_GE(echo, 0) << "the hook logged a command";
+  EXPECT_LT(start, echo) << "nothing reaches the hook before the game starts";
+  long failed = Find(lines, "LUA: ");
+  ASSERT_GE(failed, 0) << "the hook's failure is logged";
+  EXPECT_NE(lines[static_cast<std::size_t>(failed)].find("no cheat named boom"), std::string::npos);
+  EXPECT_GE(Find(lines, "Cheat: cheat echo ", failed), 0) << "later commands still arrive";
+}
+
+// Without the marker nothing listens: the demo's own runs never open the agent's port.
+TEST_F(StartupTest, WithoutTheMarkerNoAgentListens) {
+  const int port = FreePort();
+  fs::create_directories(Data());
+  WriteFile(Data() / "devtools.properties", "devtools.agentPort=" + std::to_string(port) + "\n");
+  fs::path answers = root_ / "answers.txt";
+  std::string driver = "python3 '" + SourcePath("tests/e2e/automation_client.py").string() + "' " + std::to_string(port) +
+                       " 3 > '" + answers.string() + "' 2>&1 &";
+  ASSERT_EQ(std::system(driver.c_str()), 0);
+  auto lines = Run("", "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(exitCode_, 0);
+  EXPECT_LT(Find(lines, "Cheat: "), 0);
+  std::string replies;
+  for (int i = 0; i < 200; ++i) {
+    replies = ReadFileText(answers);
+    if (replies.find("no agent") != std::string::npos || replies.find("sent ") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(replies, "no agent\n");
+}
+
+}  // namespace

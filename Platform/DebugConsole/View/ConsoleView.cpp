@@ -115,8 +115,8 @@ struct ConsoleView::State {
 
   void Build(const std::vector<std::shared_ptr<OptionDefinition>>& options) {
     rects.clear();
-    const float w = std::min(420.f, ImGui::GetIO().DisplaySize.x - 16);
-    const float h = std::min(560.f, ImGui::GetIO().DisplaySize.y - 16);
+    const float w = std::min(360.f, ImGui::GetIO().DisplaySize.x - 16);
+    const float h = std::min(240.f, ImGui::GetIO().DisplaySize.y - 16);
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(std::max(w, 120.f), std::max(h, 80.f)), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug Console")) {

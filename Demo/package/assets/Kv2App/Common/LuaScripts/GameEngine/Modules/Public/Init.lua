@@ -36,3 +36,12 @@ function Public.EntryKit(app, root, child, name, onSaved)
     end)
   end
 end
+
+-- The automation bridge's hook (development packages with the marker "airtest.json"): "echo" logs what
+-- it got; any other button is no cheat of ours and fails, so the bridge logs the script error.
+lk = lk or {}
+lk.Cheat = lk.Cheat or {}
+function lk.Cheat.onCommandReceived(groupName, buttonName, arg)
+  CS.Engine.Debug.Log("Cheat: " .. groupName .. " " .. buttonName .. " " .. tostring(arg))
+  if buttonName ~= "echo" then error("no cheat named " .. buttonName) end
+end
