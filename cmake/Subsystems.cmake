@@ -11,7 +11,7 @@ lumeko_subsystem(lumeko_host MODULES
 lumeko_subsystem(lumeko_subapp_base MODULES
   lumeko_subapp_model lumeko_subapp_files lumeko_subapp_util lumeko_module_store)
 lumeko_subsystem(lumeko_devtools MODULES lumeko_package_page lumeko_airtest lumeko_webdav lumeko_devtools_settings lumeko_srdebugger
-  lumeko_debug_overlay lumeko_debug_labels)
+  lumeko_debug_overlay lumeko_debug_labels lumeko_srdebugger_input_module lumeko_srdebugger_touch_event)
 lumeko_subsystem(lumeko_kits MODULES
   lumeko_audio lumeko_animators lumeko_animation_playable lumeko_animation_preview lumeko_touch lumeko_screen_adapter
   lumeko_top_tips lumeko_script_tools)

@@ -48,6 +48,18 @@ TEST_F(ClipLabelTest, TheAnimatorsClipReadsUnmirrored) {
   }
 }
 
+// A parent squashed to no width has no reading direction: the label keeps its scale instead of
+// dividing by zero into infinite or NaN scales.
+TEST_F(ClipLabelTest, AParentWithoutWidthLeavesTheScale) {
+  GameObject& hero = Hero(false);
+  hero.transform()->SetLocalScale({0, 2, 1});
+  auto& name = Label(hero);
+  name.transform()->SetLocalScale({1, 1, 1});
+  Frames(2);
+  EXPECT_EQ(name.textCpmt.Get()->text(), "idle");
+  EXPECT_EQ(name.transform()->localScale(), Vector3(1, 1, 1));
+}
+
 TEST_F(ClipLabelTest, WithoutAnAnimatorNothingChanges) {
   GameObject& plain = GameObject::Create("Plain");
   plain.transform()->SetLocalScale({-2, 2, 1});
