@@ -679,6 +679,34 @@ TEST_F(StartupTest, ADebugProfileShowsTheConsoleOverTheScene) {
   EXPECT_EQ(console->GetPixel(1270, 10), plain->GetPixel(1270, 10));
 }
 
+// `--window` under a debug profile shows the console in the window, as the headless picture has it.
+TEST_F(StartupTest, TheWindowShowsTheConsoleOfADebugProfile) {
+  VirtualDisplay display(1280, 720, root_);
+  if (display.name().empty()) GTEST_SKIP() << display.whyNot();
+  WriteFile(root_ / "debug.json", R"({"isDebug": true})");
+  fs::path shot = Data() / "screenshots" / "Garden.png";
+  fs::path grabFile = root_ / "grab.xwd";
+  fs::path grabber = root_ / "grab.sh";
+  WriteFile(grabber, "i=0\nwhile [ ! -f '" + shot.string() + "' ] && [ $i -lt 1200 ]; do i=$((i + 1)); sleep 0.05; done\n"
+                     "xwd -root -silent -display " + display.name() + " -out '" + grabFile.string() + ".part' && mv '" +
+                     grabFile.string() + ".part' '" + grabFile.string() + "'\n");
+  ASSERT_EQ(std::system(("sh '" + grabber.string() + "' >/dev/null 2>&1 &").c_str()), 0);
+  // Leak reports of the window's GL driver and D-Bus client are not the player's (see above).
+  auto windowed = Run("--window --host-profile '" + (root_ / "debug.json").string() + "'",
+                      "DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"");
+  ASSERT_EQ(exitCode_, 0);
+  ASSERT_GE(Find(windowed, "lumeko: window open ("), 0);
+  for (int i = 0; i < 200 && !fs::exists(grabFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Grab grab = ReadXwd(Lumeko::Tests::ReadFile(grabFile));
+  ASSERT_EQ(grab.width, 1280) << "an xwd grab of the display";
+  int bar = 0;
+  for (int x = 40; x < 300; ++x) {
+    auto p = grab.At(x, 14);
+    bar += p[2] > p[1] && p[2] > 76;
+  }
+  EXPECT_GT(bar, 200) << "the console's title bar in the window";
+}
+
 // The bridge end to end: a package with the marker starts the agent on the configured port, a driver's
 // "SendCommand" reaches the demo's `lk.Cheat.onCommandReceived` once the game has started, and the
 // hook's failure is logged as a script error while the agent goes on answering.
