@@ -520,6 +520,17 @@ class VirtualDisplay {
   std::string name_, reason_;
 };
 
+// Grabs the display in the background once `shot` exists; the grab's file, which appears when it is done.
+fs::path GrabWhenSaved(const VirtualDisplay& display, const fs::path& shot, const fs::path& folder) {
+  fs::path grabFile = folder / "grab.xwd";
+  fs::path grabber = folder / "grab.sh";
+  WriteFile(grabber, "i=0\nwhile [ ! -f '" + shot.string() + "' ] && [ $i -lt 1200 ]; do i=$((i + 1)); sleep 0.05; done\n"
+                     "xwd -root -silent -display " + display.name() + " -out '" + grabFile.string() + ".part' && mv '" +
+                     grabFile.string() + ".part' '" + grabFile.string() + "'\n");
+  EXPECT_EQ(std::system(("sh '" + grabber.string() + "' >/dev/null 2>&1 &").c_str()), 0);
+  return grabFile;
+}
+
 // An xwd dump of a 24- or 32-bit true-colour screen as RGB rows, top first; empty when it is not one.
 struct Grab {
   int width = 0, height = 0;
@@ -582,12 +593,7 @@ TEST_F(StartupTest, TheWindowShowsWhatTheHeadlessRunDraws) {
   fs::remove(shot);
   // The grab is taken as soon as the entry scene has saved its own picture; the scene stays up for the
   // seconds its sounds last.
-  fs::path grabFile = root_ / "grab.xwd";
-  fs::path grabber = root_ / "grab.sh";
-  WriteFile(grabber, "i=0\nwhile [ ! -f '" + shot.string() + "' ] && [ $i -lt 1200 ]; do i=$((i + 1)); sleep 0.05; done\n"
-                     "xwd -root -silent -display " + display.name() + " -out '" + grabFile.string() + ".part' && mv '" +
-                     grabFile.string() + ".part' '" + grabFile.string() + "'\n");
-  ASSERT_EQ(std::system(("sh '" + grabber.string() + "' >/dev/null 2>&1 &").c_str()), 0);
+  fs::path grabFile = GrabWhenSaved(display, shot, root_);
   // Under the sanitizers, the window's run leaves leak reports to the system's GL driver and D-Bus client
   // that SDL opens for a window (a few allocations, their libraries already unloaded at exit, so they
   // cannot be suppressed by name); the headless runs keep leak checking on the player's own code.
@@ -646,12 +652,33 @@ TEST_F(StartupTest, TheWindowShowsWhatTheHeadlessRunDraws) {
 
 namespace {
 
-// A loopback port nobody listens on right now.
-int FreePort() {
-  auto r = Lumeko::Tests::RunCommand(
-      "python3 -c \"import socket; s=socket.socket(); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])\"");
-  return std::stoi(r.out);
-}
+// An automation driver (tests/e2e/automation_client.py) started in the background against the agent port
+// the data folder's settings name, a free one; its answers go to a file, read once it has finished.
+class Driver {
+ public:
+  Driver(const fs::path& root, const fs::path& data, int seconds) : answers_(root / "answers.txt") {
+    auto r = Lumeko::Tests::RunCommand(
+        "python3 -c \"import socket; s=socket.socket(); s.bind(('127.0.0.1', 0)); print(s.getsockname()[1])\"");
+    const std::string port = std::to_string(std::stoi(r.out));
+    fs::create_directories(data);
+    WriteFile(data / "devtools.properties", "devtools.agentPort=" + port + "\n");
+    std::string cmd = "python3 '" + SourcePath("tests/e2e/automation_client.py").string() + "' " + port + " " +
+                      std::to_string(seconds) + " > '" + answers_.string() + "' 2>&1 &";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string Answers() const {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+      text = ReadFileText(answers_);
+      if (text.find("no agent") != std::string::npos || text.find("sent ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return text;
+  }
+
+ private:
+  fs::path answers_;
+};
 
 // A debug profile puts the console with the package page over every frame: its title bar where the
 // release run shows the scene.
@@ -685,12 +712,7 @@ TEST_F(StartupTest, TheWindowShowsTheConsoleOfADebugProfile) {
   if (display.name().empty()) GTEST_SKIP() << display.whyNot();
   WriteFile(root_ / "debug.json", R"({"isDebug": true})");
   fs::path shot = Data() / "screenshots" / "Garden.png";
-  fs::path grabFile = root_ / "grab.xwd";
-  fs::path grabber = root_ / "grab.sh";
-  WriteFile(grabber, "i=0\nwhile [ ! -f '" + shot.string() + "' ] && [ $i -lt 1200 ]; do i=$((i + 1)); sleep 0.05; done\n"
-                     "xwd -root -silent -display " + display.name() + " -out '" + grabFile.string() + ".part' && mv '" +
-                     grabFile.string() + ".part' '" + grabFile.string() + "'\n");
-  ASSERT_EQ(std::system(("sh '" + grabber.string() + "' >/dev/null 2>&1 &").c_str()), 0);
+  fs::path grabFile = GrabWhenSaved(display, shot, root_);
   // Leak reports of the window's GL driver and D-Bus client are not the player's (see above).
   auto windowed = Run("--window --host-profile '" + (root_ / "debug.json").string() + "'",
                       "DISPLAY=" + display.name() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"");
@@ -712,21 +734,10 @@ TEST_F(StartupTest, TheWindowShowsTheConsoleOfADebugProfile) {
 // hook's failure is logged as a script error while the agent goes on answering.
 TEST_F(StartupTest, AnAutomationDriverReachesTheDemosCheatHook) {
   WriteFile(Assets() / "airtest.json", "{}");
-  const int port = FreePort();
-  fs::create_directories(Data());
-  WriteFile(Data() / "devtools.properties", "devtools.agentPort=" + std::to_string(port) + "\n");
-  fs::path answers = root_ / "answers.txt";
-  std::string driver = "python3 '" + SourcePath("tests/e2e/automation_client.py").string() + "' " + std::to_string(port) +
-                       " 120 > '" + answers.string() + "' 2>&1 &";
-  ASSERT_EQ(std::system(driver.c_str()), 0);
+  Driver driver(root_, Data(), 120);
   auto lines = Run("", "SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(exitCode_, 0);
-  std::string replies;
-  for (int i = 0; i < 200; ++i) {
-    replies = ReadFileText(answers);
-    if (replies.find("sent ") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::string replies = driver.Answers();
   ASSERT_NE(replies.find("sent "), std::string::npos) << replies;
   EXPECT_NE(replies.find(" true\n"), std::string::npos) << "the agent raised the commands: " << replies;
   long start = Find(lines, "GameBase.Start");
@@ -742,22 +753,11 @@ TEST_F(StartupTest, AnAutomationDriverReachesTheDemosCheatHook) {
 
 // Without the marker nothing listens: the demo's own runs never open the agent's port.
 TEST_F(StartupTest, WithoutTheMarkerNoAgentListens) {
-  const int port = FreePort();
-  fs::create_directories(Data());
-  WriteFile(Data() / "devtools.properties", "devtools.agentPort=" + std::to_string(port) + "\n");
-  fs::path answers = root_ / "answers.txt";
-  std::string driver = "python3 '" + SourcePath("tests/e2e/automation_client.py").string() + "' " + std::to_string(port) +
-                       " 3 > '" + answers.string() + "' 2>&1 &";
-  ASSERT_EQ(std::system(driver.c_str()), 0);
+  Driver driver(root_, Data(), 3);
   auto lines = Run("", "SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(exitCode_, 0);
   EXPECT_LT(Find(lines, "Cheat: "), 0);
-  std::string replies;
-  for (int i = 0; i < 200; ++i) {
-    replies = ReadFileText(answers);
-    if (replies.find("no agent") != std::string::npos || replies.find("sent ") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::string replies = driver.Answers();
   EXPECT_EQ(replies, "no agent\n");
 }
 

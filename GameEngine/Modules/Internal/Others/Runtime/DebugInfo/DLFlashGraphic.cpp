@@ -2,26 +2,16 @@
 
 #include <algorithm>
 
-#include "Platform/Core/GameObject.h"
-#include "Platform/Core/Handle.h"
+#include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/TouchHook.h"
 #include "Platform/Core/Time.h"
 
 namespace Lumeko::Others {
-
-using Modules::Touch::TouchEvent;
 
 namespace {
 float Now() { return static_cast<float>(Engine::Time::realtimeSinceStartup()); }
 }  // namespace
 
-void DLFlashGraphic::Awake() {
-  touchEvent = GetComponent<TouchEvent>();
-  if (!touchEvent) touchEvent = &gameObject()->AddComponent<TouchEvent>();
-  touchEvent->isSleep = false;
-  Engine::Handle<DLFlashGraphic> self(this);
-  touchEvent->callbackBegan.Add([self](Engine::Vector2 p, int id) { return self.Get() ? self.Get()->OnTouchBegan(p, id) : 0; });
-  touchEvent->callbackEnded.Add([self](Engine::Vector2 p, int id) { return self.Get() ? self.Get()->OnTouchEnded(p, id) : 0; });
-}
+void DLFlashGraphic::Awake() { touchEvent = HookTouch(*this); }
 
 void DLFlashGraphic::OnEnable() {
   if (!_isHoldingUntilNextPress) FadeTo(DefaultColor, 0);
