@@ -120,12 +120,13 @@ struct ConsoleView::State {
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(std::max(w, 120.f), std::max(h, 80.f)), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Debug Console")) {
-      std::string category;
+      const std::string* category = nullptr;
       bool open = false;
       for (const auto& option : options) {
-        if (option->category != category || category.empty()) {
-          category = option->category;
-          open = ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
+        if (!category || option->category != *category) {
+          category = &option->category;
+          // The "##" suffix keeps the header's id from being empty, which ImGui refuses.
+          open = ImGui::CollapsingHeader((*category + "##category").c_str(), ImGuiTreeNodeFlags_DefaultOpen);
         }
         if (!open) continue;
         ImGui::PushID(option.get());

@@ -91,6 +91,20 @@ TEST_F(ConsoleViewTest, AScriptedClickRunsTheButtonsActionAfterTheFrame) {
   EXPECT_EQ(presses, 1);
 }
 
+// Titles and categories are the scripts' texts: empty ones, format marks and id marks still draw.
+TEST_F(ConsoleViewTest, OddTitlesDraw) {
+  int presses = 0;
+  auto& console = OptionsRegistry::Instance();
+  for (const char* title : {"", "100%d %s", "a##b", "###", "Same", "Same"})
+    console.AddOption(OptionDefinition::FromMethod(title, [&] { ++presses; }, ""));
+  console.AddOption(OptionDefinition::FromMethod("Other", [&] { ++presses; }, "##"));
+  Frames(2);
+  EXPECT_TRUE(view->Shown());
+  EXPECT_TRUE(view->ControlRect("Other"));
+  Click("100%d %s");
+  EXPECT_EQ(presses, 1);
+}
+
 TEST_F(ConsoleViewTest, AFingerPressesButtonsToo) {
   int presses = 0;
   OptionsRegistry::Instance().AddOption(OptionDefinition::FromMethod("Tap me", [&] { ++presses; }));
