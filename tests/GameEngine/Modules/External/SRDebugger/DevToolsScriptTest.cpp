@@ -2,7 +2,9 @@
 // adds console buttons, uses the WebDAV client's helpers and flips the package page's toggle.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -106,6 +108,20 @@ TEST_F(DevToolsScriptTest, WebDavHelpersAndThePageToggleFromAScript) {
   EXPECT_FALSE(script->Get<bool>(std::string("ignoreOff")));
   EXPECT_FALSE(::Lumeko::App::SubAppSystem::ignoreCheckMD5);
   ASSERT_EQ(OptionsRegistry::Instance().Containers().size(), 1u);
+}
+
+TEST_F(DevToolsScriptTest, AScriptAwaitsAWebDavResult) {
+  script->Get<Engine::Lua::LuaFunction>(std::string("unreachable")).Call<void>(std::string("http://127.0.0.1:1/nothing"));
+  auto outcome = script->Get<Engine::Lua::LuaFunction>(std::string("outcome"));
+  bool done = false;
+  for (int i = 0; i < 600 && !done; ++i) {
+    Frames(1);
+    done = outcome.Call<bool>();
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(script->Get<bool>(std::string("success")));
+  EXPECT_FALSE(script->Get<std::string>(std::string("message")).empty());
 }
 
 }  // namespace
