@@ -25,6 +25,7 @@
 #include "GameEngine/Framework/Scripts/Tools/ToolsComponents.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/BackKey.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DebugInfoComponents.h"
+#include "GameEngine/Modules/Internal/Others/Runtime/DebugLabels/DebugLabelsComponents.h"
 #include "GameEngine/Modules/Internal/ScreenAdapter/ScreenAdapterComponents.h"
 #include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsComponents.h"
 #include "GameEngine/Modules/Internal/Touch/TouchComponents.h"
@@ -172,6 +173,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Modules::ScreenAdapter::RegisterScreenAdapterComponents();
   Lumeko::Modules::TopTips::RegisterTopTipsComponents();
   Lumeko::Others::RegisterDebugInfoComponents();
+  Lumeko::Others::RegisterDebugLabelsComponents();
   Lumeko::Framework::Tools::RegisterToolsComponents();
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Lumeko::Framework::XLuas::RegisterScriptSurface();

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "GameEngine/Framework/Scripts/App/EngineKitComponents.h"
+#include "GameEngine/Framework/Scripts/App/EngineSceneComponents.h"
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListener.h"
+#include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DebugInfoComponents.h"
+#include "GameEngine/Modules/Internal/Others/Runtime/DebugLabels/DebugLabelsComponents.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DILongPress.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DLFlashGraphic.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DebugInfo.h"
@@ -14,7 +18,9 @@
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugLabels/ShowAnimationName.h"
 #include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsNode.h"
 #include "Platform/Animation/SkeletonAnimation.h"
+#include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/Application.h"
+#include "Platform/Core/SceneManager.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Core/Transform.h"
@@ -202,6 +208,41 @@ TEST_F(DebugOverlayTest, TheFlashJumpsFadesInRealTimeAndHolds) {
   EXPECT_EQ(image.color, flash.FlashColor);
   Frames(3, 0.1);
   EXPECT_EQ(image.color, flash.DefaultColor);
+}
+
+// The overlay's template as a scene document: its long-press area, flash and label wired as authored.
+TEST_F(DebugOverlayTest, TheTemplateBuildsTheOverlayFromItsDocument) {
+  Framework::App::EngineSceneComponents::Register();
+  Framework::App::EngineKitComponents::Register();
+  Others::RegisterDebugInfoComponents();
+  Others::RegisterDebugLabelsComponents();
+  using Engine::Assets::SceneNode;
+  SceneNode root, area, tint, label, name;
+  root.name = "FPS";
+  area.name = "Press";
+  area.components = {{"Lumeko.Others.DILongPress", R"({"LongPressDuration":0.5})"},
+                     {"Lumeko.Others.DLFlashGraphic", R"({"DecayTime":0.3,"FlashColor":[1,0,0,1],"Target":"tint"})"}};
+  tint.id = "tint";
+  tint.name = "Tint";
+  tint.components = {{"Engine.UI.Image", "{}"}};
+  label.id = "label";
+  label.name = "Label";
+  label.components = {{"Engine.UI.Text", "{}"}, {"Lumeko.Others.DebugInfo", "{}"}};
+  name.name = "Name";
+  name.components = {{"Lumeko.Others.ShowAnimationName", R"({"textCpmt":"label"})"}, {"Lumeko.Others.TopTipsTest", "{}"}};
+  root.children = {area, tint, label, name};
+  GameObject& go = Engine::Assets::SceneDocument::Build(root, nullptr, SceneManagement::SceneManager::GetActiveScene());
+  auto* press = go.transform()->Find("Press")->gameObject()->GetComponent<DILongPress>();
+  auto* flash = go.transform()->Find("Press")->gameObject()->GetComponent<DLFlashGraphic>();
+  auto* overlay = go.transform()->Find("Label")->gameObject()->GetComponent<DebugInfo>();
+  auto* clip = go.transform()->Find("Name")->gameObject()->GetComponent<Others::ShowAnimationName>();
+  ASSERT_TRUE(press && flash && overlay && clip);
+  EXPECT_FLOAT_EQ(press->LongPressDuration, 0.5f);
+  EXPECT_FLOAT_EQ(flash->DecayTime, 0.3f);
+  EXPECT_EQ(flash->FlashColor, Color(1, 0, 0, 1));
+  EXPECT_EQ(flash->Target.Get(), go.transform()->Find("Tint")->gameObject()->GetComponent<UI::Image>());
+  EXPECT_EQ(clip->textCpmt.Get(), go.transform()->Find("Label")->gameObject()->GetComponent<UI::Text>());
+  EXPECT_FALSE(press->_onLongPress.Empty()) << "the overlay found the long-press area under its parent";
 }
 
 TEST_F(DebugOverlayTest, TheProcessFiguresComeFromTheHeap) {
