@@ -12,6 +12,7 @@
 #include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/Debug/PackageManager/DebugConsoleOptions.h"
 #include "Platform/DebugConsole/OptionsRegistry.h"
+#include "Platform/Net/Uri.h"
 #include "Platform/Lua/LuaEnv.h"
 #include "Platform/Lua/LuaFunction.h"
 #include "Platform/Lua/LuaTable.h"
@@ -111,6 +112,9 @@ TEST_F(DevToolsScriptTest, WebDavHelpersAndThePageToggleFromAScript) {
 }
 
 TEST_F(DevToolsScriptTest, AScriptAwaitsAWebDavResult) {
+  // libcurl (and OpenSSL) set up on this thread before a worker first uses it, so their per-thread
+  // state is not a worker's left at exit.
+  Engine::Net::Uri::Parse("http://127.0.0.1/");
   script->Get<Engine::Lua::LuaFunction>(std::string("unreachable")).Call<void>(std::string("http://127.0.0.1:1/nothing"));
   auto outcome = script->Get<Engine::Lua::LuaFunction>(std::string("outcome"));
   bool done = false;

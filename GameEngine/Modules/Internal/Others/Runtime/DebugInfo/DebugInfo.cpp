@@ -74,7 +74,9 @@ void DebugInfo::Awake() {
 }
 
 void DebugInfo::Start() {
-  Engine::Object::DontDestroyOnLoad(gameObject());
+  // The label sits inside its template's canvas, and only a root object can be kept: the whole overlay
+  // survives scene loads.
+  Engine::Object::DontDestroyOnLoad(transform()->root()->gameObject());
   m_lastUpdateShowTime = Now();
 }
 

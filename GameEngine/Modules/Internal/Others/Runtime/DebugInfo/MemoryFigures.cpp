@@ -3,6 +3,14 @@
 #include <lua.h>
 #include <malloc.h>
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator interface (its header is not installed with GCC's runtime here).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_heap_size();
+#endif
+
 #include "GameEngine/Framework/Scripts/XLua/LuaScriptManager/XLuaManager.h"
 #include "Platform/Lua/LuaEnv.h"
 
@@ -27,10 +35,16 @@ std::int64_t LuaHeap() {
 
 MemoryFigures MemorySource::Read() {
   if (auto& source = Replaced()) return source();
-  struct mallinfo2 m = mallinfo2();
   MemoryFigures f;
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator replaces glibc's, whose mallinfo2 then reads zero.
+  f.allocatedBytes = static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+  f.reservedBytes = static_cast<std::int64_t>(__sanitizer_get_heap_size());
+#else
+  struct mallinfo2 m = mallinfo2();
   f.allocatedBytes = static_cast<std::int64_t>(m.uordblks + m.hblkhd);
   f.reservedBytes = static_cast<std::int64_t>(m.arena + m.hblkhd);
+#endif
   f.managedHeapBytes = LuaHeap();
   return f;
 }

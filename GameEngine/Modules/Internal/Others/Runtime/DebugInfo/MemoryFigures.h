@@ -1,6 +1,7 @@
 // The memory figures the frame-rate overlay shows: glibc's heap (mallinfo2: allocated = bytes in use in
 // the arenas plus mmapped blocks, reserved = arena bytes plus mmapped blocks) and the Lua heap of the
-// running environment. One source, which tests replace to inject figures.
+// running environment (under AddressSanitizer, its allocator's figures instead). One source, which tests
+// replace to inject figures.
 #pragma once
 
 #include <cstdint>

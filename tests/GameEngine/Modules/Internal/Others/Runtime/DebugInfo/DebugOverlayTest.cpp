@@ -99,6 +99,8 @@ TEST_F(DebugOverlayTest, EveryWindowOfAFiftiethOfASecondRefreshesTheRate) {
   constexpr double kFrame = 1.0 / 64;  // exact in binary, so the window's edge is exact
   Frames(1, kFrame);                   // Start: the window opens, and this frame counts
   EXPECT_EQ(Application::targetFrameRate(), 60);
+  EXPECT_TRUE(d.transform()->root()->gameObject()->scene().IsPersistent()) << "the whole overlay survives scene loads";
+  EXPECT_EQ(CountLog(LogType::Warning, "DontDestroyOnLoad"), 0u);
   Frames(3, kFrame);  // 3/64 s < 0.05 s
   EXPECT_EQ(TextOf(d), "");
   Frames(1, kFrame);  // 4/64 s: five frames over 0.0625 s
