@@ -4,11 +4,13 @@
 
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Registration/ComponentTypes.h"
 #include "Platform/Core/Transform.h"
 #include "Platform/Graphics/MeshFilter.h"
 #include "Platform/Graphics/MeshRenderer.h"
 #include "Platform/Graphics/Renderer.h"
 #include "Platform/Graphics/SortingLayer.h"
+#include "Platform/Reflection/Reflect.h"
 
 namespace Engine {
 
@@ -131,6 +133,18 @@ bool MeshRenderer::Geometry(DrawGeometry& out) const {
 bool MeshRenderer::CopyTo(GameObject& target, const CopyMap&) const {
   CopyRendererTo(target.AddComponent<MeshRenderer>());
   return true;
+}
+
+LUMEKO_REFLECT(MeshFilter) {
+  r.Name("Engine.MeshFilter").Base<Component>();
+  ComponentConstructor(r);
+}
+
+LUMEKO_REFLECT(MeshRenderer) {
+  r.Name("Engine.MeshRenderer");
+  ComponentConstructor(r);
+  r.Field("sortingOrder", &MeshRenderer::sortingOrder);
+  r.Field("sortingLayerID", &MeshRenderer::sortingLayerID);
 }
 
 }  // namespace Engine
