@@ -1,11 +1,13 @@
 // Sorting layers, renderers' materials, meshes and mesh renderers.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Registration/ComponentTypes.h"
 #include "Platform/Core/Transform.h"
+#include "Platform/Graphics/GraphicsTypes.h"
 #include "Platform/Graphics/MeshFilter.h"
 #include "Platform/Graphics/MeshRenderer.h"
 #include "Platform/Graphics/Renderer.h"
@@ -145,6 +147,13 @@ LUMEKO_REFLECT(MeshRenderer) {
   ComponentConstructor(r);
   r.Field("sortingOrder", &MeshRenderer::sortingOrder);
   r.Field("sortingLayerID", &MeshRenderer::sortingLayerID);
+}
+
+void RegisterGraphicsTypes() {
+  static const bool once = Reflection::Registry::AddModule("Engine.Graphics", [] {
+    return std::vector{Reflection::TypeOf<MeshFilter>(), Reflection::TypeOf<MeshRenderer>()};
+  });
+  (void)once;
 }
 
 }  // namespace Engine

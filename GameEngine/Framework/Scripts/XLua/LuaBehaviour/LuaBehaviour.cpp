@@ -241,4 +241,10 @@ LUMEKO_REFLECT(LuaBehaviour) {
   r.Field("lkVariableses", &LuaBehaviour::lkVariableses);
 }
 
+void RegisterLuaBehaviourTypes() {
+  static const bool once = Engine::Reflection::Registry::AddModule(
+      "Lumeko.Framework.XLuas.Views", [] { return std::vector{Engine::Reflection::TypeOf<LuaBehaviour>()}; });
+  (void)once;
+}
+
 }  // namespace Lumeko::Framework::XLuas

@@ -31,5 +31,7 @@ class LuaBehaviour : public TLuaBehaviour<Engine::Lua::LuaTable> {
 };
 // Registered with its component constructor and inspector fields, so copies by type can add one.
 LUMEKO_REFLECTABLE(LuaBehaviour);
+// Lists the scripted component for lookups by type, with its component constructor; idempotent.
+void RegisterLuaBehaviourTypes();
 
 }  // namespace Lumeko::Framework::XLuas
