@@ -44,9 +44,7 @@ using Polygon = std::vector<Vector3>;
 
 Polygon Box(float x0, float y0, float x1, float y1) { return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}; }
 
-struct Pixel {
-  int r, g, b;
-};
+using PhysicsTest::Pixel;
 // The texture's quadrants around the plate's centre: top-left red, top-right green, bottom-left blue,
 // bottom-right yellow.
 Pixel Quadrant(float x, float y) {
@@ -151,15 +149,7 @@ class SlicerScene : public PhysicsTest::PhysicsFixture {
   std::vector<Pixel> Frame() {
     EXPECT_TRUE(Engine::Render::Renderer::Start());
     EXPECT_TRUE(Engine::Render::Renderer::RenderFrame());
-    std::vector<std::uint8_t> rgba;
-    EXPECT_TRUE(Engine::Render::Renderer::ReadScreen(0, 0, kSize, kSize, rgba));
-    std::vector<Pixel> px(static_cast<std::size_t>(kSize) * kSize);
-    for (int row = 0; row < kSize && !rgba.empty(); ++row)
-      for (int x = 0; x < kSize; ++x) {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row) * kSize + x) * 4];
-        px[static_cast<std::size_t>(kSize - 1 - row) * kSize + x] = {p[0], p[1], p[2]};
-      }
-    return px;
+    return PhysicsTest::ScreenPixels(kSize);
   }
   static Pixel At(const std::vector<Pixel>& px, float x, float y) {
     Vector3 s = Engine::Camera::main()->WorldToScreenPoint({x, y, 0});
