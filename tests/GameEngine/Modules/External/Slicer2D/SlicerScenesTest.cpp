@@ -290,6 +290,18 @@ TEST_F(SlicerScene, AMaskOverSeveralLayersSurvivesASlicerDeletedMidPass) {
   auto* c = GameObject::Find("C")->GetComponent<Slicer2D>();
   EXPECT_NEAR(Area(Slicer2D::PointsOf(b->fixtures[0])), 8, 1e-3);
   EXPECT_NEAR(Area(Slicer2D::PointsOf(c->fixtures[0])), 4, 1e-3);
+  // Scripts read the groups and a slicer's members.
+  auto r = env->DoString(R"(
+    local S = CS.Lumeko.Modules.External.Slice2D
+    local m = CS.Engine.GameObject.Find('Manager'):GetComponent(typeof(S.SliceManager))
+    local b = CS.Engine.GameObject.Find('B'):GetComponent(typeof(S.Slicer2D))
+    return #m.slicerDic["Default"], b.layerMask, b.disposed, #b.fixtures, b.renderer ~= nil
+  )");
+  EXPECT_EQ(r[0].As<int>(), 1);
+  EXPECT_EQ(r[1].As<std::string>(), "Default");
+  EXPECT_FALSE(r[2].As<bool>());
+  EXPECT_EQ(r[3].As<int>(), 1);
+  EXPECT_TRUE(r[4].As<bool>());
   // A name without a group, and a layer bit without slicers, cut nothing.
   EXPECT_FALSE(Cut(Box(-8, -3, 8, 3), "\"Nobody\""));
   EXPECT_FALSE(Cut(Box(-8, -3, 8, 3), std::to_string(1 << 1)));
