@@ -276,13 +276,13 @@ TEST_F(SlicerScene, AMaskOverSeveralLayersSurvivesASlicerDeletedMidPass) {
     Plate("C", {4, 0, 0}, 4);  // "Water"
   });
   SliceManager* m = GameObject::Find("Manager")->GetComponent<SliceManager>();
-  Slicer2D* a = GameObject::Find("A")->GetComponent<Slicer2D>();
+  Engine::Handle<Slicer2D> a(GameObject::Find("A")->GetComponent<Slicer2D>());
   ASSERT_EQ(m->slicerDic["Default"].size(), 2u);
   ASSERT_EQ(m->slicerDic["Water"].size(), 1u);
   EXPECT_TRUE(Cut(Box(-8, -3, 5, 3), std::to_string((1 << 0) | (1 << 4))));
   // Outside a frame the deleted objects are gone at once: handles read null.
   EXPECT_EQ(GameObject::Find("A"), nullptr);
-  EXPECT_EQ(Engine::Handle<Slicer2D>(a).Get(), nullptr);
+  EXPECT_EQ(a.Get(), nullptr);
   ASSERT_EQ(m->slicerDic["Default"].size(), 1u);
   EXPECT_EQ(m->slicerDic["Default"][0].Get(), GameObject::Find("B")->GetComponent<Slicer2D>());
   EXPECT_TRUE(m->removeDic["Default"].empty());

@@ -397,6 +397,9 @@ TEST_F(HandTrackingTest, FastReplayReadWhileWritten) {
   Engine::UI::RawImage& display = Display(0);
   auto& s = Engine::GameObject::Create("hands").AddComponent<HandTrackingSolution>();
   s.screen = &display;
+  // The smallest camera: the main thread's frames stay cheap (the sanitizer build fills every pixel
+  // slowly), so the reads keep pace with the replay.
+  s.webCamTexture = std::make_shared<Engine::WebCamTexture>("", 16, 16);
   for (int i = 0; i < 200 && !s.isRunning(); ++i) Frames(1);
   ASSERT_TRUE(s.isRunning());
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
