@@ -15,12 +15,15 @@
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleServerInfo.h"
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
 #include "GameEngine/Modules/External/Aqualoom2D/AQSceneComponents.h"
+#include "GameEngine/Modules/External/MathLib/MathLibTypes.h"
+#include "GameEngine/Modules/External/Slicer2D/Slicer2DTypes.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
 #include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
 #include "GameEngine/Modules/Internal/Animators/AnimatorAssets.h"
 #include "GameEngine/Modules/Internal/Audio/AudioAssets.h"
+#include "GameEngine/Modules/Internal/HandTracking/HandTrackingTypes.h"
 #include "AssetArchive/QuillmereLoader.h"
 #include "GameEngine/Framework/Scripts/Tools/ToolsComponents.h"
 #include "GameEngine/Framework/Scripts/XLua/Support/BackKey.h"
@@ -32,6 +35,7 @@
 #include "Platform/DebugConsole/View/ConsoleView.h"
 #include "Platform/Assets/BuiltinResources.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Input/Physics2DTypes.h"
 #include "Player/DemoDoneWatcher.h"
 #include "Player/Host/HostSession.h"
 #include "Platform/Audio/AudioOutput.h"
@@ -179,6 +183,11 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Framework::XLuas::RegisterScriptSurface();
   // The physics components: scene documents make them, scripts reach them by their bare names.
   Aqualoom2D::RegisterSceneComponents();
+  // Slicing, its geometry, the 2D colliders and joints, and hand tracking: reached by full name.
+  Engine::RegisterPhysics2DTypes();
+  Lumeko::Modules::External::MathLib::RegisterTypes();
+  Lumeko::Modules::External::Slice2D::RegisterTypes();
+  Lumeko::Modules::HandTracking::RegisterTypes();
   // The application log: "app.log" in the data folder, from the first frame on.
   Lumeko::Framework::App::ApplicationHelper::Instance();
 

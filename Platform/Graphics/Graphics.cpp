@@ -1,14 +1,18 @@
 // Sorting layers, renderers' materials, meshes and mesh renderers.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Registration/ComponentTypes.h"
 #include "Platform/Core/Transform.h"
+#include "Platform/Graphics/GraphicsTypes.h"
 #include "Platform/Graphics/MeshFilter.h"
 #include "Platform/Graphics/MeshRenderer.h"
 #include "Platform/Graphics/Renderer.h"
 #include "Platform/Graphics/SortingLayer.h"
+#include "Platform/Reflection/Reflect.h"
 
 namespace Engine {
 
@@ -131,6 +135,25 @@ bool MeshRenderer::Geometry(DrawGeometry& out) const {
 bool MeshRenderer::CopyTo(GameObject& target, const CopyMap&) const {
   CopyRendererTo(target.AddComponent<MeshRenderer>());
   return true;
+}
+
+LUMEKO_REFLECT(MeshFilter) {
+  r.Name("Engine.MeshFilter").Base<Component>();
+  ComponentConstructor(r);
+}
+
+LUMEKO_REFLECT(MeshRenderer) {
+  r.Name("Engine.MeshRenderer");
+  ComponentConstructor(r);
+  r.Field("sortingOrder", &MeshRenderer::sortingOrder);
+  r.Field("sortingLayerID", &MeshRenderer::sortingLayerID);
+}
+
+void RegisterGraphicsTypes() {
+  static const bool once = Reflection::Registry::AddModule("Engine.Graphics", [] {
+    return std::vector{Reflection::TypeOf<MeshFilter>(), Reflection::TypeOf<MeshRenderer>()};
+  });
+  (void)once;
 }
 
 }  // namespace Engine

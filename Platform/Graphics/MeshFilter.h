@@ -5,6 +5,7 @@
 
 #include "Platform/Core/Component.h"
 #include "Platform/Graphics/Mesh.h"
+#include "Platform/Reflection/TypeBuilder.h"
 
 namespace Engine {
 
@@ -22,5 +23,7 @@ class MeshFilter : public Component {
  private:
   std::shared_ptr<Mesh> mesh_;
 };
+// Registered with its component constructor, so copies by type can add one.
+LUMEKO_REFLECTABLE(MeshFilter);
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Platform/Graphics/Renderer.h"
+#include "Platform/Reflection/TypeBuilder.h"
 
 namespace Engine {
 
@@ -13,5 +14,7 @@ class MeshRenderer : public Renderer {
  protected:
   bool CopyTo(GameObject& target, const CopyMap& map) const override;
 };
+// Registered with its component constructor and sorting fields, so copies by type can add one.
+LUMEKO_REFLECTABLE(MeshRenderer);
 
 }  // namespace Engine

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "Platform/HandTracking/HandPackets.h"
-#include "Platform/HandTracking/ImageSource.h"
+#include "Platform/HandTracking/ImageFrame.h"
 #include "Platform/HandTracking/LandmarkReplay.h"
 #include "Platform/HandTracking/ResourceManager.h"
 #include "Platform/HandTracking/RunningMode.h"

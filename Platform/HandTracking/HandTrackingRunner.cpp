@@ -1,6 +1,8 @@
 #include "Platform/HandTracking/HandTrackingRunner.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "Platform/Log/Debug.h"
 
@@ -8,7 +10,10 @@ namespace Engine::HandTracking {
 
 void HandTrackingRunner::Start() { StartCoroutine(Run()); }
 
-void HandTrackingRunner::OnDestroy() { graph_.Stop(); }
+void HandTrackingRunner::OnDestroy() {
+  graph_.Stop();
+  if (webCamTexture) webCamTexture->Stop();
+}
 
 Routine HandTrackingRunner::WaitForNextValue() { co_return; }
 
@@ -38,10 +43,17 @@ Routine HandTrackingRunner::Run() {
   // The start hook subscribes to the graph's events, so it runs before the graph's thread does.
   OnStartRun();
   graph_.StartRun();
+  if (!webCamTexture) {
+    std::vector<WebCamDevice> devices = Devices::webCamDevices();
+    webCamTexture = std::make_shared<WebCamTexture>(devices.empty() ? std::string() : devices.front().name, 640, 480);
+  }
+  webCamTexture->Play();
+  if (UI::RawImage* display = screen.Get()) display->SetTexture(webCamTexture);
   for (;;) {
-    ImageFrame frame;
-    if (!imageSource || !imageSource->TryGetFrame(frame)) frame = ImageFrame{};
-    AddTextureFrameToInputStream(frame);
+    webCamTexture->Update();
+    const double fps = webCamTexture->requestedFPS() > 0 ? webCamTexture->requestedFPS() : 30;
+    AddTextureFrameToInputStream(
+        {webCamTexture->width(), webCamTexture->height(), static_cast<double>(webCamTexture->frames()) / fps});
     Routine tick = WaitForNextValue();
     co_yield std::move(tick);
     ++processed_;

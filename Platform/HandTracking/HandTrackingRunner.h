@@ -1,12 +1,14 @@
 // The base of a scene component that runs the hand-landmark graph: its running mode (0 asynchronous,
-// 1 synchronous without blocking, 2 blocking), its display (the camera image on screen, a graphic with
-// its rectangle transform) and its image source.
+// 1 synchronous without blocking, 2 blocking), its display (a raw image with its rectangle transform,
+// showing the camera) and its camera (the web camera's stand-in: its pixels are not read).
 //
 // On its first frame it runs, as a routine: the resource manager made by CreateResourceManager
 // prepares the model file; the graph reads it through the manager's hooks; the start hook OnStartRun
-// runs once (where handlers subscribe to the graph's events); the graph starts; then, every frame, the current camera frame (a blank one without a
-// source) goes to the hand-over hook and the per-tick wait WaitForNextValue runs before the next frame.
-// A failure on the way is logged and the runner stops. The graph stops when the component goes.
+// runs once (where handlers subscribe to the graph's events); the graph starts; the camera plays on
+// the display (the runner's own on the first camera device unless one was set); then, every frame, the
+// camera's next frame goes to the hand-over hook and the per-tick wait WaitForNextValue runs before the
+// next frame. A failure on the way is logged and the runner stops. The graph and the camera stop when
+// the component goes.
 #pragma once
 
 #include <memory>
@@ -16,20 +18,21 @@
 #include "Platform/Core/Routine.h"
 #include "Platform/Core/ScriptBehaviour.h"
 #include "Platform/HandTracking/HandLandmarkGraph.h"
-#include "Platform/HandTracking/ImageSource.h"
+#include "Platform/Devices/WebCam.h"
+#include "Platform/HandTracking/ImageFrame.h"
 #include "Platform/HandTracking/ResourceManager.h"
 #include "Platform/HandTracking/RunningMode.h"
-#include "Platform/UI/Graphic.h"
+#include "Platform/UI/RawImage.h"
 
 namespace Engine::HandTracking {
 
 class HandTrackingRunner : public ScriptBehaviour {
  public:
   RunningMode runningMode = RunningMode::Async;
-  Handle<Graphic> screen;
+  Handle<UI::RawImage> screen;
   std::string modelFile = "hand_landmarks.bytes";
   bool overwriteModelFile = false;
-  std::shared_ptr<ImageSource> imageSource;
+  std::shared_ptr<WebCamTexture> webCamTexture;
 
   HandLandmarkGraph& graphRunner() { return graph_; }
   const HandLandmarkGraph& graphRunner() const { return graph_; }

@@ -9,6 +9,7 @@
 
 #include "Platform/Core/Application.h"
 #include "Platform/Core/PlayerLoop.h"
+#include "Platform/Lua/LuaEnv.h"
 #include "Player/PlayerApp.h"
 #include "Player/PlayerOptions.h"
 #include "tests/Support/Files/Files.h"
@@ -108,6 +109,37 @@ TEST_F(PlayerRunTest, RunSetsPathsAndCreatesFolders) {
   o.data = (root / "file" / "sub").string();  // a folder under a plain file cannot be made
   EXPECT_EQ(Player::RunPlayer(o, out, err), 1);
   EXPECT_NE(err.str().find("cannot create folder"), std::string::npos);
+}
+
+// Scripts reach slicing, its geometry, the 2D colliders and hand tracking by full name once the player
+// has started: nothing else in a run lists them.
+TEST_F(PlayerRunTest, ARunListsSlicingAndHandTrackingForScripts) {
+  Player::PlayerOptions o;
+  o.frames = 1;
+  o.data = (root / "data").string();
+  o.cache = (root / "cache").string();
+  o.package = (root / "base.apk").string();
+  Lumeko::Tests::WriteFile(root / "base.apk", std::string("PK\x05\x06", 4) + std::string(18, '\0'));  // an empty ZIP
+  std::ostringstream out, err;
+  ASSERT_EQ(Player::RunPlayer(o, out, err), 0);
+  Engine::Lua::LuaEnv env;
+  auto r = env.DoString(R"(
+    local V = CS.Engine.Vector3
+    local area = CS.Lumeko.Modules.External.MathLib.Geometric.PolyArea({V(0, 0, 0), V(2, 0, 0), V(2, 1, 0)})
+    local S = CS.Lumeko.Modules.External.Slice2D
+    local names = {}
+    for _, t in ipairs({S.SliceManager, S.Slicer2D, S.SliceMeshRenderer, S.SliceRendererBase, S.Slicer2DComponents,
+                        S.SliceMath, CS.Lumeko.Modules.HandTracking.HandTrackingAdjust,
+                        CS.Lumeko.Modules.HandTracking.HandTrackingSolution, CS.Engine.PolygonCollider2D,
+                        CS.Engine.SpringJoint2D}) do
+      names[#names + 1] = tostring(t ~= nil)
+    end
+    return area, table.concat(names, " "), S.Slicer2D.PolyCollectionType.ASUBB
+  )");
+  EXPECT_DOUBLE_EQ(r[0].As<double>(), 1.0);
+  EXPECT_EQ(r[1].As<std::string>(), "true true true true true true true true true true");
+  EXPECT_EQ(r[2].As<int>(), 2);
+  env.Dispose();
 }
 
 // What a new user gets wrong first: each is said on standard error, naming the file and why, and the

@@ -82,7 +82,8 @@ LUMEKO_REFLECT(HandTrackingSolution) {
   r.Field("modelFile", &HandTrackingSolution::modelFile);
   r.Field("overwriteModelFile", &HandTrackingSolution::overwriteModelFile);
   r.Property("screen", [](const HandTrackingSolution& s) { return s.screen.Get(); },
-             [](HandTrackingSolution& s, Engine::Graphic* g) { s.screen = g; });
+             [](HandTrackingSolution& s, Engine::UI::RawImage* g) { s.screen = g; });
+  r.Field("webCamTexture", &HandTrackingSolution::webCamTexture);
   r.Field("handDetectAllCount", &HandTrackingSolution::handDetectAllCount);
   r.Property("modelComplexity", &HandTrackingSolution::modelComplexity, &HandTrackingSolution::SetModelComplexity);
   r.Property("maxNumHands", &HandTrackingSolution::maxNumHands, &HandTrackingSolution::SetMaxNumHands);

@@ -13,6 +13,8 @@
 #include "GameEngine/Framework/Scripts/XLua/Support/LuaString.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/DataConverter.h"
 #include "Platform/Core/Transform.h"
+#include "Platform/Core/Registration/ComponentTypes.h"
+#include "Platform/Reflection/Reflect.h"
 
 extern "C" {
 #include <lua.h>
@@ -229,6 +231,20 @@ void LuaBehaviour::ReSetLua(const std::string& path) {
   } else {
     isEnableStar = true;
   }
+}
+
+LUMEKO_REFLECT(LuaBehaviour) {
+  r.Name("Lumeko.Framework.XLuas.Views.LuaBehaviour").Base<Engine::ScriptBehaviour>();
+  Engine::ComponentConstructor(r);
+  r.Field("script", &LuaBehaviour::script);
+  r.Field("variables", &LuaBehaviour::variables);
+  r.Field("lkVariableses", &LuaBehaviour::lkVariableses);
+}
+
+void RegisterLuaBehaviourTypes() {
+  static const bool once = Engine::Reflection::Registry::AddModule(
+      "Lumeko.Framework.XLuas.Views", [] { return std::vector{Engine::Reflection::TypeOf<LuaBehaviour>()}; });
+  (void)once;
 }
 
 }  // namespace Lumeko::Framework::XLuas

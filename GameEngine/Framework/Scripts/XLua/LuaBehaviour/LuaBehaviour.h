@@ -11,6 +11,7 @@
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/ScriptReference.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/TLuaBehaviour.h"
 #include "GameEngine/Framework/Scripts/XLua/LuaBehaviour/VariableArray.h"
+#include "Platform/Reflection/TypeBuilder.h"
 
 namespace Lumeko::Framework::XLuas {
 
@@ -28,5 +29,9 @@ class LuaBehaviour : public TLuaBehaviour<Engine::Lua::LuaTable> {
   // Points the component at `path` (when not empty) and runs its lifecycle again.
   void ReSetLua(const std::string& path) override;
 };
+// Registered with its component constructor and inspector fields, so copies by type can add one.
+LUMEKO_REFLECTABLE(LuaBehaviour);
+// Lists the scripted component for lookups by type, with its component constructor; idempotent.
+void RegisterLuaBehaviourTypes();
 
 }  // namespace Lumeko::Framework::XLuas

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,8 +16,25 @@
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Log/Debug.h"
+#include "Platform/Render/Renderer.h"
 
 namespace PhysicsTest {
+
+struct Pixel {
+  int r, g, b;
+};
+// The last rendered frame of size x size pixels, bottom row first so that row y is screen y.
+inline std::vector<Pixel> ScreenPixels(int size) {
+  std::vector<std::uint8_t> rgba;
+  EXPECT_TRUE(Engine::Render::Renderer::ReadScreen(0, 0, size, size, rgba));
+  std::vector<Pixel> px(static_cast<std::size_t>(size) * size);
+  for (int row = 0; row < size && !rgba.empty(); ++row)
+    for (int x = 0; x < size; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row) * size + x) * 4];
+      px[static_cast<std::size_t>(size - 1 - row) * size + x] = {p[0], p[1], p[2]};
+    }
+  return px;
+}
 
 class PhysicsFixture : public ::testing::Test {
  protected:

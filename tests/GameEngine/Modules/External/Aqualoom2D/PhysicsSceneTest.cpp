@@ -180,21 +180,8 @@ class WaterScene : public PhysicsScene {
       camera.orthographicSize = 2.5f;
     });
   }
-  struct Pixel {
-    int r, g, b;
-  };
-  // The last frame, bottom row first so that row y is screen y.
-  static std::vector<Pixel> Frame() {
-    std::vector<std::uint8_t> rgba;
-    EXPECT_TRUE(Engine::Render::Renderer::ReadScreen(0, 0, kSize, kSize, rgba));
-    std::vector<Pixel> px(static_cast<std::size_t>(kSize) * kSize);
-    for (int row = 0; row < kSize && !rgba.empty(); ++row)
-      for (int x = 0; x < kSize; ++x) {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row) * kSize + x) * 4];
-        px[static_cast<std::size_t>(kSize - 1 - row) * kSize + x] = {p[0], p[1], p[2]};
-      }
-    return px;
-  }
+  using Pixel = PhysicsTest::Pixel;
+  static std::vector<Pixel> Frame() { return PhysicsTest::ScreenPixels(kSize); }
 };
 
 TEST_F(WaterScene, SettledWaterIsDrawnAsDropsWhereItsParticlesAre) {

@@ -24,6 +24,8 @@
 #include "Platform/Lua/LuaEnv.h"
 #include "Platform/Lua/LuaException.h"
 #include "Platform/Text/ArgumentException.h"
+#include "Platform/Devices/WebCam.h"
+#include "Platform/UI/RawImage.h"
 #include "Platform/UI/RectTransform.h"
 #include "tests/GameEngine/Modules/Internal/Addressable/Runtime/AssetFixture.h"
 #include "tests/Support/HandTracking/ReplayLines.h"
@@ -77,13 +79,13 @@ class HandTrackingTest : public AssetFixture {
     ASSERT_TRUE(LoadModule(MakeModule("M", files), "M"));
   }
   // A display 200 x 100 (pivot in the middle) at world (10, 20), turned by `degrees`.
-  Engine::Graphic& Display(float degrees) {
+  Engine::UI::RawImage& Display(float degrees) {
     auto& go = Engine::GameObject::Create<Engine::RectTransform>("display");
     auto* rt = static_cast<Engine::RectTransform*>(go.transform());
     rt->SetSizeDelta({200, 100});
     rt->SetPosition({10, 20, 0});
     rt->SetEulerAngles({0, 0, degrees});
-    return go.AddComponent<Engine::Graphic>();
+    return go.AddComponent<Engine::UI::RawImage>();
   }
   std::string Cache(const std::string& name) { return (tmp.Path() / "data" / "Cache" / name).string(); }
 };
@@ -290,7 +292,7 @@ TEST_F(HandTrackingTest, ReplayedFileDrivesTheStore) {
   Catalog({{"hand_landmarks.bytes", Line(0.0, {Hand(0.1f, 0.1f)}, {"Left"}) +
                                         Line(0.05, {Hand(0.2f, 0.2f), Hand(0.3f, 0.3f)}, {"Right", "Left"})},
            {"sync.bytes", Line(0.0, {Hand(0.7f, 0.7f)}, {"Left"})}});
-  Engine::Graphic& display = Display(0);
+  Engine::UI::RawImage& display = Display(0);
   auto& s = Engine::GameObject::Create("hands").AddComponent<HandTrackingSolution>();
   s.screen = &display;
   for (int i = 0; i < 400; ++i) {
@@ -325,6 +327,59 @@ TEST_F(HandTrackingTest, ReplayedFileDrivesTheStore) {
   EXPECT_FALSE(HandTrackingAdjust::isDetectHand());
 }
 
+// A solution that keeps the frames handed to the graph.
+class RecordingSolution : public HandTrackingSolution {
+ public:
+  std::vector<HT::ImageFrame> frames;
+
+ protected:
+  void AddTextureFrameToInputStream(const HT::ImageFrame& frame) override {
+    frames.push_back(frame);
+    HandTrackingSolution::AddTextureFrameToInputStream(frame);
+  }
+};
+
+// The runner's own camera (on the first device) plays on the display, one new camera frame a tick;
+// a camera set before the run is used as it is; both stop with the component.
+TEST_F(HandTrackingTest, TheCameraPlaysOnTheDisplayAndFeedsTheGraph) {
+  Catalog({{"hand_landmarks.bytes", Line(0.0, {Hand(0.1f, 0.1f)}, {"Left"})}});
+  Engine::Devices::Provider provider;
+  provider.cameras = {{"back", false}, {"front", true}};
+  Engine::Devices::SetProvider(provider);
+  Engine::UI::RawImage& display = Display(0);
+  auto& s = Engine::GameObject::Create("hands").AddComponent<RecordingSolution>();
+  s.runningMode = HT::RunningMode::Sync;
+  s.screen = &display;
+  for (int i = 0; i < 200 && s.frames.size() < 5; ++i) Frames(1);
+  ASSERT_GE(s.frames.size(), 5u);
+  std::shared_ptr<Engine::WebCamTexture> camera = s.webCamTexture;
+  ASSERT_TRUE(camera);
+  EXPECT_EQ(camera->deviceName(), "back");
+  EXPECT_TRUE(camera->isPlaying());
+  EXPECT_EQ(display.texture(), camera);
+  for (std::size_t i = 0; i < s.frames.size(); ++i) {
+    EXPECT_EQ(s.frames[i].width, camera->width());
+    EXPECT_EQ(s.frames[i].height, camera->height());
+    if (i > 0) {
+      EXPECT_GT(s.frames[i].timestamp, s.frames[i - 1].timestamp) << "one new camera frame per tick";
+    }
+  }
+  Engine::Object::DestroyImmediate(s.gameObject());
+  EXPECT_FALSE(camera->isPlaying());
+
+  auto own = std::make_shared<Engine::WebCamTexture>("front", 320, 240, 15);
+  auto& t = Engine::GameObject::Create("hands2").AddComponent<RecordingSolution>();
+  t.runningMode = HT::RunningMode::Sync;
+  t.screen = &display;
+  t.webCamTexture = own;
+  for (int i = 0; i < 200 && t.frames.empty(); ++i) Frames(1);
+  ASSERT_FALSE(t.frames.empty());
+  EXPECT_EQ(t.webCamTexture, own);
+  EXPECT_EQ(display.texture(), own);
+  EXPECT_EQ(t.frames.front().width, 320);
+  Engine::Devices::SetProvider({});
+}
+
 TEST_F(HandTrackingTest, MissingModelFileStopsTheRunnerWithAnError) {
   Catalog({{"other.bytes", Line(0, {}, {})}});
   auto& s = Engine::GameObject::Create("hands").AddComponent<HandTrackingSolution>();
@@ -339,9 +394,12 @@ TEST_F(HandTrackingTest, FastReplayReadWhileWritten) {
   std::string model;
   for (int i = 1; i <= 1200; ++i) model += Line(i / 1000.0, {Hand(static_cast<float>(i) / 2048.0f, 0.5f)}, {"Left"});
   Catalog({{"hand_landmarks.bytes", model}});
-  Engine::Graphic& display = Display(0);
+  Engine::UI::RawImage& display = Display(0);
   auto& s = Engine::GameObject::Create("hands").AddComponent<HandTrackingSolution>();
   s.screen = &display;
+  // The smallest camera: the main thread's frames stay cheap (the sanitizer build fills every pixel
+  // slowly), so the reads keep pace with the replay.
+  s.webCamTexture = std::make_shared<Engine::WebCamTexture>("", 16, 16);
   for (int i = 0; i < 200 && !s.isRunning(); ++i) Frames(1);
   ASSERT_TRUE(s.isRunning());
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
