@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "GameEngine/Framework/Packages/App/Info/AppUtil.h"
 #include "Platform/Core/Application.h"
@@ -60,6 +61,18 @@ int ErrorNumber(const std::exception& e) {
 
 void LogFailure(const char* format, const std::string& path, const std::exception& e) {
   Engine::Debug::LogError(Engine::Text::Format(format, path, ErrorText(e)));
+}
+
+// Runs `body`; a failure is one error line (`format` with the path and the system's text) and R{}
+// (false, or null).
+template <class F, class R = std::invoke_result_t<F>>
+R Guarded(const char* format, const std::string& path, F body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    LogFailure(format, path, e);
+    return R{};
+  }
 }
 
 // "*" any run, "?" one character, over the whole name.
@@ -322,19 +335,16 @@ bool GameUtility::SafeWriteAllBytes(const std::string& outFile, const std::vecto
 
 bool GameUtility::SafeWriteAllLines(const std::string& outFile, const std::vector<std::string>& outLines) {
   if (outFile.empty()) return false;
-  try {
+  return Guarded("SafeWriteAllLines failed! path = {0} with err = {1}", outFile, [&]() -> bool {
     CreateParentOf(outFile);
     Engine::Files::ReplaceFile(outFile, JoinLines(outLines));
     return true;
-  } catch (const std::exception& e) {
-    LogFailure("SafeWriteAllLines failed! path = {0} with err = {1}", outFile, e);
-    return false;
-  }
+  });
 }
 
 bool GameUtility::AppendAllLines(const std::string& outFile, const std::vector<std::string>& outLines) {
   if (outFile.empty()) return false;
-  try {
+  return Guarded("AppendAllLines failed! path = {0} with err = {1}", outFile, [&]() -> bool {
     CreateParentOf(outFile);
     int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) throw Engine::Files::FileError(errno, "open", outFile);
@@ -352,63 +362,50 @@ bool GameUtility::AppendAllLines(const std::string& outFile, const std::vector<s
     }
     if (::close(fd) != 0) throw Engine::Files::FileError(errno, "close", outFile);
     return true;
-  } catch (const std::exception& e) {
-    LogFailure("AppendAllLines failed! path = {0} with err = {1}", outFile, e);
-    return false;
-  }
+  });
 }
 
 bool GameUtility::SafeWriteAllText(const std::string& outFile, const std::string& text) {
   if (outFile.empty()) return false;
-  try {
+  return Guarded("SafeWriteAllText failed! path = {0} with err = {1}", outFile, [&]() -> bool {
     CreateParentOf(outFile);
     Engine::Files::ReplaceFile(outFile, text);
     return true;
-  } catch (const std::exception& e) {
-    LogFailure("SafeWriteAllText failed! path = {0} with err = {1}", outFile, e);
-    return false;
-  }
+  });
 }
 
 std::optional<std::vector<std::uint8_t>> GameUtility::SafeReadAllBytes(const std::string& inFile) {
   if (inFile.empty() || !Exists(inFile)) return std::nullopt;
-  try {
-    std::string bytes = Engine::Files::ReadWholeFile(inFile);
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-  } catch (const std::exception& e) {
-    LogFailure("SafeReadAllBytes failed! path = {0} with err = {1}", inFile, e);
-    return std::nullopt;
-  }
+  return Guarded("SafeReadAllBytes failed! path = {0} with err = {1}", inFile,
+                 [&]() -> std::optional<std::vector<std::uint8_t>> {
+                   std::string bytes = Engine::Files::ReadWholeFile(inFile);
+                   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+                 });
 }
 
 std::optional<std::vector<std::string>> GameUtility::SafeReadAllLines(const std::string& inFile) {
   if (inFile.empty() || !Exists(inFile)) return std::nullopt;
-  try {
-    std::string text = WithoutByteOrderMark(Engine::Files::ReadWholeFile(inFile));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\n' && text[i] != '\r') continue;
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-  } catch (const std::exception& e) {
-    LogFailure("SafeReadAllLines failed! path = {0} with err = {1}", inFile, e);
-    return std::nullopt;
-  }
+  return Guarded("SafeReadAllLines failed! path = {0} with err = {1}", inFile,
+                 [&]() -> std::optional<std::vector<std::string>> {
+                   std::string text = WithoutByteOrderMark(Engine::Files::ReadWholeFile(inFile));
+                   std::vector<std::string> lines;
+                   std::size_t start = 0;
+                   for (std::size_t i = 0; i < text.size(); ++i) {
+                     if (text[i] != '\n' && text[i] != '\r') continue;
+                     lines.push_back(text.substr(start, i - start));
+                     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                     start = i + 1;
+                   }
+                   if (start < text.size()) lines.push_back(text.substr(start));
+                   return lines;
+                 });
 }
 
 std::optional<std::string> GameUtility::SafeReadAllText(const std::string& inFile) {
   if (inFile.empty() || !Exists(inFile)) return std::nullopt;
-  try {
+  return Guarded("SafeReadAllText failed! path = {0} with err = {1}", inFile, [&]() -> std::optional<std::string> {
     return WithoutByteOrderMark(Engine::Files::ReadWholeFile(inFile));
-  } catch (const std::exception& e) {
-    LogFailure("SafeReadAllText failed! path = {0} with err = {1}", inFile, e);
-    return std::nullopt;
-  }
+  });
 }
 
 void GameUtility::DeleteDirectory(const std::string& dirPath) {
@@ -430,41 +427,32 @@ void GameUtility::DeleteDirectory(const std::string& dirPath) {
 
 bool GameUtility::SafeClearDir(const std::string& folderPath) {
   if (folderPath.empty()) return true;
-  try {
+  return Guarded("SafeClearDir failed! path = {0} with err = {1}", folderPath, [&]() -> bool {
     if (IsFolder(folderPath)) DeleteDirectory(folderPath);
     fs::create_directories(folderPath);
     if (!IsFolder(folderPath))
       throw fs::filesystem_error("create_directories", folderPath, std::make_error_code(std::errc::file_exists));
     return true;
-  } catch (const std::exception& e) {
-    LogFailure("SafeClearDir failed! path = {0} with err = {1}", folderPath, e);
-    return false;
-  }
+  });
 }
 
 bool GameUtility::SafeDeleteDir(const std::string& folderPath) {
-  try {
+  return Guarded("SafeDeleteDir failed! path = {0} with err: {1}", folderPath, [&]() -> bool {
     if (!folderPath.empty() && IsFolder(folderPath)) DeleteDirectory(folderPath);
     return true;
-  } catch (const std::exception& e) {
-    LogFailure("SafeDeleteDir failed! path = {0} with err: {1}", folderPath, e);
-    return false;
-  }
+  });
 }
 
 bool GameUtility::SafeDeleteFile(const std::string& filePath) {
-  try {
+  return Guarded("SafeDeleteFile failed! path = {0} with err: {1}", filePath, [&]() -> bool {
     if (!filePath.empty() && IsFile(filePath)) fs::remove(filePath);
     return true;
-  } catch (const std::exception& e) {
-    LogFailure("SafeDeleteFile failed! path = {0} with err: {1}", filePath, e);
-    return false;
-  }
+  });
 }
 
 bool GameUtility::SafeRenameFile(const std::string& sourceFileName, const std::string& destFileName) {
   if (sourceFileName.empty()) return false;
-  try {
+  return Guarded("SafeRenameFile failed! path = {0} with err: {1}", sourceFileName, [&]() -> bool {
     if (!IsFile(sourceFileName)) return true;
     SafeDeleteFile(destFileName);
     // A destination still there (it could not be deleted, or it is a folder) is never replaced.
@@ -477,10 +465,7 @@ bool GameUtility::SafeRenameFile(const std::string& sourceFileName, const std::s
     Engine::Files::ReplaceFileWithCopy(destFileName, sourceFileName);
     fs::remove(sourceFileName);
     return true;
-  } catch (const std::exception& e) {
-    LogFailure("SafeRenameFile failed! path = {0} with err: {1}", sourceFileName, e);
-    return false;
-  }
+  });
 }
 
 bool GameUtility::SafeCopyFile(const std::string& fromFile, const std::string& toFile) {
