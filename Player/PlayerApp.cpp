@@ -29,6 +29,7 @@
 #include "GameEngine/Framework/Scripts/XLua/Support/BackKey.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DebugInfoComponents.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugLabels/DebugLabelsComponents.h"
+#include "GameEngine/Modules/Internal/Effect/EffectComponents.h"
 #include "GameEngine/Modules/Internal/ScreenAdapter/ScreenAdapterComponents.h"
 #include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsComponents.h"
 #include "GameEngine/Modules/Internal/Touch/TouchComponents.h"
@@ -179,6 +180,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Others::RegisterDebugInfoComponents();
   Lumeko::Others::RegisterDebugLabelsComponents();
   Lumeko::Framework::Tools::RegisterToolsComponents();
+  Lumeko::Modules::Effect::RegisterEffectComponents();
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.
   Lumeko::Framework::XLuas::RegisterScriptSurface();
   // The physics components: scene documents make them, scripts reach them by their bare names.

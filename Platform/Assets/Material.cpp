@@ -10,10 +10,13 @@
 namespace Engine {
 
 namespace {
+constexpr const char* kRenderTextureShader = "Lumeko/RenderTexture";
+
 ShaderPipeline PipelineOf(const std::string& name, bool& known) {
   known = true;
   if (name == "Unlit/Texture") return ShaderPipeline::Opaque;
-  if (name == "Sprites/Default" || name == "UI/Default" || name == "Unlit/Transparent") return ShaderPipeline::AlphaBlended;
+  if (name == "Sprites/Default" || name == "UI/Default" || name == "Unlit/Transparent" || name == kRenderTextureShader)
+    return ShaderPipeline::AlphaBlended;
   known = false;
   return ShaderPipeline::AlphaBlended;
 }
@@ -35,7 +38,7 @@ std::shared_ptr<Shader> Shader::Find(const std::string& name) {
     if (warned.insert(name).second)
       Debug::LogWarning("Shader \"" + name + "\" is not one of the fixed pipelines; drawn as Sprites/Default");
   }
-  return std::make_shared<Shader>(name, p);
+  return std::make_shared<Shader>(name, p, name == kRenderTextureShader ? "render_texture" : "_MainTex");
 }
 
 bool Material::HasProperty(const std::string& name) const {

@@ -253,8 +253,13 @@ void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forc
   if (indices.empty()) return;
   SDL_Texture* texture = nullptr;
   bool textureOpaque = true;
-  if (g.texture) {
-    texture = Upload(*sdl, t, g.texture, &textureOpaque);
+  std::shared_ptr<Texture> source = g.texture;
+  if (g.material && g.material->shader() && g.material->shader()->textureProperty() != "_MainTex") {
+    source = g.material->GetTexture(g.material->shader()->textureProperty());
+    if (!source) return;  // the pipeline shows nothing without its texture
+  }
+  if (source) {
+    texture = Upload(*sdl, t, source, &textureOpaque);
     if (!texture) return;
   }
   // What is opaque throughout is copied as it is, so a full-screen capture shows again pixel for pixel.

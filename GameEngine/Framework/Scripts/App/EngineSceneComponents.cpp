@@ -3,10 +3,12 @@
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
 #include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
+#include "Platform/Assets/Material.h"
 #include "Platform/Assets/SceneDocument.h"
+#include "Platform/Assets/Shader.h"
 #include "Platform/Core/GameObject.h"
-#include "Platform/Log/Debug.h"
 #include "Platform/Graphics/Camera.h"
+#include "Platform/Log/Debug.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Graphic.h"
 #include "Platform/UI/RectTransform.h"
@@ -93,6 +95,10 @@ void EngineSceneComponents::Register() {
     if (auto o = Values(data.json)) {
       ReadColor(*o, renderer.color);
       renderer.SetSprite(SpriteOf(*o, owner.name()));
+      // The pipeline of its material, e.g. "Lumeko/RenderTexture" under a drawing.
+      if (const LKJsonObject* s = o->Find("shader"))
+        if (auto name = s->AsString(); name && !name->empty())
+          renderer.SetSharedMaterial(std::make_shared<Engine::Material>(Engine::Shader::Find(*name)));
     }
   });
 }

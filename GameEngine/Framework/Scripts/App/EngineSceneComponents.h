@@ -3,7 +3,7 @@
 //   {"type":"Engine.Camera","backgroundColor":[r,g,b,a],"orthographicSize":5}
 //   {"type":"Engine.Canvas","sortingOrder":0}
 //   {"type":"Engine.UI.Image","sprite":"<address>","color":[r,g,b,a]}
-//   {"type":"Engine.SpriteRenderer","sprite":"<address>","color":[r,g,b,a]}
+//   {"type":"Engine.SpriteRenderer","sprite":"<address>","color":[r,g,b,a],"shader":"<pipeline name>"}
 // Sprites are loaded by address through the tracked asset manager and follow the scene being built.
 #pragma once
 

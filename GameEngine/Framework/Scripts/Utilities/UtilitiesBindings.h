@@ -1,4 +1,4 @@
-// Registration of the script utilities built so far.
+// Registration of the script utilities.
 #pragma once
 
 namespace Lumeko::Framework::Utilities {
