@@ -72,8 +72,8 @@ constexpr void (*kScriptModules[])() = {
     &Modules::SubAppSys::RegisterSubAppDownloadBindings,           // Modules/Internal/SubAppSys/Download
     &Modules::Animators::RegisterAnimatorsBindings,                // Modules/Internal/Animators
     &Modules::Touch::RegisterTouchBindings,                        // Modules/Internal/Touch
-    &Utilities::RegisterUtilitiesBindings,                          // Framework/Scripts/Utilities
-    &Tools::RegisterToolsBindings,                                  // Framework/Scripts/Tools
+    &Utilities::RegisterUtilitiesBindings,                         // Framework/Scripts/Utilities
+    &Tools::RegisterToolsBindings,                                 // Framework/Scripts/Tools
     &Modules::WebDav::RegisterWebDavBindings,                      // Modules/Internal/WebDav
     &Modules::Debug::RegisterPackageManagerBindings,               // Modules/Internal/Debug/PackageManager
     &Modules::RegisterAirTestBindings,                             // Modules/Internal/Others/AirTest
