@@ -267,7 +267,10 @@ void VideoPlayer::Present() {
       std::lock_guard lock(decoding_->m);
       auto& q = decoding_->queue;
       if (q.empty()) return;
+      // A frame is due at its time; the end once the last frame has had its full duration.
+      const double frameTime = info_.frameRate > 0 ? 1.0 / info_.frameRate : 0;
       if (q.front().kind == Decoding::Item::Frame && q.front().time > time_ + kDueSlack) return;
+      if (q.front().kind == Decoding::Item::End && frame_ >= 0 && lastFrameTime_ + frameTime > time_ + kDueSlack) return;
       item = std::move(q.front());
       q.pop_front();
     }
