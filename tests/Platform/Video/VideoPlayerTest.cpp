@@ -15,7 +15,7 @@
 #include "Platform/Render/ImageConversion.h"
 #include "Platform/Video/VideoDecoder.h"
 #include "Platform/Video/VideoPlayer.h"
-#include "tests/Platform/Video/VideoClips.h"
+#include "tests/Support/Video/VideoClips.h"
 #include "tests/Support/Frames/EngineFixture.h"
 #include "tests/Support/Nginx/NginxServer.h"
 
