@@ -2,6 +2,7 @@
 #include "Platform/Video/VideoDecoder.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/Video/FfmpegApi.h"
@@ -24,6 +25,38 @@ int OnInterrupt(void* opaque) {
   return (*f && (*f)()) ? 1 : 0;
 }
 
+// Bytes in memory as FFmpeg's input: reads and seeks over them.
+struct MemoryReader {
+  VideoDecoder::Bytes bytes;
+  std::size_t at = 0;
+
+  static int Read(void* opaque, std::uint8_t* buf, int size) {
+    auto* m = static_cast<MemoryReader*>(opaque);
+    std::size_t left = m->bytes->size() - m->at;
+    if (left == 0) return AVERROR_EOF;
+    std::size_t n = std::min(left, static_cast<std::size_t>(size));
+    std::memcpy(buf, m->bytes->data() + m->at, n);
+    m->at += n;
+    return static_cast<int>(n);
+  }
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    auto* m = static_cast<MemoryReader*>(opaque);
+    const auto size = static_cast<std::int64_t>(m->bytes->size());
+    std::int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+      case AVSEEK_SIZE: return size;
+      case SEEK_SET: base = 0; break;
+      case SEEK_CUR: base = static_cast<std::int64_t>(m->at); break;
+      case SEEK_END: base = size; break;
+      default: return AVERROR(EINVAL);
+    }
+    std::int64_t to = base + offset;
+    if (to < 0 || to > size) return AVERROR(EINVAL);
+    m->at = static_cast<std::size_t>(to);
+    return to;
+  }
+};
+
 // An opened input with one decoder; closes both.
 struct Input {
   const FfmpegApi& api;
@@ -32,6 +65,8 @@ struct Input {
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  AVIOContext* io = nullptr;  // the memory reader's, when the source is bytes
+  MemoryReader memory;
   int stream = -1;
   bool eofSent = false;
 
@@ -43,6 +78,10 @@ struct Input {
     if (packet) api.codec->av_packet_free(&packet);
     if (codec) api.codec->avcodec_free_context(&codec);
     if (format) api.format->avformat_close_input(&format);
+    if (io) {
+      api.util->av_free(io->buffer);
+      api.format->avio_context_free(&io);
+    }
   }
 
   [[noreturn]] void Fail(const std::string& what, int code) const {
@@ -50,10 +89,22 @@ struct Input {
     throw VideoError(what + ": " + ErrorText(code));
   }
 
-  void Open(const std::string& url, AVMediaType type, bool required) {
-    if (url.empty()) throw VideoError("No video source");
+  void Open(const std::string& url, AVMediaType type, bool required, const VideoDecoder::Bytes& bytes) {
+    if (url.empty() && !bytes) throw VideoError("No video source");
     format = api.format->avformat_alloc_context();
     if (!format) throw VideoError("Out of memory opening '" + url + "'");
+    if (bytes) {
+      constexpr int kBuffer = 64 * 1024;
+      memory.bytes = bytes;
+      auto* buffer = static_cast<unsigned char*>(api.util->av_malloc(kBuffer));
+      if (buffer) io = api.format->avio_alloc_context(buffer, kBuffer, 0, &memory, &MemoryReader::Read, nullptr, &MemoryReader::Seek);
+      if (!io) {
+        if (buffer) api.util->av_free(buffer);
+        throw VideoError("Out of memory opening '" + url + "'");
+      }
+      format->pb = io;
+      format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     format->interrupt_callback.callback = &OnInterrupt;
     format->interrupt_callback.opaque = &interrupted;
     AVDictionary* options = nullptr;
@@ -119,17 +170,19 @@ double Seconds(AVRational r) { return r.den ? static_cast<double>(r.num) / r.den
 struct VideoDecoder::State {
   State(const FfmpegApi& api, Interrupt i) : input(api, std::move(i)) {}
   std::string url;
+  Bytes bytes;
   Input input;
   SwsContext* scaler = nullptr;
   long long next = 0;
   std::int64_t startPts = 0;
 };
 
-VideoDecoder::VideoDecoder(const std::string& url, Interrupt interrupted)
+VideoDecoder::VideoDecoder(const std::string& url, Interrupt interrupted, Bytes bytes)
     : s_(std::make_unique<State>(Api(), std::move(interrupted))) {
   s_->url = url;
+  s_->bytes = bytes;
   Input& in = s_->input;
-  in.Open(url, AVMEDIA_TYPE_VIDEO, true);
+  in.Open(url, AVMEDIA_TYPE_VIDEO, true, bytes);
   if (in.codec->width <= 0 || in.codec->height <= 0 || in.codec->width > 16384 || in.codec->height > 16384)
     throw VideoError("Unsupported video size in '" + url + "'");
   const AVStream* st = in.format->streams[in.stream];
@@ -185,7 +238,8 @@ void VideoDecoder::Rewind() {
     Interrupt keep = in.interrupted;
     auto fresh = std::make_unique<State>(in.api, std::move(keep));
     fresh->url = s_->url;
-    fresh->input.Open(s_->url, AVMEDIA_TYPE_VIDEO, true);
+    fresh->bytes = s_->bytes;
+    fresh->input.Open(s_->url, AVMEDIA_TYPE_VIDEO, true, s_->bytes);
     fresh->startPts = s_->startPts;
     if (s_->scaler) in.api.scale->sws_freeContext(s_->scaler);
     s_ = std::move(fresh);
@@ -196,10 +250,10 @@ void VideoDecoder::Rewind() {
   s_->next = 0;
 }
 
-std::vector<float> VideoDecoder::DecodeAudio(const std::string& url, int rate, Interrupt interrupted) {
+std::vector<float> VideoDecoder::DecodeAudio(const std::string& url, int rate, Interrupt interrupted, Bytes bytes) {
   const FfmpegApi& api = Api();
   Input in(api, std::move(interrupted));
-  in.Open(url, AVMEDIA_TYPE_AUDIO, false);
+  in.Open(url, AVMEDIA_TYPE_AUDIO, false, bytes);
   std::vector<float> out;
   if (in.stream < 0) return out;
   AVChannelLayout stereo{};
@@ -228,7 +282,11 @@ std::vector<float> VideoDecoder::DecodeAudio(const std::string& url, int rate, I
     convert(const_cast<const std::uint8_t**>(in.frame->extended_data), in.frame->nb_samples);
     api.util->av_frame_unref(in.frame);
   }
-  convert(nullptr, 0);  // what the resampler still holds
+  // What the resampler still holds.
+  for (std::size_t before = out.size() + 1; out.size() != before;) {
+    before = out.size();
+    convert(nullptr, 0);
+  }
   return out;
 }
 

@@ -10,6 +10,8 @@
 //  - `interrupted` is polled during every blocking read: when it answers true the read fails at once, so
 //    a stalled server cannot keep a stop waiting. Network reads also give up after 10 s of silence.
 //  - Frame indices count from 0 at the first frame and again after Rewind.
+//  - A source given as bytes (a clip inside the package archive) is read from them; `url` then only
+//    names it in messages.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,9 @@ class VideoDecoder {
   };
 
   using Interrupt = std::function<bool()>;
+  using Bytes = std::shared_ptr<const std::string>;
   // Opens the source and its video decoder; throws VideoError.
-  explicit VideoDecoder(const std::string& url, Interrupt interrupted = {});
+  explicit VideoDecoder(const std::string& url, Interrupt interrupted = {}, Bytes bytes = nullptr);
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -52,7 +55,7 @@ class VideoDecoder {
 
   // The audio track of `url` as interleaved float stereo at `rate`; empty when it has none. Throws
   // VideoError.
-  static std::vector<float> DecodeAudio(const std::string& url, int rate, Interrupt interrupted = {});
+  static std::vector<float> DecodeAudio(const std::string& url, int rate, Interrupt interrupted = {}, Bytes bytes = nullptr);
 
  private:
   struct State;

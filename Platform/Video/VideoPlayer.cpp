@@ -52,12 +52,12 @@ struct VideoPlayer::Decoding {
     if (!stop) queue.push_back(std::move(item));
   }
 
-  void Run(const std::string& url, bool wantAudio) {
+  void Run(const std::string& url, const VideoDecoder::Bytes& bytes, bool wantAudio) {
     auto interrupted = [this] { return stop.load(); };
     try {
-      VideoDecoder decoder(url, interrupted);
+      VideoDecoder decoder(url, interrupted, bytes);
       std::vector<float> sound;
-      if (wantAudio && decoder.info().hasAudio) sound = VideoDecoder::DecodeAudio(url, kAudioRate, interrupted);
+      if (wantAudio && decoder.info().hasAudio) sound = VideoDecoder::DecodeAudio(url, kAudioRate, interrupted, bytes);
       {
         std::lock_guard lock(m);
         info = decoder.info();
@@ -141,14 +141,23 @@ void VideoPlayer::Prepare() {
     return;
   }
   std::string location;
+  VideoDecoder::Bytes bytes;
   if (source == VideoSource::Url) {
     location = url_;
   } else if (clip_) {
-    // A clip names a file of a module folder; one inside the package archive cannot be streamed.
+    // A clip names a file of a module folder, read in place, or one inside the package archive, read
+    // whole first.
+    using Addressables::ContentFiles;
+    const std::string& path = clip_->path();
     try {
-      location = Addressables::ContentFiles::LocalPath(clip_->path());
+      if (ContentFiles::ArchivePath(path)) {
+        bytes = std::make_shared<const std::string>(ContentFiles::ReadAll(path));
+        location = path;
+      } else {
+        location = ContentFiles::LocalPath(path);
+      }
     } catch (const std::exception& e) {
-      Fail("Video clip '" + clip_->name() + "' is not a playable file: " + e.what());
+      Fail("Video clip '" + clip_->name() + "' cannot be read: " + e.what());
       return;
     }
   }
@@ -161,7 +170,7 @@ void VideoPlayer::Prepare() {
   decoding_->looping = looping_;
   bool wantAudio = audioOutputMode != VideoAudioOutputMode::None;
   Decoding* d = decoding_.get();
-  decoding_->thread = std::thread([d, location, wantAudio] { d->Run(location, wantAudio); });
+  decoding_->thread = std::thread([d, location, bytes, wantAudio] { d->Run(location, bytes, wantAudio); });
 }
 
 void VideoPlayer::Play() {

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "Platform/Addressables/ContentFiles.h"
 #include "Platform/Audio/AudioOutput.h"
+#include "Platform/Core/Application.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Graphics/SpriteRenderer.h"
@@ -336,6 +338,51 @@ TEST_F(VideoPlayerTest, FramesReachTheRenderTextureOrTheMaterial) {
   vp.Play();
   ASSERT_TRUE(Until([&] { return vp.frame() == 0; }));
   EXPECT_EQ(sprite.material()->mainTexture(), vp.texture());
+}
+
+TEST_F(VideoPlayerTest, ClipsPlayFromAModuleFolderAndFromInsideThePackageArchive) {
+  using Engine::Addressables::ContentFiles;
+  Engine::Application::SetDataPath("/lumeko/base.apk");
+  const std::string inArchive = "Kv2App/Demo/videos.bundle/pattern.mp4";
+  const std::string bytes = Tests::ReadFileText(gClips->pattern);
+  ContentFiles::SetArchive({[&](std::string_view p) { return p == inArchive; }, [](std::string_view) { return false; },
+                            [&](std::string_view p) -> std::string {
+                              if (p != inArchive) throw std::runtime_error("no entry");
+                              return bytes;
+                            }});
+  ContentFiles::AddRoot(gClips->dir.Str());
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string error;  // empty: it plays
+  } cases[] = {
+      {"module folder", gClips->pattern, ""},
+      {"package archive", Engine::Application::streamingAssetsPath() + "/" + inArchive, ""},
+      {"outside every folder", "/etc/hostname", "lies outside every registered module folder"},
+      {"missing archive entry", Engine::Application::streamingAssetsPath() + "/Kv2App/Demo/none.mp4", "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& vp = Player("");
+    vp.SetClip(std::make_shared<Engine::Assets::VideoClip>("pattern", c.path));
+    std::string error;
+    vp.errorReceived += [&](VideoPlayer*, std::string e) { error = e; };
+    vp.SetIsLooping(true);
+    vp.Play();
+    if (!c.error.empty()) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(Until([&] { return vp.frame() == 0; })) << error;
+    for (int i = 1; i <= kFrames + 2; ++i) {  // over the loop point: the bytes are read again from the start
+      loop_->RunFrame(1.0 / kRate);
+      Settle(vp, i % kFrames);
+    }
+    EXPECT_EQ(vp.frame(), 2);
+    ExpectPicture(vp, gClips->reference);
+    Engine::Object::DestroyImmediate(vp.gameObject());
+  }
+  ContentFiles::Reset();
 }
 
 TEST_F(VideoPlayerTest, LibpngReadsAWrittenFrame) {
