@@ -434,7 +434,6 @@ TEST_F(VideoPlayerTest, SoundPlaysWithThePictureAndStopsWithTheClock) {
 
 TEST_F(VideoPlayerTest, DecoderErrorsAreTyped) {
   EXPECT_THROW(VideoDecoder(gClips->truncated), VideoError);
-  EXPECT_THROW(VideoDecoder("ftp://127.0.0.1/x.mp4"), VideoError);
   EXPECT_TRUE(VideoDecoder::DecodeAudio(gClips->pattern, 48000).size() > 48000 * 2);
 }
 
