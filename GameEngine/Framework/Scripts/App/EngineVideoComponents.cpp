@@ -18,27 +18,27 @@ using Engine::Assets::ComponentData;
 using Engine::Assets::SceneDocument;
 using Engine::Video::VideoPlayer;
 
-std::optional<double> Number(const LKJsonObject& o, const char* name) {
-  const LKJsonObject* v = o.Find(name);
-  if (!v) return std::nullopt;
-  if (auto i = v->IntegerValue()) return static_cast<double>(*i);
-  if (auto f = v->FloatValue()) return *f;
-  return std::nullopt;
+// A mode is a whole number in [0, last]; anything else leaves the default.
+template <class Mode>
+void SetMode(const LKJsonObject* v, int last, Mode& out) {
+  auto i = v ? v->IntegerValue() : std::nullopt;
+  if (i && *i >= 0 && *i <= last) out = static_cast<Mode>(*i);
 }
 
 void ReadPlayer(Engine::GameObject& owner, const ComponentData& data) {
-  // Set up before it is enabled: playOnAwake acts on what the document says, at the player's Start.
+  // The player's Start, where playOnAwake acts, comes after the document is built: it sees these settings.
   auto& vp = owner.AddComponent<VideoPlayer>();
   vp.renderMode = Engine::Video::VideoRenderMode::MaterialOverride;
   auto o = LKJson::DeserializeSafeMode(data.json);
   if (!o) return;
   if (const LKJsonObject* v = o->Find("playOnAwake")) vp.playOnAwake = v->BoolValue().value_or(true);
   if (const LKJsonObject* v = o->Find("isLooping")) vp.SetIsLooping(v->BoolValue().value_or(false));
-  if (auto n = Number(*o, "playbackSpeed")) vp.SetPlaybackSpeed(static_cast<float>(*n));
-  if (auto n = Number(*o, "renderMode"); n && *n >= 0 && *n <= 4)
-    vp.renderMode = static_cast<Engine::Video::VideoRenderMode>(static_cast<int>(*n));
-  if (auto n = Number(*o, "audioOutputMode"); n && *n >= 0 && *n <= 3)
-    vp.audioOutputMode = static_cast<Engine::Video::VideoAudioOutputMode>(static_cast<int>(*n));
+  if (const LKJsonObject* v = o->Find("playbackSpeed")) {
+    if (auto f = v->FloatValue()) vp.SetPlaybackSpeed(static_cast<float>(*f));
+    else if (auto i = v->IntegerValue()) vp.SetPlaybackSpeed(static_cast<float>(*i));
+  }
+  SetMode(o->Find("renderMode"), 4, vp.renderMode);
+  SetMode(o->Find("audioOutputMode"), 3, vp.audioOutputMode);
   if (const LKJsonObject* u = o->Find("url")) vp.SetUrl(u->AsString().value_or(""));
   if (const LKJsonObject* c = o->Find("clip")) {
     std::string address = c->AsString().value_or("");
