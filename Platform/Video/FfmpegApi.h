@@ -1,5 +1,5 @@
 // FFmpeg's decoding libraries, opened on first use (Platform/SharedLibrary): most runs of the player never
-// play a video, and the five libraries together cost a start about 9 ms of loading and relocation.
+// play a video, and loading and binding the five libraries took 53 ms here (warm cache, busy machine).
 //
 // Invariants: Get() gives all five tables or null (with Error() saying which library or function is
 // missing); the headers are the -dev packages' of the same ABI as the sonames named in FfmpegApi.cpp.
