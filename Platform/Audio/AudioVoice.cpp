@@ -33,7 +33,8 @@ void AudioVoice::Stop() {
 }
 void AudioVoice::Seek(double seconds) {
   if (voice_ < 0 || !clip_ || !std::isfinite(seconds)) return;
-  MixEngine::Instance().Seek(voice_, std::clamp(seconds, 0.0, static_cast<double>(clip_->length())) * clip_->frequency());
+  MixEngine::Instance().Seek(voice_,
+                             std::clamp(seconds, 0.0, static_cast<double>(clip_->length())) * clip_->frequency());
 }
 void AudioVoice::SetParams(float volume, float pitch, bool loop) {
   if (voice_ < 0) return;

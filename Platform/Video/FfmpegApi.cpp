@@ -15,27 +15,23 @@ LazyLibrary<AvUtil>& UtilLibrary() {
   return lib;
 }
 LazyLibrary<AvCodec>& CodecLibrary() {
-  static LazyLibrary<AvCodec> lib("libavcodec.so.59", [](SharedLibrary& l, AvCodec& a) {
-    LUMEKO_AVCODEC_FUNCTIONS(LUMEKO_LIBRARY_BIND)
-  });
+  static LazyLibrary<AvCodec> lib("libavcodec.so.59",
+                                  [](SharedLibrary& l, AvCodec& a) { LUMEKO_AVCODEC_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
   return lib;
 }
 LazyLibrary<AvFormat>& FormatLibrary() {
-  static LazyLibrary<AvFormat> lib("libavformat.so.59", [](SharedLibrary& l, AvFormat& a) {
-    LUMEKO_AVFORMAT_FUNCTIONS(LUMEKO_LIBRARY_BIND)
-  });
+  static LazyLibrary<AvFormat> lib(
+      "libavformat.so.59", [](SharedLibrary& l, AvFormat& a) { LUMEKO_AVFORMAT_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
   return lib;
 }
 LazyLibrary<SwScale>& ScaleLibrary() {
-  static LazyLibrary<SwScale> lib("libswscale.so.6", [](SharedLibrary& l, SwScale& a) {
-    LUMEKO_SWSCALE_FUNCTIONS(LUMEKO_LIBRARY_BIND)
-  });
+  static LazyLibrary<SwScale> lib("libswscale.so.6",
+                                  [](SharedLibrary& l, SwScale& a) { LUMEKO_SWSCALE_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
   return lib;
 }
 LazyLibrary<SwResample>& ResampleLibrary() {
-  static LazyLibrary<SwResample> lib("libswresample.so.4", [](SharedLibrary& l, SwResample& a) {
-    LUMEKO_SWRESAMPLE_FUNCTIONS(LUMEKO_LIBRARY_BIND)
-  });
+  static LazyLibrary<SwResample> lib(
+      "libswresample.so.4", [](SharedLibrary& l, SwResample& a) { LUMEKO_SWRESAMPLE_FUNCTIONS(LUMEKO_LIBRARY_BIND) });
   return lib;
 }
 

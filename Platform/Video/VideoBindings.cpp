@@ -16,7 +16,9 @@ void RegisterVideoBindings() {
     using namespace Engine::Lua;
     Assets::RegisterAssetsBindings();
     Render::RegisterRenderBindings();
-    Bind<VideoSource>("Engine.Video.VideoSource").Value("VideoClip", VideoSource::VideoClip).Value("Url", VideoSource::Url);
+    Bind<VideoSource>("Engine.Video.VideoSource")
+        .Value("VideoClip", VideoSource::VideoClip)
+        .Value("Url", VideoSource::Url);
     Bind<VideoRenderMode>("Engine.Video.VideoRenderMode")
         .Value("CameraFarPlane", VideoRenderMode::CameraFarPlane)
         .Value("CameraNearPlane", VideoRenderMode::CameraNearPlane)
@@ -38,8 +40,9 @@ void RegisterVideoBindings() {
         .Field("renderMode", &VideoPlayer::renderMode)
         .Field("audioOutputMode", &VideoPlayer::audioOutputMode)
         .Field("targetTexture", &VideoPlayer::targetTexture)
-        .Property("targetMaterialRenderer", [](const VideoPlayer& p) { return p.targetMaterialRenderer.Get(); },
-                  [](VideoPlayer& p, Renderer* r) { p.targetMaterialRenderer = r; })
+        .Property(
+            "targetMaterialRenderer", [](const VideoPlayer& p) { return p.targetMaterialRenderer.Get(); },
+            [](VideoPlayer& p, Renderer* r) { p.targetMaterialRenderer = r; })
         .Property("url", &VideoPlayer::url, &VideoPlayer::SetUrl)
         .Property("clip", &VideoPlayer::clip, &VideoPlayer::SetClip)
         .Property("isLooping", &VideoPlayer::isLooping, &VideoPlayer::SetIsLooping)

@@ -1,8 +1,8 @@
 // FFmpeg's demuxer, decoder and converters behind VideoDecoder.
 #include "Platform/Video/VideoDecoder.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Platform/Video/FfmpegApi.h"
@@ -97,7 +97,9 @@ struct Input {
       constexpr int kBuffer = 64 * 1024;
       memory.bytes = bytes;
       auto* buffer = static_cast<unsigned char*>(api.util->av_malloc(kBuffer));
-      if (buffer) io = api.format->avio_alloc_context(buffer, kBuffer, 0, &memory, &MemoryReader::Read, nullptr, &MemoryReader::Seek);
+      if (buffer)
+        io = api.format->avio_alloc_context(buffer, kBuffer, 0, &memory, &MemoryReader::Read, nullptr,
+                                            &MemoryReader::Seek);
       if (!io) {
         if (buffer) api.util->av_free(buffer);
         throw VideoError("Out of memory opening '" + url + "'");
@@ -211,9 +213,9 @@ bool VideoDecoder::Next(Frame& out) {
     in.api.util->av_frame_unref(f);
     throw VideoError("The video changes size mid-stream");
   }
-  s_->scaler = in.api.scale->sws_getCachedContext(s_->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                                  f->width, f->height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr,
-                                                  nullptr);
+  s_->scaler =
+      in.api.scale->sws_getCachedContext(s_->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                                         f->width, f->height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!s_->scaler) {
     in.api.util->av_frame_unref(f);
     throw VideoError("Unsupported pixel format in the video");

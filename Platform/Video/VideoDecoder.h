@@ -28,9 +28,9 @@ class VideoDecoder {
  public:
   struct Info {
     int width = 0, height = 0;
-    double frameRate = 0;       // frames a second
-    double length = 0;          // seconds
-    long long frameCount = 0;   // as the container tells, else estimated from the length
+    double frameRate = 0;      // frames a second
+    double length = 0;         // seconds
+    long long frameCount = 0;  // as the container tells, else estimated from the length
     bool hasAudio = false;
   };
   struct Frame {
@@ -55,7 +55,8 @@ class VideoDecoder {
 
   // The audio track of `url` as interleaved float stereo at `rate`; empty when it has none. Throws
   // VideoError.
-  static std::vector<float> DecodeAudio(const std::string& url, int rate, Interrupt interrupted = {}, Bytes bytes = nullptr);
+  static std::vector<float> DecodeAudio(const std::string& url, int rate, Interrupt interrupted = {},
+                                        Bytes bytes = nullptr);
 
  private:
   struct State;

@@ -124,7 +124,9 @@ void VideoPlayer::SetIsLooping(bool looping) {
   if (decoding_) decoding_->looping = looping;
 }
 
-void VideoPlayer::SetPlaybackSpeed(float speed) { speed_ = std::isfinite(speed) ? std::clamp(speed, 0.0f, 10.0f) : 1.0f; }
+void VideoPlayer::SetPlaybackSpeed(float speed) {
+  speed_ = std::isfinite(speed) ? std::clamp(speed, 0.0f, 10.0f) : 1.0f;
+}
 
 void VideoPlayer::SetVolume(float volume) { volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f; }
 
@@ -218,7 +220,9 @@ void VideoPlayer::BeginPlayback() {
   started.Invoke(this);
 }
 
-unsigned long long VideoPlayer::frameCount() const { return info_.width ? static_cast<unsigned long long>(std::max(0LL, info_.frameCount)) : 0; }
+unsigned long long VideoPlayer::frameCount() const {
+  return info_.width ? static_cast<unsigned long long>(std::max(0LL, info_.frameCount)) : 0;
+}
 double VideoPlayer::length() const { return info_.width ? info_.length : 0; }
 float VideoPlayer::frameRate() const { return info_.width ? static_cast<float>(info_.frameRate) : 0; }
 int VideoPlayer::width() const { return info_.width ? info_.width : 0; }
@@ -244,7 +248,8 @@ void VideoPlayer::Update() {
       if (ready) {
         info_ = decoding_->info;
         if (!decoding_->audio.empty())
-          audio_ = Assets::AudioClip::FromSamples(name() + " (video sound)", 2, kAudioRate, std::move(decoding_->audio));
+          audio_ =
+              Assets::AudioClip::FromSamples(name() + " (video sound)", 2, kAudioRate, std::move(decoding_->audio));
       }
     }
     if (!error.empty()) {
@@ -279,7 +284,8 @@ void VideoPlayer::Present() {
       // A frame is due at its time; the end once the last frame has had its full duration.
       const double frameTime = info_.frameRate > 0 ? 1.0 / info_.frameRate : 0;
       if (q.front().kind == Decoding::Item::Frame && q.front().time > time_ + kDueSlack) return;
-      if (q.front().kind == Decoding::Item::End && frame_ >= 0 && lastFrameTime_ + frameTime > time_ + kDueSlack) return;
+      if (q.front().kind == Decoding::Item::End && frame_ >= 0 && lastFrameTime_ + frameTime > time_ + kDueSlack)
+        return;
       item = std::move(q.front());
       q.pop_front();
     }
@@ -329,7 +335,8 @@ void VideoPlayer::Show(std::vector<std::uint8_t>& rgba, long long index) {
   const int w = info_.width, h = info_.height;
   if (static_cast<long long>(rgba.size()) != 4LL * w * h) return;
   if (!texture_ || texture_->width() != w || texture_->height() != h)
-    texture_ = std::make_shared<Assets::Texture2D>(name() + " (video frame)", w, h, std::vector<std::uint8_t>(rgba.size()));
+    texture_ =
+        std::make_shared<Assets::Texture2D>(name() + " (video frame)", w, h, std::vector<std::uint8_t>(rgba.size()));
   std::swap(texture_->mutableRgba(), rgba);
   texture_->MarkChanged();
   frame_ = index;
@@ -365,7 +372,8 @@ void VideoPlayer::Show(std::vector<std::uint8_t>& rgba, long long index) {
     }
     case VideoRenderMode::CameraFarPlane:
     case VideoRenderMode::CameraNearPlane:
-      if (!warnedMode_) Debug::LogWarning("Video player on '" + name() + "': camera planes are not drawn; use a render texture");
+      if (!warnedMode_)
+        Debug::LogWarning("Video player on '" + name() + "': camera planes are not drawn; use a render texture");
       warnedMode_ = true;
       break;
     case VideoRenderMode::APIOnly: break;

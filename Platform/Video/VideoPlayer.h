@@ -25,15 +25,21 @@
 #include "Platform/Core/Event.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Core/ScriptBehaviour.h"
-#include "Platform/Graphics/Renderer.h"
 #include "Platform/Graphics/RenderTexture.h"
+#include "Platform/Graphics/Renderer.h"
 #include "Platform/Video/VideoDecoder.h"
 
 namespace Engine::Video {
 
 enum class VideoSource { VideoClip = 0, Url = 1 };
 // The engine's values. The camera planes are not drawn here: they act as APIOnly (with a warning).
-enum class VideoRenderMode { CameraFarPlane = 0, CameraNearPlane = 1, RenderTexture = 2, MaterialOverride = 3, APIOnly = 4 };
+enum class VideoRenderMode {
+  CameraFarPlane = 0,
+  CameraNearPlane = 1,
+  RenderTexture = 2,
+  MaterialOverride = 3,
+  APIOnly = 4
+};
 enum class VideoAudioOutputMode { None = 0, AudioSource = 1, Direct = 2, APIOnly = 3 };
 
 class VideoPlayer : public ScriptBehaviour {

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   std::string clip = (dir / "clip720p.mp4").string();
   if (!fs::exists(clip) &&
       Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 -c:v libx264 "
-            "-preset veryfast -pix_fmt yuv420p '" + clip + "'") != 0) {
+            "-preset veryfast -pix_fmt yuv420p '" +
+            clip + "'") != 0) {
     std::fprintf(stderr, "video_bench: cannot make the clip\n");
     return 1;
   }

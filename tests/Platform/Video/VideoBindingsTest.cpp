@@ -7,8 +7,8 @@
 
 #include "Platform/Core/GameObject.h"
 #include "Platform/Video/VideoPlayer.h"
-#include "tests/Support/Video/VideoClips.h"
 #include "tests/Support/Surface/SurfaceFixture.h"
+#include "tests/Support/Video/VideoClips.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -49,13 +49,18 @@ TEST_F(VideoBindingsTest, ScriptSeesEventsInOrderAndTheDecodersReason) {
     Until([&] { return player->frame() == i % 10; });
   }
   EXPECT_EQ(Eval("video.log()").As<std::string>(), "prepared 32x24; started; loop at 9");
-  EXPECT_TRUE(Eval("video.events ~= nil and CS.Engine.GameObject.Find('Screen'):GetComponent(typeof(CS.Engine.Video.VideoPlayer)).isLooping").As<bool>());
-  EXPECT_EQ(Eval("CS.Engine.GameObject.Find('Screen'):GetComponent(typeof(CS.Engine.Video.VideoPlayer)).frameCount").As<int>(), 10);
+  EXPECT_TRUE(Eval("video.events ~= nil and "
+                   "CS.Engine.GameObject.Find('Screen'):GetComponent(typeof(CS.Engine.Video.VideoPlayer)).isLooping")
+                  .As<bool>());
+  EXPECT_EQ(Eval("CS.Engine.GameObject.Find('Screen'):GetComponent(typeof(CS.Engine.Video.VideoPlayer)).frameCount")
+                .As<int>(),
+            10);
 
   env->DoString("video.play('Screen', '" + (dir / "absent.mp4") + "', false)");
   Until([&] { return Eval("#video.events").As<int>() > 0; });
   std::string log = Eval("video.log()").As<std::string>();
-  EXPECT_NE(log.find("error Cannot open '" + (dir / "absent.mp4") + "': No such file or directory"), std::string::npos) << log;
+  EXPECT_NE(log.find("error Cannot open '" + (dir / "absent.mp4") + "': No such file or directory"), std::string::npos)
+      << log;
 }
 
 }  // namespace

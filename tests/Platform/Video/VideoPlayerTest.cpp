@@ -17,9 +17,9 @@
 #include "Platform/Render/ImageConversion.h"
 #include "Platform/Video/VideoDecoder.h"
 #include "Platform/Video/VideoPlayer.h"
-#include "tests/Support/Video/VideoClips.h"
 #include "tests/Support/Frames/EngineFixture.h"
 #include "tests/Support/Nginx/NginxServer.h"
+#include "tests/Support/Video/VideoClips.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -34,8 +34,8 @@ constexpr int kW = 64, kH = 48, kRate = 25, kFrames = 50;
 struct Clips {
   Tests::TempDir dir{"lumeko-video"};
   std::string pattern = dir / "pattern.mp4";
-  std::string shortClip = dir / "short.mp4";    // 10 frames, for loops
-  std::string corrupt = dir / "corrupt.mp4";    // the pattern with its second half overwritten
+  std::string shortClip = dir / "short.mp4";      // 10 frames, for loops
+  std::string corrupt = dir / "corrupt.mp4";      // the pattern with its second half overwritten
   std::string truncated = dir / "truncated.mp4";  // index at the end, cut off before it
   std::string notVideo = dir / "notes.mp4";
   std::vector<std::vector<std::uint8_t>> reference;
@@ -56,7 +56,8 @@ class VideoPlayerTest : public EngineFixture {
     auto bytes = Tests::ReadFile(c.pattern);
     // Damage every sample byte of the second half, keeping the index at the front whole.
     std::uint32_t seed = 12345;
-    for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i)
+      bytes[i] = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
     Tests::WriteFile(c.corrupt, bytes);
     std::string whole = c.dir / "moov-last.mp4";
     Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p " + Quoted(whole));
@@ -100,13 +101,15 @@ class VideoPlayerTest : public EngineFixture {
   // The frame the clock has reached, once the decoder has caught up with it (a decoder behind the clock
   // skips frames, so each step waits for it).
   void Settle(const VideoPlayer& vp, long long expected) {
-    ASSERT_TRUE(Until([&] { return vp.frame() == expected || !vp.isPlaying(); })) << "frame " << vp.frame() << " of " << expected;
+    ASSERT_TRUE(Until([&] { return vp.frame() == expected || !vp.isPlaying(); }))
+        << "frame " << vp.frame() << " of " << expected;
   }
   void ExpectPicture(const VideoPlayer& vp, const std::vector<std::vector<std::uint8_t>>& reference) {
     ASSERT_TRUE(vp.texture());
     ASSERT_GE(vp.frame(), 0);
     ASSERT_LT(vp.frame(), static_cast<long long>(reference.size()));
-    EXPECT_LE(MaxDifference(vp.texture()->rgba(), reference[static_cast<std::size_t>(vp.frame())]), 2) << "frame " << vp.frame();
+    EXPECT_LE(MaxDifference(vp.texture()->rgba(), reference[static_cast<std::size_t>(vp.frame())]), 2)
+        << "frame " << vp.frame();
   }
 };
 
@@ -125,7 +128,8 @@ TEST_F(VideoPlayerTest, DecodedFramesEqualFfmpegsFrames) {
       ASSERT_LT(n, kFrames);
       EXPECT_EQ(f.index, n);
       EXPECT_NEAR(f.time, n / double(kRate), 1e-6);
-      EXPECT_LE(MaxDifference(f.rgba, gClips->reference[static_cast<std::size_t>(n)]), 2) << "frame " << n << " pass " << pass;
+      EXPECT_LE(MaxDifference(f.rgba, gClips->reference[static_cast<std::size_t>(n)]), 2)
+          << "frame " << n << " pass " << pass;
       ++n;
     }
     EXPECT_EQ(n, kFrames);
@@ -169,7 +173,8 @@ TEST_F(VideoPlayerTest, FramesFollowTheEngineClock) {
     }
     EXPECT_EQ(vp.frame(), c.expected);
     ExpectPicture(vp, gClips->reference);
-    EXPECT_NEAR(vp.time(), std::min(c.steps * c.timeScale * c.speed / kRate, 2.0f), 1e-3) << "clamped past the end only by stopping";
+    EXPECT_NEAR(vp.time(), std::min(c.steps * c.timeScale * c.speed / kRate, 2.0f), 1e-3)
+        << "clamped past the end only by stopping";
     Engine::Object::DestroyImmediate(vp.gameObject());
   }
   Engine::Time::SetTimeScale(1);
@@ -325,7 +330,8 @@ TEST_F(VideoPlayerTest, FramesReachTheRenderTextureOrTheMaterial) {
       for (int y = 0; y < kH / 2; ++y)
         for (int x = 0; x < kW / 2; ++x)
           for (int ch = 0; ch < 4; ++ch)
-            ASSERT_NEAR(rt->rgba()[(y * (kW / 2) + x) * 4 + ch], full[((2 * y) * kW + 2 * x) * 4 + ch], 2) << x << "," << y;
+            ASSERT_NEAR(rt->rgba()[(y * (kW / 2) + x) * 4 + ch], full[((2 * y) * kW + 2 * x) * 4 + ch], 2)
+                << x << "," << y;
     }
     Engine::Object::DestroyImmediate(vp.gameObject());
   }
@@ -405,7 +411,8 @@ TEST_F(VideoPlayerTest, LibpngReadsAWrittenFrame) {
 
 TEST_F(VideoPlayerTest, SoundPlaysWithThePictureAndStopsWithTheClock) {
   std::vector<float> mixed;
-  Engine::Audio::AudioOutput::SetPostMix([&](const float* s, int frames) { mixed.insert(mixed.end(), s, s + 2 * frames); });
+  Engine::Audio::AudioOutput::SetPostMix(
+      [&](const float* s, int frames) { mixed.insert(mixed.end(), s, s + 2 * frames); });
   auto rms = [&] {
     double sum = 0;
     for (float v : mixed) sum += double(v) * v;

@@ -25,10 +25,10 @@ inline void Ffmpeg(const std::string& args) {
 // A test pattern with a frame counter drawn in it and a 440 Hz tone: H.264 and AAC in MP4, the index at
 // the front (so a damaged tail still opens).
 inline void MakePatternClip(const std::string& path, int width, int height, int rate, double seconds) {
-  Ffmpeg("-f lavfi -i testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" +
-         std::to_string(rate) + ":duration=" + std::to_string(seconds) + " -f lavfi -i sine=frequency=440:duration=" +
-         std::to_string(seconds) + " -c:v libx264 -pix_fmt yuv420p -g 10 -c:a aac -shortest -movflags +faststart " +
-         Quoted(path));
+  Ffmpeg("-f lavfi -i testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) +
+         ":rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds) +
+         " -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+         " -c:v libx264 -pix_fmt yuv420p -g 10 -c:a aac -shortest -movflags +faststart " + Quoted(path));
 }
 
 // FFmpeg's frames of `path` as RGBA, every decoded frame once.

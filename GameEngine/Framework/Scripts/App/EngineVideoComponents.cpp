@@ -42,7 +42,8 @@ void ReadPlayer(Engine::GameObject& owner, const ComponentData& data) {
   if (const LKJsonObject* u = o->Find("url")) vp.SetUrl(u->AsString().value_or(""));
   if (const LKJsonObject* c = o->Find("clip")) {
     std::string address = c->AsString().value_or("");
-    auto clip = std::dynamic_pointer_cast<Engine::Assets::VideoClip>(SceneDocument::LoadAsset(address, Engine::Assets::AssetKind::VideoClip));
+    auto clip = std::dynamic_pointer_cast<Engine::Assets::VideoClip>(
+        SceneDocument::LoadAsset(address, Engine::Assets::AssetKind::VideoClip));
     if (clip) vp.SetClip(std::move(clip));
     else Engine::Debug::LogWarning("no video clip at \"" + address + "\" for " + owner.name());
   }
@@ -50,6 +51,8 @@ void ReadPlayer(Engine::GameObject& owner, const ComponentData& data) {
 
 }  // namespace
 
-void EngineVideoComponents::Register() { SceneDocument::RegisterComponentFactory("Engine.Video.VideoPlayer", &ReadPlayer); }
+void EngineVideoComponents::Register() {
+  SceneDocument::RegisterComponentFactory("Engine.Video.VideoPlayer", &ReadPlayer);
+}
 
 }  // namespace Lumeko::Framework::App

@@ -15,8 +15,8 @@
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Graphics/SpriteRenderer.h"
 #include "Platform/Video/VideoPlayer.h"
-#include "tests/Support/Video/VideoClips.h"
 #include "tests/Support/Frames/EngineFixture.h"
+#include "tests/Support/Video/VideoClips.h"
 
 namespace Lumeko::Testing {
 namespace {
@@ -33,10 +33,11 @@ class EngineVideoComponentsTest : public EngineFixture {
     Framework::App::EngineVideoComponents::Register();
     Engine::Addressables::ContentFiles::AddRoot(dir.Str());
     MakePatternClip(dir / "intro.mp4", 32, 24, 25, 0.4);
-    SceneDocument::SetAssetLoader([this](const std::string& address, Engine::Assets::AssetKind kind) -> std::shared_ptr<Engine::Assets::Asset> {
-      if (address != "Assets/Video/intro.mp4" || kind != Engine::Assets::AssetKind::VideoClip) return nullptr;
-      return std::make_shared<Engine::Assets::VideoClip>("intro", dir / "intro.mp4");
-    });
+    SceneDocument::SetAssetLoader(
+        [this](const std::string& address, Engine::Assets::AssetKind kind) -> std::shared_ptr<Engine::Assets::Asset> {
+          if (address != "Assets/Video/intro.mp4" || kind != Engine::Assets::AssetKind::VideoClip) return nullptr;
+          return std::make_shared<Engine::Assets::VideoClip>("intro", dir / "intro.mp4");
+        });
   }
   void TearDown() override {
     SceneDocument::SetAssetLoader(nullptr);
