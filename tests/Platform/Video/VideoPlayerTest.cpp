@@ -99,9 +99,10 @@ class VideoPlayerTest : public EngineFixture {
     return true;
   }
   // The frame the clock has reached, once the decoder has caught up with it (a decoder behind the clock
-  // skips frames, so each step waits for it).
-  void Settle(const VideoPlayer& vp, long long expected) {
-    ASSERT_TRUE(Until([&] { return vp.frame() == expected || !vp.isPlaying(); }))
+  // skips frames, so each step waits for it); `ended`: the clock is past the end of a clip that does not
+  // loop, so the step also waits for the end to be reached.
+  void Settle(const VideoPlayer& vp, long long expected, bool ended = false) {
+    ASSERT_TRUE(Until([&] { return ended ? !vp.isPlaying() : vp.frame() == expected || !vp.isPlaying(); }))
         << "frame " << vp.frame() << " of " << expected;
   }
   void ExpectPicture(const VideoPlayer& vp, const std::vector<std::vector<std::uint8_t>>& reference) {
@@ -164,8 +165,9 @@ TEST_F(VideoPlayerTest, FramesFollowTheEngineClock) {
     Engine::Time::SetTimeScale(c.timeScale);
     for (int i = 1; i <= c.steps; ++i) {
       loop_->RunFrame(1.0 / kRate);
-      long long due = std::min<long long>(std::llround(std::floor(i * c.timeScale * c.speed + 1e-3)), kFrames - 1);
-      Settle(vp, due);
+      double position = std::floor(i * c.timeScale * c.speed + 1e-3);
+      long long due = std::min<long long>(std::llround(position), kFrames - 1);
+      Settle(vp, due, position >= kFrames);
       if (c.expected != kFrames - 1) {
         ASSERT_EQ(vp.frame(), due) << "step " << i;
         ExpectPicture(vp, gClips->reference);
@@ -195,7 +197,7 @@ TEST_F(VideoPlayerTest, LoopPointAndEventsInOrder) {
     std::vector<long long> shown;
     for (int i = 1; i <= 25; ++i) {
       loop_->RunFrame(1.0 / kRate);
-      Settle(vp, looping ? i % 10 : std::min(i, 9));
+      Settle(vp, looping ? i % 10 : std::min(i, 9), !looping && i >= 10);
       shown.push_back(vp.frame());
       if (vp.frame() >= 0) ExpectPicture(vp, gClips->shortReference);
     }
