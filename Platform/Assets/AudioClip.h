@@ -21,6 +21,15 @@ class AudioClip : public Asset {
   // By the file's signature ("RIFF....WAVE", "OggS", "ID3" or an MPEG frame sync); throws
   // AssetFormatError for anything else or a damaged WAV.
   static std::shared_ptr<AudioClip> FromBytes(std::string name, std::string_view bytes);
+  // Samples decoded elsewhere (a video's audio track): interleaved, `channels` of them a frame.
+  static std::shared_ptr<AudioClip> FromSamples(std::string name, int channels, int frequency,
+                                                std::vector<float> samples) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), AudioEncoding::Pcm);
+    clip->channels_ = channels;
+    clip->frequency_ = frequency;
+    clip->samples_ = std::move(samples);
+    return clip;
+  }
 
   AudioEncoding encoding() const { return encoding_; }
   int channels() const { return channels_; }

@@ -18,7 +18,7 @@ import zipfile
 KINDS = {
     ".png": "Texture", ".txt": "Text", ".bytes": "Text", ".json": "Text", ".lua": "Text",
     ".wav": "AudioClip", ".ogg": "AudioClip", ".mp3": "AudioClip",
-    ".mp4": "VideoClip", ".webm": "VideoClip",
+    ".mp4": "VideoClip", ".webm": "VideoClip", ".m4v": "VideoClip", ".mov": "VideoClip", ".mkv": "VideoClip",
     ".prefab": "Prefab", ".scene": "Scene", ".asset": "Settings",
     ".anim": "AnimationClip", ".controller": "AnimatorController", ".mixer": "AudioMixer",
     ".sync": "AnimationSyncData",

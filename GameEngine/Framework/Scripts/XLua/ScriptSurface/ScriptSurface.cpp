@@ -39,6 +39,7 @@
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
 #include "Platform/UI/UIBindings.h"
+#include "Platform/Video/VideoBindings.h"
 
 namespace Lumeko::Framework::XLuas {
 
@@ -54,6 +55,7 @@ constexpr void (*kScriptModules[])() = {
     &Engine::Render::RegisterRenderBindings,                       // Platform/Render
     &Engine::RegisterFontBindings,                                 // Platform/Font
     &Engine::RegisterAudioBindings,                                // Platform/Audio
+    &Engine::Video::RegisterVideoBindings,                         // Platform/Video
     &Engine::RegisterAnimationBindings,                            // Platform/Animation
     &Events::RegisterEventsBindings,                               // Framework/Scripts/Events
     &ExtensionMethods::RegisterExtensionMethodsBindings,           // Framework/Scripts/ExtensionMethods
