@@ -13,4 +13,4 @@ lumeko_subsystem(lumeko_subapp_base MODULES
 lumeko_subsystem(lumeko_devtools MODULES lumeko_package_page lumeko_airtest lumeko_webdav lumeko_devtools_settings lumeko_srdebugger)
 lumeko_subsystem(lumeko_kits MODULES
   lumeko_audio lumeko_animators lumeko_animation_playable lumeko_animation_preview lumeko_touch lumeko_screen_adapter
-  lumeko_top_tips lumeko_script_tools)
+  lumeko_top_tips lumeko_script_tools lumeko_dynamic_atlas)

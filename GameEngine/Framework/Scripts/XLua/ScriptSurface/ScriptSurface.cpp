@@ -17,6 +17,7 @@
 #include "GameEngine/Modules/Internal/Animators/AnimatorsBindings.h"
 #include "GameEngine/Modules/Internal/Audio/AudioBindings.h"
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListenerBindings.h"
+#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasBindings.h"
 #include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialBindings.h"
 #include "GameEngine/Modules/Internal/Localization/Runtime/LocalizationBindings.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocolBindings.h"
@@ -40,21 +41,21 @@ namespace Lumeko::Framework::XLuas {
 namespace {
 
 constexpr void (*kScriptModules[])() = {
-    &Engine::RegisterCoreBindings,                                  // Platform/Core
-    &Engine::RegisterInputBindings,                                 // Platform/Input
-    &Engine::RegisterUIBindings,                                    // Platform/UI
-    &Engine::Tweening::RegisterTweenBindings,                       // Platform/Tween
-    &Engine::Assets::RegisterAssetsBindings,                        // Platform/Assets
-    &Engine::Addressables::RegisterAddressablesBindings,            // Platform/Addressables
-    &Engine::Render::RegisterRenderBindings,                        // Platform/Render
-    &Engine::RegisterFontBindings,                                  // Platform/Font
-    &Engine::RegisterAudioBindings,                                 // Platform/Audio
-    &Engine::RegisterAnimationBindings,                             // Platform/Animation
-    &Events::RegisterEventsBindings,                                // Framework/Scripts/Events
-    &ExtensionMethods::RegisterExtensionMethodsBindings,            // Framework/Scripts/ExtensionMethods
-    &LuaDebug::RegisterLuaDebugBindings,                            // Framework/Scripts/XLua/LuaDebug
-    &RegisterCoroutinesBindings,                                    // Framework/Scripts/XLua/Support/Coroutines
-    &RegisterXLuaBindings,                                          // Framework/Scripts/XLua
+    &Engine::RegisterCoreBindings,                                 // Platform/Core
+    &Engine::RegisterInputBindings,                                // Platform/Input
+    &Engine::RegisterUIBindings,                                   // Platform/UI
+    &Engine::Tweening::RegisterTweenBindings,                      // Platform/Tween
+    &Engine::Assets::RegisterAssetsBindings,                       // Platform/Assets
+    &Engine::Addressables::RegisterAddressablesBindings,           // Platform/Addressables
+    &Engine::Render::RegisterRenderBindings,                       // Platform/Render
+    &Engine::RegisterFontBindings,                                 // Platform/Font
+    &Engine::RegisterAudioBindings,                                // Platform/Audio
+    &Engine::RegisterAnimationBindings,                            // Platform/Animation
+    &Events::RegisterEventsBindings,                               // Framework/Scripts/Events
+    &ExtensionMethods::RegisterExtensionMethodsBindings,           // Framework/Scripts/ExtensionMethods
+    &LuaDebug::RegisterLuaDebugBindings,                           // Framework/Scripts/XLua/LuaDebug
+    &RegisterCoroutinesBindings,                                   // Framework/Scripts/XLua/Support/Coroutines
+    &RegisterXLuaBindings,                                         // Framework/Scripts/XLua
     &Modules::EventListener::RegisterCustomEventListenerBindings,  // Modules/Internal/CustomEventListener
     &Modules::Localization::RegisterLocalizationBindings,          // Modules/Internal/Localization
     &Modules::Data::RegisterDataHelperBindings,                    // Modules/Internal/Others/DataHelper
@@ -62,13 +63,14 @@ constexpr void (*kScriptModules[])() = {
     &Modules::Addressable::RegisterAddressableBindings,            // Modules/Internal/Addressable
     &Modules::SubAppSys::RegisterSubAppSysBindings,                // Modules/Internal/SubAppSys
     &Modules::Interstitial::RegisterInterstitialBindings,          // Modules/Internal/InterstitialAd
-    &App::RegisterAppBindings,                                      // Framework/Scripts/App
+    &App::RegisterAppBindings,                                     // Framework/Scripts/App
     &Modules::Audio::RegisterAudioBindings,                        // Modules/Internal/Audio
     &Modules::SubAppSys::RegisterSubAppDownloadBindings,           // Modules/Internal/SubAppSys/Download
     &Modules::Animators::RegisterAnimatorsBindings,                // Modules/Internal/Animators
     &Modules::Touch::RegisterTouchBindings,                        // Modules/Internal/Touch
-    &Utilities::RegisterUtilitiesBindings,                          // Framework/Scripts/Utilities
-    &Tools::RegisterToolsBindings,                                  // Framework/Scripts/Tools
+    &Utilities::RegisterUtilitiesBindings,                         // Framework/Scripts/Utilities
+    &Tools::RegisterToolsBindings,                                 // Framework/Scripts/Tools
+    &Orbitex::RegisterDynamicAtlasBindings,                        // Modules/Internal/DynamicAtlas
 };
 
 }  // namespace
