@@ -48,17 +48,20 @@ const SaveTextureData* DynamicAtlas::FindTexture(const std::string& name) const 
   return it == m_UsingTexture.end() ? nullptr : it->second.get();
 }
 
+bool DynamicAtlas::Fits(const Texture2D& texture, const OnCallBackTexRect& callback) const {
+  if (texture.width() <= m_Width && texture.height() <= m_Height) return true;
+  Engine::Debug::LogError("Texture is too big");
+  Fail(callback);
+  return false;
+}
+
 void DynamicAtlas::SetTexture(const std::shared_ptr<Texture2D>& texture, const OnCallBackTexRect& callBack) {
   if (!texture) {
     Engine::Debug::LogError("Texture is Null");
     Fail(callBack);
     return;
   }
-  if (texture->width() > m_Width || texture->height() > m_Height) {
-    Engine::Debug::LogError("Texture is too big");
-    Fail(callBack);
-    return;
-  }
+  if (!Fits(*texture, callBack)) return;
   Answer(texture, texture->name(), callBack);
 }
 
@@ -74,11 +77,7 @@ void DynamicAtlas::GetTeture(const std::string& name, const OnCallBackTexRect& c
     return;
   }
   // A loaded texture is refused like a given one: it would not fit even a new page.
-  if (texture->width() > m_Width || texture->height() > m_Height) {
-    Engine::Debug::LogError("Texture is too big");
-    Fail(callback);
-    return;
-  }
+  if (!Fits(*texture, callback)) return;
   Answer(texture, name, callback);
 }
 

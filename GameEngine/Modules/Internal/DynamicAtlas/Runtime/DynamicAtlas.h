@@ -49,6 +49,8 @@ class DynamicAtlas {
   const SaveTextureData* FindTexture(const std::string& name) const;
 
  private:
+  // Whether `texture` fits a page; otherwise "Texture is too big" and the failure is answered.
+  bool Fits(const Engine::Assets::Texture2D& texture, const OnCallBackTexRect& callback) const;
   void Answer(const std::shared_ptr<Engine::Assets::Texture2D>& texture, const std::string& name,
               const OnCallBackTexRect& callBack);
   void Place(const Engine::Assets::Texture2D& texture, const std::string& name);

@@ -2,43 +2,26 @@
 
 #include <typeinfo>
 
-#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlas.h"
-#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasMgr.h"
 #include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicSaveFolder.h"
 
 namespace Orbitex {
 
-void DynamicImage::TakeAtlas() {
-  if (m_Atlas) return;
-  m_Group = atlasGroup;
-  m_Atlas = &DynamicAtlasMgr::S().GetDynamicAtlas(m_Group);
+OnCallBackTexRect DynamicImage::Answer() {
+  return [this](std::shared_ptr<Engine::Assets::Texture2D> tex, Engine::Rect rect) { OnGetImageCallBack(tex, rect); };
 }
 
 void DynamicImage::OnImageAwake() {
   if (!sprite()) return;
-  TakeAtlas();
   m_DefaultSprite = sprite();
   std::shared_ptr<Engine::Texture> main = mainTexture();
   auto texture = std::dynamic_pointer_cast<Engine::Assets::Texture2D>(main);
   if (main && !texture) throw std::bad_cast();  // only 2D textures can be placed
-  m_SpriteName = texture ? texture->name() : std::string();
-  m_Atlas->SetTexture(texture, [this](std::shared_ptr<Engine::Assets::Texture2D> tex, Engine::Rect rect) {
-    OnGetImageCallBack(tex, rect);
-  });
+  m_User.Place(atlasGroup, texture, Answer());
 }
 
-void DynamicImage::SetImage(const std::string& name) {
-  TakeAtlas();
-  if (name == m_SpriteName) return;
-  m_SpriteName = name;
-  m_Atlas->GetTeture(name, [this](std::shared_ptr<Engine::Assets::Texture2D> tex, Engine::Rect rect) {
-    OnGetImageCallBack(tex, rect);
-  });
-}
+void DynamicImage::SetImage(const std::string& name) { m_User.SetImage(atlasGroup, name, Answer()); }
 
-void DynamicImage::RemoveImage(bool clearRange) {
-  if (m_Atlas && !m_SpriteName.empty()) m_Atlas->RemoveTexture(m_SpriteName, clearRange);
-}
+void DynamicImage::RemoveImage(bool clearRange) { m_User.RemoveImage(clearRange); }
 
 void DynamicImage::SaveTextureToFile(const std::shared_ptr<Engine::Assets::Texture2D>& texture,
                                      const std::string& fileName) {

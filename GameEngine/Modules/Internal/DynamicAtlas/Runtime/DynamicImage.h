@@ -6,12 +6,11 @@
 #include <string>
 
 #include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasGroup.h"
+#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasUser.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/UI/Graphic.h"
 
 namespace Orbitex {
-
-class DynamicAtlas;
 
 class DynamicImage : public Engine::UI::Image {
  public:
@@ -25,21 +24,19 @@ class DynamicImage : public Engine::UI::Image {
   // throws Engine::Files::FileError when it cannot be written or the name leaves the folder.
   static void SaveTextureToFile(const std::shared_ptr<Engine::Assets::Texture2D>& texture, const std::string& fileName);
 
-  DynamicAtlasGroup group() const { return m_Group; }
-  const std::string& spriteName() const { return m_SpriteName; }
+  DynamicAtlasGroup group() const { return m_User.group(); }
+  const std::string& spriteName() const { return m_User.spriteName(); }
   const std::shared_ptr<Engine::Sprite>& defaultSprite() const { return m_DefaultSprite; }
 
  protected:
   void OnImageAwake() override;
 
  private:
-  void TakeAtlas();
+  OnCallBackTexRect Answer();
   void OnGetImageCallBack(const std::shared_ptr<Engine::Assets::Texture2D>& tex, Engine::Rect rect);
 
-  DynamicAtlasGroup m_Group = DynamicAtlasGroup::Size_1024;
-  DynamicAtlas* m_Atlas = nullptr;  // the manager's, kept for the process's life
+  DynamicAtlasUser m_User;  // the group, atlas and texture name in use
   std::shared_ptr<Engine::Sprite> m_DefaultSprite;
-  std::string m_SpriteName;
 };
 
 }  // namespace Orbitex

@@ -1,16 +1,12 @@
 #include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicSprite.h"
 
-#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlas.h"
-#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasMgr.h"
 #include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicSaveFolder.h"
 #include "Platform/Core/GameObject.h"
 
 namespace Orbitex {
 
-void DynamicSprite::TakeAtlas() {
-  if (m_Atlas) return;
-  m_Group = atlasGroup;
-  m_Atlas = &DynamicAtlasMgr::S().GetDynamicAtlas(m_Group);
+OnCallBackTexRect DynamicSprite::Answer() {
+  return [this](std::shared_ptr<Engine::Assets::Texture2D> tex, Engine::Rect rect) { OnGetImageCallBack(tex, rect); };
 }
 
 void DynamicSprite::Awake() {
@@ -27,31 +23,18 @@ void DynamicSprite::Place() {
   Engine::SpriteRenderer* renderer = spriteRenderer_.Get();
   sprite = renderer ? renderer->sprite() : nullptr;
   if (!sprite) return;
-  TakeAtlas();
   const std::shared_ptr<Engine::Assets::Texture2D>& texture = sprite->texture();
   // The pivot (pixels from the sprite's corner) as a fraction of the whole texture, which is what the
   // atlas holds.
   po_ = texture ? Engine::Vector2{sprite->pivot().x / texture->width(), sprite->pivot().y / texture->height()}
                 : Engine::Vector2{0.5f, 0.5f};
   m_DefaultSprite = sprite;
-  m_SpriteName = texture ? texture->name() : std::string();
-  m_Atlas->SetTexture(texture, [this](std::shared_ptr<Engine::Assets::Texture2D> tex, Engine::Rect rect) {
-    OnGetImageCallBack(tex, rect);
-  });
+  m_User.Place(atlasGroup, texture, Answer());
 }
 
-void DynamicSprite::SetImage(const std::string& name) {
-  TakeAtlas();
-  if (name == m_SpriteName) return;
-  m_SpriteName = name;
-  m_Atlas->GetTeture(name, [this](std::shared_ptr<Engine::Assets::Texture2D> tex, Engine::Rect rect) {
-    OnGetImageCallBack(tex, rect);
-  });
-}
+void DynamicSprite::SetImage(const std::string& name) { m_User.SetImage(atlasGroup, name, Answer()); }
 
-void DynamicSprite::RemoveImage(bool clearRange) {
-  if (m_Atlas && !m_SpriteName.empty()) m_Atlas->RemoveTexture(m_SpriteName, clearRange);
-}
+void DynamicSprite::RemoveImage(bool clearRange) { m_User.RemoveImage(clearRange); }
 
 void DynamicSprite::SaveTextureToFile(const std::shared_ptr<Engine::Assets::Texture2D>& texture,
                                       const std::string& fileName) {
@@ -69,7 +52,7 @@ void DynamicSprite::OnGetImageCallBack(const std::shared_ptr<Engine::Assets::Tex
     m_DefaultSprite = sprite;
   }
   if (!made) return;
-  made->SetName("new_" + m_SpriteName);
+  made->SetName("new_" + m_User.spriteName());
   newSprite_ = made;
   if (Engine::SpriteRenderer* renderer = spriteRenderer_.Get()) renderer->SetSprite(made);
 }

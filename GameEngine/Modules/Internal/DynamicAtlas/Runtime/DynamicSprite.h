@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasGroup.h"
+#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasUser.h"
 #include "Platform/Assets/Texture2D.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Core/ScriptBehaviour.h"
@@ -13,8 +14,6 @@
 #include "Platform/Graphics/SpriteRenderer.h"
 
 namespace Orbitex {
-
-class DynamicAtlas;
 
 class DynamicSprite : public Engine::ScriptBehaviour {
  public:
@@ -27,8 +26,8 @@ class DynamicSprite : public Engine::ScriptBehaviour {
   void OnChangeSprite();
   static void SaveTextureToFile(const std::shared_ptr<Engine::Assets::Texture2D>& texture, const std::string& fileName);
 
-  DynamicAtlasGroup group() const { return m_Group; }
-  const std::string& spriteName() const { return m_SpriteName; }
+  DynamicAtlasGroup group() const { return m_User.group(); }
+  const std::string& spriteName() const { return m_User.spriteName(); }
   const std::shared_ptr<Engine::Sprite>& defaultSprite() const { return m_DefaultSprite; }
   const std::shared_ptr<Engine::Sprite>& newSprite() const { return newSprite_; }
   Engine::Vector2 po() const { return po_; }
@@ -37,14 +36,12 @@ class DynamicSprite : public Engine::ScriptBehaviour {
   void Awake() override;
 
  private:
-  void TakeAtlas();
   void Place();
+  OnCallBackTexRect Answer();
   void OnGetImageCallBack(const std::shared_ptr<Engine::Assets::Texture2D>& tex, Engine::Rect rect);
 
-  DynamicAtlasGroup m_Group = DynamicAtlasGroup::Size_2048;
-  DynamicAtlas* m_Atlas = nullptr;
+  DynamicAtlasUser m_User;  // the group, atlas and texture name in use
   std::shared_ptr<Engine::Sprite> m_DefaultSprite;
-  std::string m_SpriteName;
   Engine::Handle<Engine::SpriteRenderer> spriteRenderer_;
   std::shared_ptr<Engine::Sprite> newSprite_;
   Engine::Vector2 po_{};  // the pivot as a fraction of the texture
