@@ -12,43 +12,44 @@
 #include <ostream>
 #include <system_error>
 
+#include "AssetArchive/QuillmereLoader.h"
 #include "GameEngine/Framework/Packages/App/SubAppSystem/BundleServerInfo.h"
 #include "GameEngine/Framework/Packages/Prefs/Runtime/SecuritySettings.h"
-#include "GameEngine/Modules/External/Aqualoom2D/AQSceneComponents.h"
-#include "GameEngine/Modules/External/MathLib/MathLibTypes.h"
-#include "GameEngine/Modules/External/Slicer2D/Slicer2DTypes.h"
 #include "GameEngine/Framework/Scripts/App/ApplicationHelper.h"
 #include "GameEngine/Framework/Scripts/App/InitializationLoader.h"
 #include "GameEngine/Framework/Scripts/App/InitializationScene.h"
+#include "GameEngine/Framework/Scripts/Tools/ToolsComponents.h"
 #include "GameEngine/Framework/Scripts/XLua/ScriptSurface/ScriptSurface.h"
+#include "GameEngine/Framework/Scripts/XLua/Support/BackKey.h"
+#include "GameEngine/Modules/External/Aqualoom2D/AQSceneComponents.h"
+#include "GameEngine/Modules/External/MathLib/MathLibTypes.h"
+#include "GameEngine/Modules/External/Slicer2D/Slicer2DTypes.h"
 #include "GameEngine/Modules/Internal/Animators/AnimatorAssets.h"
 #include "GameEngine/Modules/Internal/Audio/AudioAssets.h"
+#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasComponents.h"
+#include "GameEngine/Modules/Internal/Effect/EffectComponents.h"
 #include "GameEngine/Modules/Internal/HandTracking/HandTrackingTypes.h"
-#include "AssetArchive/QuillmereLoader.h"
-#include "GameEngine/Framework/Scripts/Tools/ToolsComponents.h"
-#include "GameEngine/Framework/Scripts/XLua/Support/BackKey.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugInfo/DebugInfoComponents.h"
 #include "GameEngine/Modules/Internal/Others/Runtime/DebugLabels/DebugLabelsComponents.h"
-#include "GameEngine/Modules/Internal/Effect/EffectComponents.h"
 #include "GameEngine/Modules/Internal/ScreenAdapter/ScreenAdapterComponents.h"
 #include "GameEngine/Modules/Internal/TopTips/Runtime/TopTipsComponents.h"
 #include "GameEngine/Modules/Internal/Touch/TouchComponents.h"
-#include "Platform/DebugConsole/View/ConsoleView.h"
 #include "Platform/Assets/BuiltinResources.h"
-#include "Platform/Input/Input.h"
-#include "Platform/Input/Physics2DTypes.h"
-#include "Player/DemoDoneWatcher.h"
-#include "Player/Host/HostSession.h"
 #include "Platform/Audio/AudioOutput.h"
-#include "Platform/PlayerPrefs/PlayerPrefs.h"
 #include "Platform/Core/Application.h"
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/Core/SceneManager.h"
-#include "Platform/Core/ScriptBehaviour.h"
 #include "Platform/Core/Screen.h"
-#include "Platform/Render/Renderer.h"
+#include "Platform/Core/ScriptBehaviour.h"
 #include "Platform/Core/Time.h"
+#include "Platform/DebugConsole/View/ConsoleView.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Input/Physics2DTypes.h"
+#include "Platform/PlayerPrefs/PlayerPrefs.h"
+#include "Platform/Render/Renderer.h"
 #include "Platform/Zip/ZipArchive.h"
+#include "Player/DemoDoneWatcher.h"
+#include "Player/Host/HostSession.h"
 
 namespace Player {
 
@@ -179,6 +180,7 @@ int RunPlayer(const PlayerOptions& options, std::ostream& out, std::ostream& err
   Lumeko::Modules::TopTips::RegisterTopTipsComponents();
   Lumeko::Others::RegisterDebugInfoComponents();
   Lumeko::Others::RegisterDebugLabelsComponents();
+  Orbitex::RegisterDynamicAtlasComponents();
   Lumeko::Framework::Tools::RegisterToolsComponents();
   Lumeko::Modules::Effect::RegisterEffectComponents();
   // Scripts reach the engine's types under CS.Engine and the system's own under their full names.

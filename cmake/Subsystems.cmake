@@ -14,5 +14,4 @@ lumeko_subsystem(lumeko_devtools MODULES lumeko_package_page lumeko_airtest lume
   lumeko_debug_overlay lumeko_debug_labels lumeko_srdebugger_input_module lumeko_srdebugger_touch_event)
 lumeko_subsystem(lumeko_kits MODULES
   lumeko_audio lumeko_animators lumeko_animation_playable lumeko_animation_preview lumeko_touch lumeko_screen_adapter
-  lumeko_top_tips lumeko_script_tools
-  lumeko_effect)
+  lumeko_top_tips lumeko_script_tools lumeko_effect lumeko_dynamic_atlas)

@@ -511,18 +511,38 @@ BuiltinResources::FileReader& BuiltinReader() {
 
 void BuiltinResources::SetFileReader(FileReader reader) { BuiltinReader() = std::move(reader); }
 
-std::shared_ptr<GameObjectTemplate> BuiltinResources::LoadPrefab(const std::string& path) {
-  std::string file = std::string(kFolder) + "/" + path + ".prefab";
+namespace {
+
+// The bytes of the built-in resource `path` + `extension`, or nullopt (warned) when it is none.
+std::optional<std::string> BuiltinBytes(const std::string& path, const char* extension) {
   // Built-in resource paths are the system's own constants, but a script may pass one: keep it inside.
-  if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
+  if (path.empty() || path.find("..") != std::string::npos || path.front() == '/' ||
+      path.find('\\') != std::string::npos) {
     Debug::LogWarning("built-in resource \"" + path + "\": not a resource path");
-    return nullptr;
+    return std::nullopt;
   }
+  std::string file = std::string(BuiltinResources::kFolder) + "/" + path + extension;
   std::optional<std::string> bytes = BuiltinReader() ? BuiltinReader()(file) : std::nullopt;
-  if (!bytes) {
-    Debug::LogWarning("built-in resource \"" + path + "\" not found (" + file + ")");
+  if (!bytes) Debug::LogWarning("built-in resource \"" + path + "\" not found (" + file + ")");
+  return bytes;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture2D> BuiltinResources::LoadTexture(const std::string& path) {
+  std::optional<std::string> bytes = BuiltinBytes(path, ".png");
+  if (!bytes) return nullptr;
+  try {
+    return Texture2D::FromPng(path.substr(path.find_last_of('/') + 1), *bytes);
+  } catch (const std::exception& e) {
+    Debug::LogWarning("built-in resource \"" + path + "\" does not read: " + e.what());
     return nullptr;
   }
+}
+
+std::shared_ptr<GameObjectTemplate> BuiltinResources::LoadPrefab(const std::string& path) {
+  std::optional<std::string> bytes = BuiltinBytes(path, ".prefab");
+  if (!bytes) return nullptr;
   try {
     SceneDocument doc = SceneDocument::Parse(path, *bytes);
     if (doc.roots.size() != 1) throw AssetFormatError("Prefab " + path + ": needs exactly one root object");

@@ -1,5 +1,6 @@
-// The application's built-in resources: prefabs found by path ("Prefabs/TopTipCanvas") in one fixed
-// folder of the package archive, "Kv2App/Resources", as "<path>.prefab" scene documents with one root.
+// The application's built-in resources: prefabs and textures found by path ("Prefabs/TopTipCanvas") in
+// one fixed folder of the package archive, "Kv2App/Resources": "<path>.prefab" scene documents with one
+// root, "<path>.png" pictures.
 // The layer that reads the archive installs the file reader; without one nothing loads.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "Platform/Assets/GameObjectTemplate.h"
+#include "Platform/Assets/Texture2D.h"
 
 namespace Engine::Assets {
 
@@ -20,6 +22,9 @@ class BuiltinResources {
   static void SetFileReader(FileReader reader);
   // The prefab at `path` (no extension); null, with a warning, when it is missing or does not read.
   static std::shared_ptr<GameObjectTemplate> LoadPrefab(const std::string& path);
+  // The texture at `path` (no extension), named after the path's last part; null, with a warning, when
+  // it is missing or is no PNG picture.
+  static std::shared_ptr<Texture2D> LoadTexture(const std::string& path);
 };
 
 }  // namespace Engine::Assets

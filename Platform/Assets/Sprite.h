@@ -31,6 +31,9 @@ struct BoneWeight {
   bool operator==(const BoneWeight&) const = default;
 };
 
+// How a sprite's mesh follows its picture. Kept for scripts and tools: drawing always uses the rectangle.
+enum class SpriteMeshType { FullRect = 0, Tight = 1 };
+
 namespace Assets {
 
 class Sprite : public Asset {
@@ -51,11 +54,20 @@ class Sprite : public Asset {
         pivot_{pivot.x * rect.width, pivot.y * rect.height}, pixelsPerUnit_(pixelsPerUnit > 0 ? pixelsPerUnit : 100),
         border_(border) {}
 
+  // A sprite over `rect` of `texture` (texture pixels from the lower-left), its pivot a fraction of the
+  // rectangle, with the pixels kept around the mesh (`extrude`) and the mesh type recorded. Null, with an
+  // error in the log, for no texture, an empty rectangle or one that leaves the texture.
+  static std::shared_ptr<Sprite> Create(const std::shared_ptr<Texture2D>& texture, Rect rect, Vector2 pivot,
+                                        float pixelsPerUnit = 100, unsigned extrude = 0,
+                                        SpriteMeshType meshType = SpriteMeshType::Tight, Vector4 border = {});
+
   const std::shared_ptr<Texture2D>& texture() const { return texture_; }
   const Rect& rect() const { return rect_; }
   Vector2 pivot() const { return pivot_.x < 0 ? Vector2{rect_.width / 2, rect_.height / 2} : pivot_; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
   const Vector4& border() const { return border_; }
+  unsigned extrude() const { return extrude_; }
+  SpriteMeshType meshType() const { return meshType_; }
   // The world-space box of the sprite drawn at the origin with no scale.
   Vector2 worldSize() const { return {rect_.width / pixelsPerUnit_, rect_.height / pixelsPerUnit_}; }
 
@@ -83,6 +95,8 @@ class Sprite : public Asset {
   Vector2 pivot_{-1, -1};  // negative: the centre
   float pixelsPerUnit_ = 100;
   Vector4 border_{};
+  unsigned extrude_ = 0;
+  SpriteMeshType meshType_ = SpriteMeshType::Tight;
   int vertexCount_ = 4;
   std::vector<Vector3> positions_;
   std::vector<Vector4> tangents_;

@@ -66,6 +66,48 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY, bool) {
   }
 }
 
+namespace {
+
+bool Inside(int x, int y, int w, int h, int width, int height) {
+  // Compared in 64 bits: a script's huge block must not wrap into range.
+  return w > 0 && h > 0 && x >= 0 && y >= 0 && static_cast<std::int64_t>(x) + w <= width &&
+         static_cast<std::int64_t>(y) + h <= height;
+}
+
+}  // namespace
+
+bool Texture2D::SetPixels32(int x, int y, int w, int h, const std::vector<Color32>& colors) {
+  if (!Inside(x, y, w, h, width_, height_) || colors.size() < static_cast<std::size_t>(w) * h) return false;
+  bool opaque = format_ == TextureFormat::RGB24;
+  for (int row = 0; row < h; ++row) {
+    std::uint8_t* dst = &rgba_[(static_cast<std::size_t>(height_ - 1 - (y + row)) * width_ + x) * 4];
+    const Color32* src = &colors[static_cast<std::size_t>(row) * w];
+    for (int i = 0; i < w; ++i, dst += 4) {
+      dst[0] = src[i].r, dst[1] = src[i].g, dst[2] = src[i].b;
+      dst[3] = opaque ? 255 : src[i].a;
+    }
+  }
+  return true;
+}
+
+bool Texture2D::CopyRegion(const Texture2D& source, int srcX, int srcY, int w, int h, int dstX, int dstY) {
+  if (!Inside(srcX, srcY, w, h, source.width_, source.height_) || !Inside(dstX, dstY, w, h, width_, height_))
+    return false;
+  if (&source == this && srcX < dstX + w && dstX < srcX + w && srcY < dstY + h && dstY < srcY + h) return false;
+  std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+  // Rows are stored top down: the block's top row is row height - (y + h) of each texture.
+  int srcTop = source.height_ - (srcY + h), dstTop = height_ - (dstY + h);
+  for (int row = 0; row < h; ++row) {
+    const std::uint8_t* src = &source.rgba_[(static_cast<std::size_t>(srcTop + row) * source.width_ + srcX) * 4];
+    std::uint8_t* dst = &rgba_[(static_cast<std::size_t>(dstTop + row) * width_ + dstX) * 4];
+    std::copy(src, src + rowBytes, dst);
+    if (format_ == TextureFormat::RGB24)
+      for (int i = 0; i < w; ++i) dst[i * 4 + 3] = 255;
+  }
+  ++version_;
+  return true;
+}
+
 void Texture2D::Apply(bool, bool) { ++version_; }
 
 void Texture2D::SetScreenReader(ScreenReader reader) { Reader() = std::move(reader); }

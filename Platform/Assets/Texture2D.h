@@ -13,6 +13,7 @@
 
 #include "Platform/Assets/Texture.h"
 #include "Platform/Core/Color.h"
+#include "Platform/Core/Color32.h"
 #include "Platform/Core/Rect.h"
 
 namespace Engine {
@@ -45,6 +46,17 @@ class Texture2D : public Texture {
   // (destX, destY) from the lower-left; the part outside either rectangle is left out. Nothing is read
   // without a source.
   void ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps = true);
+  // Writes the block of blockWidth x blockHeight pixels whose lower-left corner is (x, y) from `colors`
+  // (from the lower-left, row by row; a longer array is read only as far as the block needs). Shows after
+  // Apply, like SetPixel. Nothing is written, and false comes back, when the block does not lie wholly
+  // inside the texture, is empty, or the array is too short.
+  bool SetPixels32(int x, int y, int blockWidth, int blockHeight, const std::vector<Color32>& colors);
+  // Copies the width x height block of `source` at (srcX, srcY) to (dstX, dstY) of this texture, both
+  // from the lower-left, converting to this texture's format (an RGB24 target keeps alpha at 255). The
+  // copy shows at once, as a copy on the device would: the version moves on. Nothing is copied, and false
+  // comes back, when either block does not lie wholly inside its texture or is empty, or when the source
+  // is this texture and the blocks overlap.
+  bool CopyRegion(const Texture2D& source, int srcX, int srcY, int width, int height, int dstX, int dstY);
   void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
 
   // Where ReadPixels reads from: fills `rgba` with the w x h pixels whose lower-left corner is (x, y) on

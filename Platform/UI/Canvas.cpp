@@ -178,6 +178,9 @@ bool Image::Geometry(DrawGeometry& out) const {
   return true;
 }
 
+// An image keeps no derived state to build when it wakes; the hook is where subclasses begin.
+void Image::Awake() { OnImageAwake(); }
+
 bool Image::CopyTo(GameObject& target, const CopyMap&) const {
   auto& c = target.AddComponent<Image>();
   CopyGraphicTo(c);

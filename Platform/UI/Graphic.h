@@ -51,13 +51,18 @@ class Image : public Graphic {
   ImageType type = ImageType::Simple;
   bool preserveAspect = false;
 
+  // The texture drawn: the sprite's, else the material's main texture.
   std::shared_ptr<Texture> mainTexture() const override;
   bool Geometry(DrawGeometry& out) const override;
 
  protected:
   bool CopyTo(GameObject& target, const CopyMap& map) const override;
+  // Subclasses extend the image's wake-up here, not in Awake: it runs once the image itself is set up
+  // (its sprite and colour as the scene or the creator left them).
+  virtual void OnImageAwake() {}
 
  private:
+  void Awake() final;
   std::shared_ptr<Sprite> sprite_;
 };
 

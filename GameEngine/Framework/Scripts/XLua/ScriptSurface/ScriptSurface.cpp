@@ -20,6 +20,7 @@
 #include "GameEngine/Modules/Internal/CustomEventListener/Runtime/CustomEventListenerBindings.h"
 #include "GameEngine/Modules/Internal/Debug/PackageManager/PackageManagerBindings.h"
 #include "GameEngine/Modules/Internal/Effect/EffectBindings.h"
+#include "GameEngine/Modules/Internal/DynamicAtlas/Runtime/DynamicAtlasBindings.h"
 #include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialBindings.h"
 #include "GameEngine/Modules/Internal/Localization/Runtime/LocalizationBindings.h"
 #include "GameEngine/Modules/Internal/NativeProtocal/Runtime/NativeProtocolBindings.h"
@@ -81,6 +82,7 @@ constexpr void (*kScriptModules[])() = {
     &Modules::RegisterAirTestBindings,                             // Modules/Internal/Others/AirTest
     &Modules::SRDebugger::RegisterSRDebuggerBindings,              // Modules/External/SRDebugger
     &Modules::Effect::RegisterEffectBindings,                      // Modules/Internal/Effect
+    &Orbitex::RegisterDynamicAtlasBindings,                        // Modules/Internal/DynamicAtlas
 };
 
 }  // namespace
