@@ -33,6 +33,7 @@
 #include "Platform/Input/InputBindings.h"
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
+#include "Platform/UI/Layout/LayoutBindings.h"
 #include "Platform/UI/UIBindings.h"
 
 namespace Lumeko::Framework::XLuas {
@@ -48,6 +49,7 @@ constexpr void (*kScriptModules[])() = {
     &Engine::Addressables::RegisterAddressablesBindings,            // Platform/Addressables
     &Engine::Render::RegisterRenderBindings,                        // Platform/Render
     &Engine::RegisterFontBindings,                                  // Platform/Font
+    &Engine::UI::RegisterLayoutBindings,                            // Platform/UI/Layout
     &Engine::RegisterAudioBindings,                                 // Platform/Audio
     &Engine::RegisterAnimationBindings,                             // Platform/Animation
     &Events::RegisterEventsBindings,                                // Framework/Scripts/Events
