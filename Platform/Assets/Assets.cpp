@@ -14,7 +14,11 @@
 #include "Platform/Assets/AudioClip.h"
 #include "Platform/Assets/BuiltinResources.h"
 #include "Platform/Assets/GameObjectTemplate.h"
+#include "Platform/Assets/ResourceRequest.h"
+#include "Platform/Assets/Sprite.h"
+#include "Platform/Assets/TextAsset.h"
 #include "Platform/Assets/Texture2D.h"
+#include "Platform/Async/MainLoop.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Core/SerializationCallbackReceiver.h"
@@ -511,13 +515,49 @@ BuiltinResources::FileReader& BuiltinReader() {
 
 void BuiltinResources::SetFileReader(FileReader reader) { BuiltinReader() = std::move(reader); }
 
-std::shared_ptr<GameObjectTemplate> BuiltinResources::LoadPrefab(const std::string& path) {
-  std::string file = std::string(kFolder) + "/" + path + ".prefab";
-  // Built-in resource paths are the system's own constants, but a script may pass one: keep it inside.
+namespace {
+// Built-in resource paths are the system's own constants, but a script may pass one: keep it inside.
+bool ResourcePath(const std::string& path) {
   if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
     Debug::LogWarning("built-in resource \"" + path + "\": not a resource path");
+    return false;
+  }
+  return true;
+}
+std::optional<std::string> ReadResource(const std::string& path, const char* extension) {
+  std::string file = std::string(BuiltinResources::kFolder) + "/" + path + extension;
+  return BuiltinReader() ? BuiltinReader()(file) : std::nullopt;
+}
+}  // namespace
+
+std::shared_ptr<Asset> BuiltinResources::Load(const std::string& path, AssetKind kind) {
+  if (!ResourcePath(path)) return nullptr;
+  bool any = kind == AssetKind::Object;
+  try {
+    if (any || kind == AssetKind::Prefab)
+      if (ReadResource(path, ".prefab")) return LoadPrefab(path);
+    if (any || kind == AssetKind::Texture || kind == AssetKind::Sprite) {
+      if (auto bytes = ReadResource(path, ".png")) {
+        auto texture = Texture2D::FromPng(path, *bytes);
+        if (kind == AssetKind::Sprite) return std::make_shared<Sprite>(path, texture);
+        return texture;
+      }
+    }
+    if (any || kind == AssetKind::Text) {
+      for (const char* ext : {".txt", ".json", ".bytes", ".xml", ".csv"})
+        if (auto bytes = ReadResource(path, ext)) return std::make_shared<TextAsset>(path, std::move(*bytes));
+    }
+  } catch (const std::exception& e) {
+    Debug::LogWarning("built-in resource \"" + path + "\" does not read: " + e.what());
     return nullptr;
   }
+  Debug::LogWarning("built-in resource \"" + path + "\" not found in " + kFolder);
+  return nullptr;
+}
+
+std::shared_ptr<GameObjectTemplate> BuiltinResources::LoadPrefab(const std::string& path) {
+  std::string file = std::string(kFolder) + "/" + path + ".prefab";
+  if (!ResourcePath(path)) return nullptr;
   std::optional<std::string> bytes = BuiltinReader() ? BuiltinReader()(file) : std::nullopt;
   if (!bytes) {
     Debug::LogWarning("built-in resource \"" + path + "\" not found (" + file + ")");
@@ -531,6 +571,19 @@ std::shared_ptr<GameObjectTemplate> BuiltinResources::LoadPrefab(const std::stri
     Debug::LogWarning("built-in resource \"" + path + "\" does not read: " + e.what());
     return nullptr;
   }
+}
+
+}  // namespace Engine::Assets
+
+namespace Engine::Assets {
+
+std::shared_ptr<ResourceRequest> ResourceRequest::Start(std::string path, AssetKind kind) {
+  auto request = std::shared_ptr<ResourceRequest>(new ResourceRequest());
+  Async::MainLoop::Instance().Schedule(Async::FramePhase::Update, [request, path = std::move(path), kind] {
+    request->asset_ = BuiltinResources::Load(path, kind);
+    request->Complete();
+  });
+  return request;
 }
 
 }  // namespace Engine::Assets

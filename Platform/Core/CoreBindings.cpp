@@ -1,10 +1,18 @@
 // The members scripts commonly use on the engine's scene objects and services.
 #include "Platform/Core/CoreBindings.h"
 
+#include <cmath>
 #include <mutex>
+#include <tuple>
 
 #include "Platform/Core/Application.h"
+#include "Platform/Core/AsyncOperation.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/LayerMask.h"
+#include "Platform/Core/Mathf.h"
+#include "Platform/Core/Plane.h"
+#include "Platform/Core/Ray.h"
+#include "Platform/Core/Resources.h"
 #include "Platform/Core/Routine.h"
 #include "Platform/Core/SceneManager.h"
 #include "Platform/Core/ScriptBehaviour.h"
@@ -13,6 +21,7 @@
 #include "Platform/Core/Transform.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/Lua/ClassBinder.h"
+#include "Platform/Lua/ScriptRoutine.h"
 
 namespace Engine {
 
@@ -38,6 +47,112 @@ Component* FirstOf(const Reflection::Type& t, Visit visit) {
   });
   return found;
 }
+// The bridge: a script table with MoveNext and Current runs as a host routine, stepped each frame.
+RoutineHandle StartScriptRoutine(ScriptBehaviour& b, Lua::LuaTable enumerator) {
+  return b.StartCoroutine(Lua::RunEnumerator(std::move(enumerator)));
+}
+
+void RegisterMoreCoreBindings() {
+  using namespace Engine::Lua;
+  Bind<RoutineHandle>("Engine.Coroutine");
+  Extend<ScriptBehaviour>()
+      .Method("StartCoroutine", &StartScriptRoutine)
+      .Method("StopCoroutine", [](ScriptBehaviour& b, RoutineHandle h) { b.StopCoroutine(h); });
+  Extend<Object>()
+      .StaticMethod("Instantiate", [](GameObject& original) { return &Object::Instantiate(original); })
+      .StaticMethod("Instantiate", [](GameObject& original, Transform* parent) { return &Object::Instantiate(original, parent); });
+  Bind<LayerMask>("Engine.LayerMask")
+      .Constructor<>()
+      .Field("value", &LayerMask::value)
+      .StaticMethod("NameToLayer", [](const std::string& n) { return LayerMask::NameToLayer(n); })
+      .StaticMethod("LayerToName", &LayerMask::LayerToName)
+      // GetMask("UI", "Water", ...): any number of names.
+      .StaticMethod("GetMask", [](lua_State* L) {
+        int mask = 0;
+        for (int i = 1; i <= lua_gettop(L); ++i) {
+          if (lua_type(L, i) != LUA_TSTRING) continue;
+          int layer = LayerMask::NameToLayer(lua_tostring(L, i));
+          if (layer >= 0) mask |= 1 << layer;
+        }
+        return mask;
+      });
+  using M = Mathf;
+  Bind<M>("Engine.Mathf")
+      .ReadOnlyStaticField("PI", &M::PI)
+      .ReadOnlyStaticField("Deg2Rad", &M::Deg2Rad)
+      .ReadOnlyStaticField("Rad2Deg", &M::Rad2Deg)
+      .ReadOnlyStaticField("Infinity", &M::Infinity)
+      .ReadOnlyStaticField("NegativeInfinity", &M::NegativeInfinity)
+      .ReadOnlyStaticField("Epsilon", &M::Epsilon)
+      .StaticMethod("Abs", [](float v) { return std::fabs(v); })
+      .StaticMethod("Sqrt", [](float v) { return std::sqrt(v); })
+      .StaticMethod("Pow", [](float a, float b) { return std::pow(a, b); })
+      .StaticMethod("Exp", [](float v) { return std::exp(v); })
+      .StaticMethod("Log", [](float v) { return std::log(v); })
+      .StaticMethod("Log", [](float v, float base) { return std::log(v) / std::log(base); })
+      .StaticMethod("Log10", [](float v) { return std::log10(v); })
+      .StaticMethod("Sin", [](float v) { return std::sin(v); })
+      .StaticMethod("Cos", [](float v) { return std::cos(v); })
+      .StaticMethod("Tan", [](float v) { return std::tan(v); })
+      .StaticMethod("Asin", [](float v) { return std::asin(v); })
+      .StaticMethod("Acos", [](float v) { return std::acos(v); })
+      .StaticMethod("Atan", [](float v) { return std::atan(v); })
+      .StaticMethod("Atan2", [](float y, float x) { return std::atan2(y, x); })
+      .StaticMethod("Floor", [](float v) { return std::floor(v); })
+      .StaticMethod("Ceil", [](float v) { return std::ceil(v); })
+      .StaticMethod("Round", &M::Round)
+      .StaticMethod("FloorToInt", &M::FloorToInt)
+      .StaticMethod("CeilToInt", &M::CeilToInt)
+      .StaticMethod("RoundToInt", &M::RoundToInt)
+      .StaticMethod("Sign", &M::Sign)
+      .StaticMethod("Min", [](float a, float b) { return std::min(a, b); })
+      .StaticMethod("Max", [](float a, float b) { return std::max(a, b); })
+      .StaticMethod("Clamp", &M::Clamp)
+      .StaticMethod("Clamp01", &M::Clamp01)
+      .StaticMethod("Lerp", &M::Lerp)
+      .StaticMethod("LerpUnclamped", &M::LerpUnclamped)
+      .StaticMethod("InverseLerp", &M::InverseLerp)
+      .StaticMethod("LerpAngle", &M::LerpAngle)
+      .StaticMethod("DeltaAngle", &M::DeltaAngle)
+      .StaticMethod("MoveTowards", &M::MoveTowards)
+      .StaticMethod("MoveTowardsAngle", &M::MoveTowardsAngle)
+      .StaticMethod("SmoothStep", &M::SmoothStep)
+      .StaticMethod("Repeat", &M::Repeat)
+      .StaticMethod("PingPong", &M::PingPong)
+      .StaticMethod("Approximately", &M::Approximately)
+      .StaticMethod("IsPowerOfTwo", &M::IsPowerOfTwo)
+      .StaticMethod("NextPowerOfTwo", &M::NextPowerOfTwo);
+  Bind<Plane>("Engine.Plane")
+      .Factory([](Vector3 normal, Vector3 point) { return Plane(normal, point); })
+      .Factory([](Vector3 normal, float d) { return Plane(normal, d); })
+      .Property("normal", [](const Plane& p) { return p.normal; })
+      .Property("distance", [](const Plane& p) { return p.distance; })
+      .Property("flipped", &Plane::flipped)
+      .Method("GetDistanceToPoint", &Plane::GetDistanceToPoint)
+      .Method("GetSide", &Plane::GetSide)
+      .Method("ClosestPointOnPlane", &Plane::ClosestPointOnPlane)
+      // local hit, enter = plane:Raycast(ray)
+      .Method("Raycast", [](const Plane& p, const Ray& ray) {
+        float enter = 0;
+        bool hit = p.Raycast(ray, enter);
+        return std::tuple<bool, float>(hit, enter);
+      });
+  Bind<Ray2D>("Engine.Ray2D")
+      .Factory([](Vector2 o, Vector2 d) { return Ray2D(o, d); })
+      .Field("origin", &Ray2D::origin)
+      .Field("direction", &Ray2D::direction)
+      .Method("GetPoint", &Ray2D::GetPoint);
+  Bind<AsyncOperation>("Engine.AsyncOperation")
+      .Property("isDone", &AsyncOperation::isDone)
+      .Property("progress", &AsyncOperation::progress)
+      .Method("completed", [](AsyncOperation& op, const std::string& change, Delegate<void(AsyncOperation&)> f) {
+        // Only adding is supported: the operation runs its handlers once and then forgets them.
+        if (change == "+" && f) op.AddCompleted([f](AsyncOperation& o) { f(o); });
+      });
+  AddWaitType<AsyncOperation>([](const AsyncOperation& op) { return !op.isDone(); });
+  Bind<Resources>("Engine.Resources").StaticMethod("UnloadUnusedAssets", &Resources::UnloadUnusedAssets);
+}
+
 }  // namespace
 
 void RegisterCoreBindings() {
@@ -163,6 +278,7 @@ void RegisterCoreBindings() {
     Bind<WaitForSecondsRealtime>("Engine.WaitForSecondsRealtime").Factory([](float s) { return WaitForSecondsRealtime{s}; });
     Bind<WaitForEndOfFrame>("Engine.WaitForEndOfFrame").Constructor<>();
     Bind<WaitForFixedUpdate>("Engine.WaitForFixedUpdate").Constructor<>();
+    RegisterMoreCoreBindings();
   });
 }
 

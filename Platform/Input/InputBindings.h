@@ -2,13 +2,12 @@
 // reach under CS.Engine.
 #pragma once
 
-#include "Platform/Core/Ray.h"
+#include "Platform/Core/CoreBindings.h"
 #include "Platform/Input/Physics.h"
 #include "Platform/Input/Touch.h"
 #include "Platform/Lua/ValueTypes.h"
 
 LUMEKO_LUA_VALUE_TYPE(Engine::Touch);
-LUMEKO_LUA_VALUE_TYPE(Engine::Ray);
 LUMEKO_LUA_VALUE_TYPE(Engine::RaycastHit);
 
 namespace Engine {

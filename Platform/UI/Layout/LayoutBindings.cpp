@@ -1,9 +1,12 @@
 // Members scripts commonly use on layout groups, grids, content size fitters, the rebuilder, the layout
-// utility and the rect-transform utility.
+// utility and the rect-transform utility. The out parameters of the utility come back as extra results:
+// local ok, point = RectTransformUtility.ScreenPointToLocalPointInRectangle(rect, screen, camera).
 #include "Platform/UI/Layout/LayoutBindings.h"
 
 #include <mutex>
+#include <tuple>
 
+#include "Platform/Core/CoreBindings.h"
 #include "Platform/Font/FontBindings.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Lua/ClassBinder.h"
@@ -85,12 +88,16 @@ void RegisterLayoutBindings() {
     using RTU = RectTransformUtility;
     Bind<RTU>("Engine.RectTransformUtility")
         .StaticMethod("ScreenPointToLocalPointInRectangle",
-                      [](RectTransform& rect, Vector2 screen, Camera* cam, Vector2& local) {
-                        return RTU::ScreenPointToLocalPointInRectangle(rect, screen, cam, local);
+                      [](RectTransform& rect, Vector2 screen, Camera* cam) {
+                        Vector2 local;
+                        bool hit = RTU::ScreenPointToLocalPointInRectangle(rect, screen, cam, local);
+                        return std::tuple<bool, Vector2>(hit, local);
                       })
         .StaticMethod("ScreenPointToWorldPointInRectangle",
-                      [](RectTransform& rect, Vector2 screen, Camera* cam, Vector3& world) {
-                        return RTU::ScreenPointToWorldPointInRectangle(rect, screen, cam, world);
+                      [](RectTransform& rect, Vector2 screen, Camera* cam) {
+                        Vector3 world;
+                        bool hit = RTU::ScreenPointToWorldPointInRectangle(rect, screen, cam, world);
+                        return std::tuple<bool, Vector3>(hit, world);
                       })
         .StaticMethod("RectangleContainsScreenPoint",
                       [](RectTransform& rect, Vector2 screen, Camera* cam) { return RTU::RectangleContainsScreenPoint(rect, screen, cam); })
