@@ -28,9 +28,12 @@
 #include "Platform/Animation/AnimationBindings.h"
 #include "Platform/Assets/AssetsBindings.h"
 #include "Platform/Audio/AudioBindings.h"
+#include "Platform/BaseTypes/BaseTypesBindings.h"
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Font/FontBindings.h"
 #include "Platform/Input/InputBindings.h"
+#include "Platform/Net/NetBindings.h"
+#include "Platform/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
 #include "Platform/UI/Layout/LayoutBindings.h"
@@ -50,6 +53,9 @@ constexpr void (*kScriptModules[])() = {
     &Engine::Render::RegisterRenderBindings,                        // Platform/Render
     &Engine::RegisterFontBindings,                                  // Platform/Font
     &Engine::UI::RegisterLayoutBindings,                            // Platform/UI/Layout
+    &Engine::BaseTypes::RegisterBaseTypesBindings,                  // Platform/BaseTypes
+    &Engine::RegisterPlayerPrefsBindings,                           // Platform/PlayerPrefs
+    &Engine::Net::RegisterNetBindings,                              // Platform/Net
     &Engine::RegisterAudioBindings,                                 // Platform/Audio
     &Engine::RegisterAnimationBindings,                             // Platform/Animation
     &Events::RegisterEventsBindings,                                // Framework/Scripts/Events
