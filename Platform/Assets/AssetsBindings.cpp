@@ -2,11 +2,14 @@
 #include "Platform/Assets/AssetsBindings.h"
 
 #include <mutex>
+#include <typeindex>
 
 #include "Platform/Assets/Asset.h"
 #include "Platform/Assets/BuiltinResources.h"
 #include "Platform/Assets/GameObjectTemplate.h"
 #include "Platform/Assets/ResourceRequest.h"
+#include "Platform/Assets/Sprite.h"
+#include "Platform/Assets/Texture2D.h"
 #include "Platform/Assets/TextAsset.h"
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Core/GameObject.h"
@@ -20,11 +23,11 @@ namespace {
 // The kind a script's type argument asks for: typeof(CS.Engine.Sprite), ...; any other type, any kind.
 AssetKind KindOf(const Reflection::Type& t) {
   if (!t) return AssetKind::Object;
-  const std::string& n = t.FullName();
-  if (n == "Engine.Sprite") return AssetKind::Sprite;
-  if (n == "Engine.Texture2D" || n == "Engine.Texture") return AssetKind::Texture;
-  if (n == "Engine.TextAsset") return AssetKind::Text;
-  if (n == "Engine.GameObject" || n == "Engine.Assets.GameObjectTemplate") return AssetKind::Prefab;
+  std::type_index c = t.CppType();
+  if (c == typeid(Sprite)) return AssetKind::Sprite;
+  if (c == typeid(Texture2D) || c == typeid(Texture)) return AssetKind::Texture;
+  if (c == typeid(TextAsset)) return AssetKind::Text;
+  if (c == typeid(Engine::GameObject) || c == typeid(GameObjectTemplate)) return AssetKind::Prefab;
   return AssetKind::Object;
 }
 }  // namespace

@@ -51,7 +51,7 @@ void RegisterBaseTypesBindings() {
     RegisterCoreBindings();
     Bind<RootObject>("System.Object")
         .Constructor<>()
-        .StaticMethod("ReferenceEquals", [](lua_State* L) { return lua_rawequal(L, 1, 2) != 0; })
+        .StaticMethod("ReferenceEquals", [](lua_State* L, AnyArg, AnyArg) { return lua_rawequal(L, 1, 2) != 0; })
         .ToString([](const RootObject&) { return std::string("System.Object"); });
     // Collect: the calling environment's script garbage, with the host objects only it still held.
     Bind<GarbageCollector>("System.GC")

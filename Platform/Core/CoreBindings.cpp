@@ -12,6 +12,7 @@
 #include "Platform/Core/Mathf.h"
 #include "Platform/Core/Plane.h"
 #include "Platform/Core/Ray.h"
+#include "Platform/Core/Registration/ComponentTypes.h"
 #include "Platform/Core/Resources.h"
 #include "Platform/Core/Routine.h"
 #include "Platform/Core/SceneManager.h"
@@ -58,6 +59,13 @@ void RegisterMoreCoreBindings() {
   Extend<ScriptBehaviour>()
       .Method("StartCoroutine", &StartScriptRoutine)
       .Method("StopCoroutine", [](ScriptBehaviour& b, RoutineHandle h) { b.StopCoroutine(h); });
+  // go:AddComponent(typeof(CS.Engine.UI.GridLayoutGroup)): the types registered with a component
+  // constructor; any other gives nil and a warning.
+  Extend<GameObject>().Method("AddComponent", [](GameObject& g, Reflection::Type t) -> Component* {
+    Component* c = t ? AddComponent(g, t) : nullptr;
+    if (!c) Debug::LogWarning("AddComponent: " + (t ? t.FullName() : std::string("no type")) + " cannot be added by scripts");
+    return c;
+  });
   Extend<Object>()
       .StaticMethod("Instantiate", [](GameObject& original) { return &Object::Instantiate(original); })
       .StaticMethod("Instantiate", [](GameObject& original, Transform* parent) { return &Object::Instantiate(original, parent); });
@@ -66,15 +74,26 @@ void RegisterMoreCoreBindings() {
       .Field("value", &LayerMask::value)
       .StaticMethod("NameToLayer", [](const std::string& n) { return LayerMask::NameToLayer(n); })
       .StaticMethod("LayerToName", &LayerMask::LayerToName)
-      // GetMask("UI", "Water", ...): any number of names.
-      .StaticMethod("GetMask", [](lua_State* L) {
-        int mask = 0;
-        for (int i = 1; i <= lua_gettop(L); ++i) {
-          if (lua_type(L, i) != LUA_TSTRING) continue;
-          int layer = LayerMask::NameToLayer(lua_tostring(L, i));
-          if (layer >= 0) mask |= 1 << layer;
-        }
-        return mask;
+      // GetMask("UI", "Water", ...): up to eight names.
+      .StaticMethod("GetMask", [](const std::string& a) { return LayerMask::GetMask({a}); })
+      .StaticMethod("GetMask", [](const std::string& a, const std::string& b) { return LayerMask::GetMask({a, b}); })
+      .StaticMethod("GetMask", [](const std::string& a, const std::string& b, const std::string& c) {
+        return LayerMask::GetMask({a, b, c});
+      })
+      .StaticMethod("GetMask", [](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+        return LayerMask::GetMask({a, b, c, d});
+      })
+      .StaticMethod("GetMask", [](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                                  const std::string& e) { return LayerMask::GetMask({a, b, c, d, e}); })
+      .StaticMethod("GetMask", [](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                                  const std::string& e, const std::string& f) { return LayerMask::GetMask({a, b, c, d, e, f}); })
+      .StaticMethod("GetMask", [](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                                  const std::string& e, const std::string& f, const std::string& g) {
+        return LayerMask::GetMask({a, b, c, d, e, f, g});
+      })
+      .StaticMethod("GetMask", [](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                                  const std::string& e, const std::string& f, const std::string& g, const std::string& h) {
+        return LayerMask::GetMask({a, b, c, d, e, f, g, h});
       });
   using M = Mathf;
   Bind<M>("Engine.Mathf")

@@ -4,11 +4,17 @@
 #include <algorithm>
 
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Registration/ComponentTypes.h"
 #include "Platform/UI/Layout/LayoutRebuilder.h"
 #include "Platform/UI/Layout/LayoutUtility.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Engine::UI {
+
+LUMEKO_REFLECT(ContentSizeFitter) {
+  r.Name("Engine.UI.ContentSizeFitter");
+  ComponentConstructor(r);
+}
 
 void ContentSizeFitter::SetHorizontalFit(FitMode m) {
   fit_[0] = m;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/Core/ScriptBehaviour.h"
+#include "Platform/Reflection/TypeBuilder.h"
 #include "Platform/UI/Layout/ILayoutElement.h"
 
 namespace Engine {
@@ -33,5 +34,7 @@ class ContentSizeFitter : public ScriptBehaviour, public ILayoutSelfController {
   void SetDirty();
   FitMode fit_[2] = {FitMode::Unconstrained, FitMode::Unconstrained};
 };
+
+LUMEKO_REFLECTABLE(ContentSizeFitter);
 
 }  // namespace Engine::UI

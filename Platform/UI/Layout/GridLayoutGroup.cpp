@@ -7,10 +7,16 @@
 #include <string>
 
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Registration/ComponentTypes.h"
 #include "Platform/Log/Debug.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Engine::UI {
+
+LUMEKO_REFLECT(GridLayoutGroup) {
+  r.Name("Engine.UI.GridLayoutGroup");
+  ComponentConstructor(r);
+}
 
 void GridLayoutGroup::SetStartCorner(Corner c) {
   startCorner_ = c;

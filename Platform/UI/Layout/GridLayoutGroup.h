@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Core/Vector2.h"
+#include "Platform/Reflection/TypeBuilder.h"
 #include "Platform/UI/Layout/LayoutGroup.h"
 
 namespace Engine::UI {
@@ -48,5 +49,7 @@ class GridLayoutGroup : public LayoutGroup {
   Constraint constraint_ = Constraint::Flexible;
   int constraintCount_ = 2;
 };
+
+LUMEKO_REFLECTABLE(GridLayoutGroup);
 
 }  // namespace Engine::UI

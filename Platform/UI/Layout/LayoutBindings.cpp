@@ -4,11 +4,16 @@
 #include "Platform/UI/Layout/LayoutBindings.h"
 
 #include <mutex>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Font/FontBindings.h"
+#include "Platform/Core/GameObject.h"
+#include "Platform/Core/Registration/ComponentTypes.h"
 #include "Platform/Graphics/Camera.h"
+#include "Platform/Log/Debug.h"
 #include "Platform/Lua/ClassBinder.h"
 #include "Platform/UI/Layout/ContentSizeFitter.h"
 #include "Platform/UI/Layout/GridLayoutGroup.h"
@@ -85,6 +90,23 @@ void RegisterLayoutBindings() {
         .StaticMethod("GetPreferredWidth", [](RectTransform* r) { return r ? LayoutUtility::GetPreferredWidth(*r) : 0.f; })
         .StaticMethod("GetMinHeight", [](RectTransform* r) { return r ? LayoutUtility::GetMinHeight(*r) : 0.f; })
         .StaticMethod("GetPreferredHeight", [](RectTransform* r) { return r ? LayoutUtility::GetPreferredHeight(*r) : 0.f; });
+    // CS.Engine.GameObject("Cell", typeof(CS.Engine.RectTransform), typeof(CS.Engine.UI.GridLayoutGroup)):
+    // a UI object built by a script has a RectTransform from the start; other types are added in order.
+    auto make = [](const std::string& name, const std::vector<Reflection::Type>& types) {
+      bool rect = false;
+      for (const auto& t : types) rect = rect || (t && t.FullName() == "Engine.RectTransform");
+      GameObject& go = rect ? GameObject::Create<RectTransform>(name) : GameObject::Create(name);
+      for (const auto& t : types)
+        if (t && t.FullName() != "Engine.RectTransform" && t.FullName() != "Engine.Transform" && !AddComponent(go, t))
+          Debug::LogWarning("GameObject \"" + name + "\": " + t.FullName() + " cannot be added by scripts");
+      return &go;
+    };
+    Extend<GameObject>()
+        .Factory([make](const std::string& n, Reflection::Type a) { return make(n, {a}); })
+        .Factory([make](const std::string& n, Reflection::Type a, Reflection::Type b) { return make(n, {a, b}); })
+        .Factory([make](const std::string& n, Reflection::Type a, Reflection::Type b, Reflection::Type c) {
+          return make(n, {a, b, c});
+        });
     using RTU = RectTransformUtility;
     Bind<RTU>("Engine.RectTransformUtility")
         .StaticMethod("ScreenPointToLocalPointInRectangle",
