@@ -6,7 +6,10 @@
 #include <tuple>
 
 #include "Platform/Core/Application.h"
+#include "Platform/Async/Awaiters.h"
+#include "Platform/Async/Task.h"
 #include "Platform/Core/AsyncOperation.h"
+#include "Platform/Core/RoutineAwaiter.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/LayerMask.h"
 #include "Platform/Core/Mathf.h"
@@ -51,6 +54,27 @@ Component* FirstOf(const Reflection::Type& t, Visit visit) {
 // The bridge: a script table with MoveNext and Current runs as a host routine, stepped each frame.
 RoutineHandle StartScriptRoutine(ScriptBehaviour& b, Lua::LuaTable enumerator) {
   return b.StartCoroutine(Lua::RunEnumerator(std::move(enumerator)));
+}
+
+// The async utility for scripts: each wait is a host task, which a routine yields until it is done.
+struct AwaitersTag {};
+struct RoutineAwaitTag {};
+struct BackgroundThreadTag {};
+Async::Task<void> AfterNextFrame() { co_await Async::NextFrame(); }
+Async::Task<void> AfterEndOfFrame() { co_await Async::EndOfFrame(); }
+Async::Task<void> AfterFixedStep() { co_await Async::FixedStep(); }
+Async::Task<void> AfterSeconds(double s) { co_await Async::Seconds(s); }
+Async::Task<void> AfterSecondsRealtime(double s) { co_await Async::SecondsRealtime(s); }
+// Done once a worker thread has taken it up, back on the main loop.
+Async::Task<void> AfterBackgroundThread() {
+  co_await Async::SwitchToWorker();
+  co_await Async::SwitchToMainLoop();
+}
+// True when the script routine ran to its end; false when it was stopped or failed.
+Async::Task<bool> RunToEnd(Handle<ScriptBehaviour> runner, Lua::LuaTable enumerator) {
+  ScriptBehaviour* r = runner.Get();
+  if (!r) co_return false;
+  co_return co_await RoutineAwaiter(*r, Lua::RunEnumerator(std::move(enumerator)));
 }
 
 void RegisterMoreCoreBindings() {
@@ -169,6 +193,15 @@ void RegisterMoreCoreBindings() {
         if (change == "+" && f) op.AddCompleted([f](AsyncOperation& o) { f(o); });
       });
   AddWaitType<AsyncOperation>([](const AsyncOperation& op) { return !op.isDone(); });
+  Bind<AwaitersTag>("Engine.Async.Awaiters")
+      .StaticMethod("NextFrame", &AfterNextFrame)
+      .StaticMethod("EndOfFrame", &AfterEndOfFrame)
+      .StaticMethod("FixedUpdate", &AfterFixedStep)
+      .StaticMethod("Seconds", &AfterSeconds)
+      .StaticMethod("SecondsRealtime", &AfterSecondsRealtime);
+  Bind<RoutineAwaitTag>("Engine.Async.RoutineAwaitExtensions")
+      .StaticMethod("AsTask", [](ScriptBehaviour& runner, Lua::LuaTable e) { return RunToEnd(Handle<ScriptBehaviour>(&runner), std::move(e)); });
+  Bind<BackgroundThreadTag>("Engine.Async.WaitForBackgroundThread").StaticMethod("Start", &AfterBackgroundThread);
   Bind<Resources>("Engine.Resources").StaticMethod("UnloadUnusedAssets", &Resources::UnloadUnusedAssets);
 }
 

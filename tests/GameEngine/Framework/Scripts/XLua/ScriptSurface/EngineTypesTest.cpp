@@ -161,6 +161,30 @@ TEST_F(EngineTypes, ScriptTablesRunAsRoutines) {
   EXPECT_NE(ErrorOf("runner:StartCoroutine(42)").find("StartCoroutine"), std::string::npos) << "not a table";
 }
 
+TEST_F(EngineTypes, AsyncUtilityWaitsAreTasksRoutinesYield) {
+  SetGlobal("E", Load("enumerators")[0]);
+  SetGlobal("runner", &Runner());
+  env->DoString(R"(
+    A = CS.Engine.Async
+    runner:StartCoroutine(E.waitFor(A.Awaiters.Seconds(0.5), function(t) return tostring(t.IsDone) end))
+    background = A.WaitForBackgroundThread.Start()
+    nextFrame = A.Awaiters.NextFrame()
+    whole = A.RoutineAwaitExtensions.AsTask(runner, E.counter(2, 0))
+  )");
+  EXPECT_FALSE(Eval("nextFrame.IsDone").As<bool>());
+  Frames(2);
+  EXPECT_TRUE(Eval("nextFrame.IsDone").As<bool>());
+  EXPECT_TRUE(Eval("E.seen == nil").As<bool>()) << "half a second has not passed";
+  for (int i = 0; i < 200 && !Eval("background.IsDone").As<bool>(); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(Eval("background.IsCompletedSuccessfully").As<bool>());
+  Frames(40);
+  EXPECT_EQ(Str("E.seen"), "true");
+  EXPECT_TRUE(Eval("whole.IsDone and whole.Result == true").As<bool>()) << "the script routine ran to its end";
+}
+
 TEST_F(EngineTypes, BuiltinResourcesLoadNowOrInTheNextFrame) {
   std::map<std::string, std::string> files = {
       {"Kv2App/Resources/Texts/hello.txt", "hello"},
