@@ -193,6 +193,21 @@ void RegisterMoreCoreBindings() {
         if (change == "+" && f) op.AddCompleted([f](AsyncOperation& o) { f(o); });
       });
   AddWaitType<AsyncOperation>([](const AsyncOperation& op) { return !op.isDone(); });
+  using SceneManagement::LoadSceneMode;
+  using SceneManagement::Scene;
+  using SM = SceneManagement::SceneManager;
+  Bind<SM>("Engine.SceneManagement.SceneManager")
+      .StaticMethod("LoadScene", [](const std::string& n, LoadSceneMode m) { SM::LoadScene(n, m); }, LoadSceneMode::Single)
+      .StaticMethod("LoadSceneAsync", [](const std::string& n, LoadSceneMode m) { return SM::LoadSceneAsync(n, m); },
+                    LoadSceneMode::Single)
+      .StaticMethod("UnloadSceneAsync", [](const std::string& n) { return SM::UnloadSceneAsync(n); })
+      .StaticMethod("UnloadSceneAsync", [](Scene s) { return SM::UnloadSceneAsync(s); })
+      .StaticMethod("GetActiveScene", &SM::GetActiveScene)
+      .StaticMethod("SetActiveScene", &SM::SetActiveScene)
+      .StaticMethod("GetSceneByName", &SM::GetSceneByName)
+      .StaticMethod("GetSceneAt", &SM::GetSceneAt)
+      .StaticProperty("sceneCount", &SM::sceneCount)
+      .StaticMethod("MoveGameObjectToScene", &SM::MoveGameObjectToScene);
   Bind<AwaitersTag>("Engine.Async.Awaiters")
       .StaticMethod("NextFrame", &AfterNextFrame)
       .StaticMethod("EndOfFrame", &AfterEndOfFrame)

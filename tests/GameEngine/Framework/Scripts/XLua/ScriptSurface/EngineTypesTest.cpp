@@ -14,6 +14,7 @@
 #include "Platform/Assets/BuiltinResources.h"
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/SceneManager.h"
 #include "Platform/Core/ScriptBehaviour.h"
 #include "Platform/Lua/LuaTable.h"
 #include "Platform/PlayerPrefs/PlayerPrefs.h"
@@ -52,7 +53,7 @@ TEST_F(EngineTypes, TypesOfTheListAreReachable) {
       "Engine.UI.CanvasScaler.ScaleMode", "Engine.UI.CanvasScaler.ScreenMatchMode", "Engine.UI.GraphicRaycaster",
       "Engine.Renderer", "Engine.SpriteRenderer", "Engine.Sprite", "Engine.AnimationClip", "Engine.AnimationCurve",
       "Engine.Keyframe", "Engine.AnimatorStateInfo", "Engine.TextAsset", "Engine.Resources", "Engine.ResourceRequest",
-      "Engine.AsyncOperation", "Engine.Networking.WebRequest", "Engine.Networking.DownloadHandlerBuffer", "Engine.Input",
+      "Engine.AsyncOperation", "Engine.Networking.WebRequest", "Engine.Networking.DownloadHandlerBuffer", "Engine.Input", "Engine.SceneManagement.SceneManager",
       "Engine.Touch", "Engine.TouchPhase", "Engine.Time", "Engine.Debug", "Engine.PlayerPrefs", "Engine.LayerMask",
       "Engine.Mathf", "Engine.Vector2", "Engine.Vector3", "Engine.Vector4", "Engine.Quaternion", "Engine.Color",
       "Engine.Rect", "Engine.RectOffset", "Engine.Bounds", "Engine.Plane", "Engine.Ray", "Engine.Ray2D",
@@ -60,6 +61,7 @@ TEST_F(EngineTypes, TypesOfTheListAreReachable) {
       "Engine.UI.GridLayoutGroup.Corner", "Engine.UI.GridLayoutGroup.Axis", "Engine.UI.GridLayoutGroup.Constraint",
       "Engine.UI.ContentSizeFitter", "Engine.UI.ContentSizeFitter.FitMode", "Engine.UI.LayoutRebuilder",
       "Engine.WaitForEndOfFrame", "Engine.WaitForFixedUpdate", "Engine.WaitForSeconds", "Engine.Coroutine",
+      "Engine.Async.Awaiters", "Engine.Async.RoutineAwaitExtensions", "Engine.Async.WaitForBackgroundThread",
       "System.Object", "System.GC", "System.Collections.Generic[\"List`1[System.Int32]\"]",
       "System.Collections.Generic[\"List`1[System.String]\"]",
       "System.Collections.Generic[\"Dictionary`2[System.String,Engine.GameObject]\"]",
@@ -236,6 +238,18 @@ TEST_F(EngineTypes, BuiltinResourcesLoadNowOrInTheNextFrame) {
   EXPECT_EQ(Str("E.seen"), "{\"a\":1}");
   Engine::Assets::BuiltinResources::SetFileReader(nullptr);
   Engine::Assets::SceneDocument::SetReader(nullptr);
+}
+
+TEST_F(EngineTypes, ScenesLoadFromScripts) {
+  Engine::SceneManagement::SceneManager::RegisterScene("Garden", [](Engine::SceneManagement::Scene& scene) {
+    Engine::GameObject::Create("Bee", scene);
+  });
+  env->DoString("SM = CS.Engine.SceneManagement.SceneManager op = SM.LoadSceneAsync('Garden')");
+  EXPECT_FALSE(Eval("op.isDone").As<bool>());
+  Frames(2);
+  EXPECT_EQ(Str("tostring(op.isDone) .. SM.GetActiveScene().name .. SM.sceneCount"), "trueGarden1");
+  EXPECT_TRUE(Eval("SM.LoadSceneAsync('Nowhere') == nil").As<bool>()) << "an unregistered name";
+  EXPECT_EQ(CountLog(Engine::LogType::Error, "Nowhere"), 1u);
 }
 
 TEST_F(EngineTypes, PlayerPreferences) {
