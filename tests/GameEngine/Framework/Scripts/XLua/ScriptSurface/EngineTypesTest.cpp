@@ -57,7 +57,7 @@ TEST_F(EngineTypes, TypesOfTheListAreReachable) {
       "Engine.Touch", "Engine.TouchPhase", "Engine.Time", "Engine.Debug", "Engine.PlayerPrefs", "Engine.LayerMask",
       "Engine.Mathf", "Engine.Vector2", "Engine.Vector3", "Engine.Vector4", "Engine.Quaternion", "Engine.Color",
       "Engine.Rect", "Engine.RectOffset", "Engine.Bounds", "Engine.Plane", "Engine.Ray", "Engine.Ray2D",
-      "Engine.RaycastHit", "Engine.RenderMode", "Engine.UI.Image", "Engine.UI.Text", "Engine.UI.GridLayoutGroup",
+      "Engine.RaycastHit", "Engine.RaycastHit2D", "Engine.Physics2D", "Engine.RenderMode", "Engine.UI.Image", "Engine.UI.Text", "Engine.UI.GridLayoutGroup",
       "Engine.UI.GridLayoutGroup.Corner", "Engine.UI.GridLayoutGroup.Axis", "Engine.UI.GridLayoutGroup.Constraint",
       "Engine.UI.ContentSizeFitter", "Engine.UI.ContentSizeFitter.FitMode", "Engine.UI.LayoutRebuilder",
       "Engine.WaitForEndOfFrame", "Engine.WaitForFixedUpdate", "Engine.WaitForSeconds", "Engine.Coroutine",
