@@ -48,6 +48,19 @@ class Layout : public Lumeko::Testing::EngineFixture {
     for (int i = 0; i < n; ++i) children_.push_back(&Rect("Cell" + std::to_string(i), &group, {7, 7}));
     return group.gameObject()->AddComponent<GridLayoutGroup>();
   }
+  // A fresh engine with five cells of 10x20, spacing 2x3, padding left 1, right 2, top 3, bottom 4, in
+  // a 50x100 group; `count` 0 keeps the default count.
+  GridLayoutGroup& FiveCells(Constraint constraint, int count) {
+    PlayerLoop::ResetEngine();
+    children_.clear();
+    GridLayoutGroup& g = Grid(5);
+    g.SetCellSize({10, 20});
+    g.SetSpacing({2, 3});
+    g.SetPadding({1, 2, 3, 4});
+    g.SetConstraint(constraint);
+    if (count) g.SetConstraintCount(count);
+    return g;
+  }
   // A child's top-left corner from its parent's top-left corner (x right, y down).
   static Vector2 Offset(const RectTransform& child) {
     Vector3 c[4], p[4];
@@ -63,8 +76,7 @@ class Layout : public Lumeko::Testing::EngineFixture {
   return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << want.x << ", " << want.y << ")";
 }
 
-// Five cells of 10x20, spacing 2x3, padding left 1, right 2, top 3, bottom 4, in a 50x100 group: four
-// cells fit a row, four a column.
+// Five cells (FiveCells): four fit a row, four a column.
 TEST_F(Layout, GridPlacesCellsByConstraintCornerAxisAndAlignment) {
   struct Case {
     const char* why;
@@ -91,14 +103,7 @@ TEST_F(Layout, GridPlacesCellsByConstraintCornerAxisAndAlignment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PlayerLoop::ResetEngine();
-    children_.clear();
-    GridLayoutGroup& g = Grid(5);
-    g.SetCellSize({10, 20});
-    g.SetSpacing({2, 3});
-    g.SetPadding({1, 2, 3, 4});
-    g.SetConstraint(c.constraint);
-    if (c.count) g.SetConstraintCount(c.count);
+    GridLayoutGroup& g = FiveCells(c.constraint, c.count);
     g.SetStartCorner(c.corner);
     g.SetStartAxis(c.axis);
     g.SetChildAlignment(c.alignment);
@@ -116,7 +121,7 @@ TEST_F(Layout, GridReportsItsSizes) {
     int count;
     float minWidth, preferredWidth, preferredHeight;
   };
-  // 10x20 cells, spacing 2x3, padding horizontal 3, vertical 7, five children, 50 wide.
+  // FiveCells: padding horizontal 3, vertical 7, 50 wide.
   const Case cases[] = {
       {"flexible: a square grid is preferred, rows follow the width", Constraint::Flexible, 0, 13, 37, 50},
       {"two columns", Constraint::FixedColumnCount, 2, 25, 25, 73},
@@ -124,14 +129,7 @@ TEST_F(Layout, GridReportsItsSizes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    PlayerLoop::ResetEngine();
-    children_.clear();
-    GridLayoutGroup& g = Grid(5);
-    g.SetCellSize({10, 20});
-    g.SetSpacing({2, 3});
-    g.SetPadding({1, 2, 3, 4});
-    g.SetConstraint(c.constraint);
-    if (c.count) g.SetConstraintCount(c.count);
+    GridLayoutGroup& g = FiveCells(c.constraint, c.count);
     LayoutRebuilder::ForceRebuildLayoutImmediate(g.rectTransform());
     EXPECT_FLOAT_EQ(g.minWidth(), c.minWidth);
     EXPECT_FLOAT_EQ(g.preferredWidth(), c.preferredWidth);
