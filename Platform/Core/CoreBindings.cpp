@@ -11,6 +11,7 @@
 #include "Platform/Core/AsyncOperation.h"
 #include "Platform/Core/RoutineAwaiter.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Handle.h"
 #include "Platform/Core/LayerMask.h"
 #include "Platform/Core/Mathf.h"
 #include "Platform/Core/Plane.h"

@@ -166,6 +166,7 @@ TEST_F(EngineTypes, ScriptTablesRunAsRoutines) {
 TEST_F(EngineTypes, AsyncUtilityWaitsAreTasksRoutinesYield) {
   SetGlobal("E", Load("enumerators")[0]);
   SetGlobal("runner", &Runner());
+  Frames(1);  // the main loop's clock starts again with this test's first frame
   env->DoString(R"(
     A = CS.Engine.Async
     runner:StartCoroutine(E.waitFor(A.Awaiters.Seconds(0.5), function(t) return tostring(t.IsDone) end))
