@@ -14,7 +14,11 @@
 #include "Platform/Assets/AudioClip.h"
 #include "Platform/Assets/BuiltinResources.h"
 #include "Platform/Assets/GameObjectTemplate.h"
+#include "Platform/Assets/ResourceRequest.h"
+#include "Platform/Assets/Sprite.h"
+#include "Platform/Assets/TextAsset.h"
 #include "Platform/Assets/Texture2D.h"
+#include "Platform/Async/MainLoop.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Core/SerializationCallbackReceiver.h"
@@ -512,22 +516,58 @@ BuiltinResources::FileReader& BuiltinReader() {
 void BuiltinResources::SetFileReader(FileReader reader) { BuiltinReader() = std::move(reader); }
 
 namespace {
-
-// The bytes of the built-in resource `path` + `extension`, or nullopt (warned) when it is none.
-std::optional<std::string> BuiltinBytes(const std::string& path, const char* extension) {
-  // Built-in resource paths are the system's own constants, but a script may pass one: keep it inside.
+// Built-in resource paths are the system's own constants, but a script may pass one: keep it inside.
+bool ResourcePath(const std::string& path) {
   if (path.empty() || path.find("..") != std::string::npos || path.front() == '/' ||
       path.find('\\') != std::string::npos) {
     Debug::LogWarning("built-in resource \"" + path + "\": not a resource path");
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+// The bytes of `path` + `extension`, or nullopt when there is none (quietly: callers try several kinds).
+std::optional<std::string> ReadResource(const std::string& path, const char* extension) {
   std::string file = std::string(BuiltinResources::kFolder) + "/" + path + extension;
-  std::optional<std::string> bytes = BuiltinReader() ? BuiltinReader()(file) : std::nullopt;
-  if (!bytes) Debug::LogWarning("built-in resource \"" + path + "\" not found (" + file + ")");
+  return BuiltinReader() ? BuiltinReader()(file) : std::nullopt;
+}
+
+// The bytes of the built-in resource `path` + `extension`, or nullopt (warned) when it is none.
+std::optional<std::string> BuiltinBytes(const std::string& path, const char* extension) {
+  if (!ResourcePath(path)) return std::nullopt;
+  std::optional<std::string> bytes = ReadResource(path, extension);
+  if (!bytes)
+    Debug::LogWarning("built-in resource \"" + path + "\" not found (" + std::string(BuiltinResources::kFolder) +
+                      "/" + path + extension + ")");
   return bytes;
 }
 
 }  // namespace
+
+std::shared_ptr<Asset> BuiltinResources::Load(const std::string& path, AssetKind kind) {
+  if (!ResourcePath(path)) return nullptr;
+  bool any = kind == AssetKind::Object;
+  try {
+    if (any || kind == AssetKind::Prefab)
+      if (ReadResource(path, ".prefab")) return LoadPrefab(path);
+    if (any || kind == AssetKind::Texture || kind == AssetKind::Sprite) {
+      if (auto bytes = ReadResource(path, ".png")) {
+        auto texture = Texture2D::FromPng(path, *bytes);
+        if (kind == AssetKind::Sprite) return std::make_shared<Sprite>(path, texture);
+        return texture;
+      }
+    }
+    if (any || kind == AssetKind::Text) {
+      for (const char* ext : {".txt", ".json", ".bytes", ".xml", ".csv"})
+        if (auto bytes = ReadResource(path, ext)) return std::make_shared<TextAsset>(path, std::move(*bytes));
+    }
+  } catch (const std::exception& e) {
+    Debug::LogWarning("built-in resource \"" + path + "\" does not read: " + e.what());
+    return nullptr;
+  }
+  Debug::LogWarning("built-in resource \"" + path + "\" not found in " + kFolder);
+  return nullptr;
+}
 
 std::shared_ptr<Texture2D> BuiltinResources::LoadTexture(const std::string& path) {
   std::optional<std::string> bytes = BuiltinBytes(path, ".png");
@@ -551,6 +591,19 @@ std::shared_ptr<GameObjectTemplate> BuiltinResources::LoadPrefab(const std::stri
     Debug::LogWarning("built-in resource \"" + path + "\" does not read: " + e.what());
     return nullptr;
   }
+}
+
+}  // namespace Engine::Assets
+
+namespace Engine::Assets {
+
+std::shared_ptr<ResourceRequest> ResourceRequest::Start(std::string path, AssetKind kind) {
+  auto request = std::shared_ptr<ResourceRequest>(new ResourceRequest());
+  Async::MainLoop::Instance().Schedule(Async::FramePhase::Update, [request, path = std::move(path), kind] {
+    request->asset_ = BuiltinResources::Load(path, kind);
+    request->Complete();
+  });
+  return request;
 }
 
 }  // namespace Engine::Assets

@@ -1,6 +1,7 @@
-// The application's built-in resources: prefabs and textures found by path ("Prefabs/TopTipCanvas") in
-// one fixed folder of the package archive, "Kv2App/Resources": "<path>.prefab" scene documents with one
-// root, "<path>.png" pictures.
+// The application's built-in resources: prefabs found by path ("Prefabs/TopTipCanvas") in one fixed
+// folder of the package archive, "Kv2App/Resources", as "<path>.prefab" scene documents with one root;
+// the other resources of that folder by kind: textures and sprites from "<path>.png", text assets from
+// "<path>.txt", ".json", ".bytes", ".xml" or ".csv" (tried in that order).
 // The layer that reads the archive installs the file reader; without one nothing loads.
 #pragma once
 
@@ -25,6 +26,9 @@ class BuiltinResources {
   // The texture at `path` (no extension), named after the path's last part; null, with a warning, when
   // it is missing or is no PNG picture.
   static std::shared_ptr<Texture2D> LoadTexture(const std::string& path);
+  // The resource at `path` of `kind` (Object: the first of prefab, texture, text that exists); null,
+  // with a warning, when there is none or it does not read. Sprite: the whole PNG as one sprite.
+  static std::shared_ptr<Asset> Load(const std::string& path, AssetKind kind = AssetKind::Object);
 };
 
 }  // namespace Engine::Assets

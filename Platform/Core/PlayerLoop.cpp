@@ -16,7 +16,7 @@ namespace Engine {
 
 namespace {
 std::function<void()>& StepSlot(PlayerLoop::Step step) {
-  static std::function<void()> slots[4];
+  static std::function<void()> slots[5];
   return slots[static_cast<int>(step)];
 }
 void RunStep(PlayerLoop::Step step) {
@@ -88,6 +88,7 @@ void PlayerLoop::RunFrame(double delta) {
   RunStep(Step::Animation);
   // 6. LateUpdate
   World::RunPass(World::Pass::Late);
+  RunStep(Step::Layout);
   // 7. end of frame
   if (const auto& render = FrameRenderer()) World::Invoke([&] { render(); });
   w.inEndOfFrame = true;

@@ -10,7 +10,7 @@
 //  4. MainLoop::Drain(): work posted from other threads, once per frame.
 //  5. MainLoop::Signal(Update), then routines waiting for the next frame, seconds or a condition;
 //     Step::Animation.
-//  6. LateUpdate.
+//  6. LateUpdate, then Step::Layout (the UI layouts marked dirty).
 //  7. The frame renderer (when one is installed) draws the frame (cameras by depth, then overlay canvases); MainLoop::Signal(EndOfFrame), routines
 //     waiting for the end of the frame, pending Destroy, then queued scene loads and unloads; destroyed
 //     objects' memory is freed last.
@@ -44,7 +44,7 @@ class PlayerLoop {
   static void SetFrameRenderer(std::function<void()> render);
   // Per-frame work of the subsystems above Core (the audio mixer, animators), one callback per step, set
   // once by the subsystem and kept across ResetEngine. A callback that throws is logged.
-  enum class Step { FrameStart, Animation, Input, EventSystem };
+  enum class Step { FrameStart, Animation, Input, EventSystem, Layout };
   static void SetStep(Step step, std::function<void()> work);
 
  private:

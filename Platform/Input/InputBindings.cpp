@@ -85,6 +85,17 @@ void RegisterInputBindings() {
         .Field("distance", &RaycastHit::distance)
         .Field("collider", &RaycastHit::collider)
         .Property("transform", &RaycastHit::transform);
+    Bind<RaycastHit2D>("Engine.RaycastHit2D")
+        .Field("point", &RaycastHit2D::point)
+        .Field("normal", &RaycastHit2D::normal)
+        .Field("distance", &RaycastHit2D::distance)
+        .Field("fraction", &RaycastHit2D::fraction)
+        .Field("collider", &RaycastHit2D::collider)
+        .Property("transform", &RaycastHit2D::transform);
+    Bind<Physics2D>("Engine.Physics2D")
+        .StaticMethod("Raycast", &Physics2D::Raycast, Physics2D::kInfinity, Physics2D::kDefaultRaycastLayers)
+        .StaticMethod("RaycastAll", &Physics2D::RaycastAll, Physics2D::kInfinity, Physics2D::kDefaultRaycastLayers)
+        .StaticMethod("OverlapPoint", &Physics2D::OverlapPoint, Physics2D::kDefaultRaycastLayers);
     Bind<BoxCollider>("Engine.BoxCollider").Base<Collider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
     Bind<SphereCollider>("Engine.SphereCollider")
         .Base<Collider>()

@@ -14,6 +14,8 @@
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/CanvasScaler.h"
 #include "Platform/UI/EventSystem.h"
+#include "Platform/UI/Layout/ContentSizeFitter.h"
+#include "Platform/UI/Layout/GridLayoutGroup.h"
 #include "Platform/UI/RawImage.h"
 
 namespace Lumeko::Framework::App {
@@ -132,6 +134,42 @@ void EngineKitComponents::Register() {
   });
   SceneDocument::RegisterComponentFactory("Engine.EventSystems.Physics2DRaycaster", [](Engine::GameObject& owner, const ComponentData&) {
     owner.AddComponent<Engine::EventSystems::Physics2DRaycaster>();
+  });
+  SceneDocument::RegisterComponentFactory("Engine.UI.GridLayoutGroup", [](Engine::GameObject& owner, const ComponentData& data) {
+    using Grid = Engine::UI::GridLayoutGroup;
+    auto& grid = owner.AddComponent<Grid>();
+    auto o = LKJson::DeserializeSafeMode(data.json);
+    if (!o) return;
+    if (auto p = Numbers(*o, "padding", 4))
+      grid.SetPadding({static_cast<int>((*p)[0]), static_cast<int>((*p)[1]), static_cast<int>((*p)[2]), static_cast<int>((*p)[3])});
+    Engine::Vector2 v = grid.cellSize();
+    SetVector(*o, "cellSize", v);
+    grid.SetCellSize(v);
+    v = grid.spacing();
+    SetVector(*o, "spacing", v);
+    grid.SetSpacing(v);
+    int corner = 0, axis = 0, alignment = 0, constraint = 0, count = grid.constraintCount();
+    Set(*o, "startCorner", corner);
+    Set(*o, "startAxis", axis);
+    Set(*o, "childAlignment", alignment);
+    Set(*o, "constraint", constraint);
+    Set(*o, "constraintCount", count);
+    if (corner >= 0 && corner <= 3) grid.SetStartCorner(static_cast<Grid::Corner>(corner));
+    if (axis >= 0 && axis <= 1) grid.SetStartAxis(static_cast<Grid::Axis>(axis));
+    if (alignment >= 0 && alignment <= 8) grid.SetChildAlignment(static_cast<Engine::TextAnchor>(alignment));
+    if (constraint >= 0 && constraint <= 2) grid.SetConstraint(static_cast<Grid::Constraint>(constraint));
+    grid.SetConstraintCount(count);
+  });
+  SceneDocument::RegisterComponentFactory("Engine.UI.ContentSizeFitter", [](Engine::GameObject& owner, const ComponentData& data) {
+    using Fit = Engine::UI::ContentSizeFitter::FitMode;
+    auto& fitter = owner.AddComponent<Engine::UI::ContentSizeFitter>();
+    auto o = LKJson::DeserializeSafeMode(data.json);
+    if (!o) return;
+    int h = 0, v = 0;
+    Set(*o, "horizontalFit", h);
+    Set(*o, "verticalFit", v);
+    if (h >= 0 && h <= 2) fitter.SetHorizontalFit(static_cast<Fit>(h));
+    if (v >= 0 && v <= 2) fitter.SetVerticalFit(static_cast<Fit>(v));
   });
   SceneDocument::RegisterComponentFactory("Engine.BoxCollider2D", [](Engine::GameObject& owner, const ComponentData& data) {
     auto& box = owner.AddComponent<Engine::BoxCollider2D>();

@@ -8,6 +8,9 @@
 //   {"type":"Engine.UI.RawImage","color":[r,g,b,a]}, {"type":"Engine.UI.AspectRatioFitter",...}
 //   {"type":"Engine.EventSystems.EventSystem"}, "Engine.UI.GraphicRaycaster",
 //   "Engine.EventSystems.Physics2DRaycaster", {"type":"Engine.BoxCollider2D","offset":[x,y],"size":[w,h]}
+//   {"type":"Engine.UI.GridLayoutGroup","padding":[left,right,top,bottom],"cellSize":[w,h],"spacing":[x,y],
+//    "startCorner":0,"startAxis":0,"childAlignment":0,"constraint":0,"constraintCount":2} (the enums' values)
+//   {"type":"Engine.UI.ContentSizeFitter","horizontalFit":0,"verticalFit":2} (0 unconstrained, 1 min, 2 preferred)
 #pragma once
 
 namespace Engine {

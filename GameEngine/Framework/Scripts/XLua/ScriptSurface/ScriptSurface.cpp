@@ -34,11 +34,15 @@
 #include "Platform/Animation/AnimationBindings.h"
 #include "Platform/Assets/AssetsBindings.h"
 #include "Platform/Audio/AudioBindings.h"
+#include "Platform/BaseTypes/BaseTypesBindings.h"
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Font/FontBindings.h"
 #include "Platform/Input/InputBindings.h"
+#include "Platform/Net/NetBindings.h"
+#include "Platform/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
+#include "Platform/UI/Layout/LayoutBindings.h"
 #include "Platform/UI/UIBindings.h"
 #include "Platform/Video/VideoBindings.h"
 
@@ -63,6 +67,10 @@ constexpr void (*kScriptModules[])() = {
     &LuaDebug::RegisterLuaDebugBindings,                           // Framework/Scripts/XLua/LuaDebug
     &RegisterCoroutinesBindings,                                   // Framework/Scripts/XLua/Support/Coroutines
     &RegisterXLuaBindings,                                         // Framework/Scripts/XLua
+    &Engine::UI::RegisterLayoutBindings,                           // Platform/UI/Layout
+    &Engine::BaseTypes::RegisterBaseTypesBindings,                 // Platform/BaseTypes
+    &Engine::RegisterPlayerPrefsBindings,                          // Platform/PlayerPrefs
+    &Engine::Net::RegisterNetBindings,                             // Platform/Net
     &Modules::EventListener::RegisterCustomEventListenerBindings,  // Modules/Internal/CustomEventListener
     &Modules::Localization::RegisterLocalizationBindings,          // Modules/Internal/Localization
     &Modules::Data::RegisterDataHelperBindings,                    // Modules/Internal/Others/DataHelper

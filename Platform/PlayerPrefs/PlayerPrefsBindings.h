@@ -1,0 +1,7 @@
+// Registration of the player-preferences store for scripts.
+#pragma once
+
+namespace Engine {
+// Once per process.
+void RegisterPlayerPrefsBindings();
+}  // namespace Engine
