@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Core/GameObject.h"
+#include "Platform/Core/Matrix4x4.h"
 #include "Platform/Core/Transform.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/Particles/ParticleSystem.h"
@@ -70,17 +71,27 @@ bool ParticleSystemRenderer::Geometry(DrawGeometry& out) const {
       break;
   }
 
+  // One matrix for the system's space instead of walking the hierarchy per particle.
+  bool world = system->main.simulationSpace == ParticleSystemSimulationSpace::World;
+  Matrix4x4 toWorld;
+  if (!world) {
+    Vector3 o = t->TransformPoint({0, 0, 0});
+    toWorld.SetColumn(0, t->TransformPoint({1, 0, 0}) - o);
+    toWorld.SetColumn(1, t->TransformPoint({0, 1, 0}) - o);
+    toWorld.SetColumn(2, t->TransformPoint({0, 0, 1}) - o);
+    toWorld.SetColumn(3, o);
+  }
   out.vertices.reserve(out.vertices.size() + particles.size() * 4);
   out.indices.reserve(out.indices.size() + particles.size() * 6);
   for (int i : order) {
     const Particle& p = particles[static_cast<std::size_t>(i)];
     float half = system->CurrentSize(p) * 0.5f;
     if (!(half > 0)) continue;
-    Vector3 c = WorldCentre(*system, p, *t);
+    Vector3 c = world ? p.position : toWorld.MultiplyPoint3x4(p.position);
     Vector2 uvMin, uvMax;
     system->CurrentTile(p, uvMin, uvMax);
     // Positive rotation turns the quad clockwise on screen, as the engine's particles do.
-    float s = std::sin(-p.rotation), k = std::cos(-p.rotation);
+    float s = p.rotation == 0 ? 0 : std::sin(-p.rotation), k = p.rotation == 0 ? 1 : std::cos(-p.rotation);
     Vector3 ax{k * half, s * half, 0}, ay{-s * half, k * half, 0};
     Vector3 corners[4] = {c - ax - ay, c - ax + ay, c + ax + ay, c + ax - ay};
     out.AddQuad(corners, system->CurrentColor(p), uvMin, uvMax);
