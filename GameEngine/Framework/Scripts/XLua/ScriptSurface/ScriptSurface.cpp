@@ -30,7 +30,9 @@
 #include "Platform/Audio/AudioBindings.h"
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Font/FontBindings.h"
+#include "Platform/Graphics/GraphicsBindings.h"
 #include "Platform/Input/InputBindings.h"
+#include "Platform/Particles/ParticlesBindings.h"
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
 #include "Platform/UI/UIBindings.h"
@@ -47,6 +49,8 @@ constexpr void (*kScriptModules[])() = {
     &Engine::Assets::RegisterAssetsBindings,                        // Platform/Assets
     &Engine::Addressables::RegisterAddressablesBindings,            // Platform/Addressables
     &Engine::Render::RegisterRenderBindings,                        // Platform/Render
+    &Engine::RegisterGraphicsBindings,                              // Platform/Graphics
+    &Engine::RegisterParticlesBindings,                             // Platform/Particles
     &Engine::RegisterFontBindings,                                  // Platform/Font
     &Engine::RegisterAudioBindings,                                 // Platform/Audio
     &Engine::RegisterAnimationBindings,                             // Platform/Animation
