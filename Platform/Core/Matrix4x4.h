@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Platform/Core/Quaternion.h"
+#include "Platform/Core/Transform.h"
 #include "Platform/Core/Vector3.h"
 
 namespace Engine {
@@ -25,6 +26,17 @@ struct Matrix4x4 {
     Vector3 cols[3] = {r * Vector3{s.x, 0, 0}, r * Vector3{0, s.y, 0}, r * Vector3{0, 0, s.z}};
     for (int c = 0; c < 3; ++c) out.SetColumn(c, cols[c]);
     out.SetColumn(3, t);
+    return out;
+  }
+  // The exact local-to-world matrix of a transform (its hierarchy's scales included), from where it puts
+  // the axes.
+  static Matrix4x4 LocalToWorld(const Transform& t) {
+    Matrix4x4 out;
+    Vector3 o = t.TransformPoint({0, 0, 0});
+    out.SetColumn(0, t.TransformPoint({1, 0, 0}) - o);
+    out.SetColumn(1, t.TransformPoint({0, 1, 0}) - o);
+    out.SetColumn(2, t.TransformPoint({0, 0, 1}) - o);
+    out.SetColumn(3, o);
     return out;
   }
   constexpr void SetColumn(int c, Vector3 v) {

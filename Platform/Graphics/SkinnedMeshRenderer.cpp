@@ -3,23 +3,9 @@
 
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/Graphics/MeshGeometry.h"
 
 namespace Engine {
-
-namespace {
-
-// The exact world matrix of a transform (its hierarchy's scales included), from where it puts the axes.
-Matrix4x4 WorldMatrix(const Transform& t) {
-  Matrix4x4 out;
-  Vector3 o = t.TransformPoint({0, 0, 0});
-  out.SetColumn(0, t.TransformPoint({1, 0, 0}) - o);
-  out.SetColumn(1, t.TransformPoint({0, 1, 0}) - o);
-  out.SetColumn(2, t.TransformPoint({0, 0, 1}) - o);
-  out.SetColumn(3, o);
-  return out;
-}
-
-}  // namespace
 
 std::vector<Vector3> SkinnedMeshRenderer::SkinnedVertices() const {
   std::vector<Vector3> out;
@@ -33,7 +19,7 @@ std::vector<Vector3> SkinnedMeshRenderer::SkinnedVertices() const {
   for (std::size_t i = 0; i < bones.size(); ++i) {
     Transform* b = bones[i].Get();
     if (!b || i >= m.bindposes.size()) continue;
-    skin[i] = WorldMatrix(*b) * m.bindposes[i];
+    skin[i] = Matrix4x4::LocalToWorld(*b) * m.bindposes[i];
     usable[i] = 1;
   }
   bool weighted = m.boneWeights.size() == m.vertices.size();
@@ -87,21 +73,7 @@ Bounds SkinnedMeshRenderer::localBounds() const {
 
 bool SkinnedMeshRenderer::Geometry(DrawGeometry& out) const {
   if (!mesh_) return false;
-  const Mesh& m = *mesh_;
-  auto points = SkinnedVertices();
-  int n = static_cast<int>(points.size());
-  for (int i = 0; i < n; ++i) {
-    DrawVertex v;
-    v.position = points[static_cast<std::size_t>(i)];
-    if (i < static_cast<int>(m.colors.size())) v.color = m.colors[static_cast<std::size_t>(i)];
-    if (i < static_cast<int>(m.uv.size())) v.uv = m.uv[static_cast<std::size_t>(i)];
-    out.vertices.push_back(v);
-  }
-  for (std::size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
-    int a = m.triangles[i], b = m.triangles[i + 1], c = m.triangles[i + 2];
-    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
-    out.indices.insert(out.indices.end(), {a, b, c});
-  }
+  AppendMesh(*mesh_, SkinnedVertices(), out);
   out.material = sharedMaterial();
   if (out.material) out.texture = out.material->mainTexture();
   return !out.indices.empty();

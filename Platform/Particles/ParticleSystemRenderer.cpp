@@ -73,14 +73,7 @@ bool ParticleSystemRenderer::Geometry(DrawGeometry& out) const {
 
   // One matrix for the system's space instead of walking the hierarchy per particle.
   bool world = system->main.simulationSpace == ParticleSystemSimulationSpace::World;
-  Matrix4x4 toWorld;
-  if (!world) {
-    Vector3 o = t->TransformPoint({0, 0, 0});
-    toWorld.SetColumn(0, t->TransformPoint({1, 0, 0}) - o);
-    toWorld.SetColumn(1, t->TransformPoint({0, 1, 0}) - o);
-    toWorld.SetColumn(2, t->TransformPoint({0, 0, 1}) - o);
-    toWorld.SetColumn(3, o);
-  }
+  Matrix4x4 toWorld = world ? Matrix4x4::identity() : Matrix4x4::LocalToWorld(*t);
   out.vertices.reserve(out.vertices.size() + particles.size() * 4);
   out.indices.reserve(out.indices.size() + particles.size() * 6);
   for (int i : order) {

@@ -175,7 +175,7 @@ TEST_F(ParticleSystemTest, EdgeParticlesFallUnderGravityInLocalAndWorldSpace) {
 
 TEST_F(ParticleSystemTest, FramesRepeatForOneSeedWhateverTheFrameRate) {
   // One second of a system with random speeds, sizes and directions, alone in the scene.
-  auto run = [this](std::uint32_t seed, int frames, double delta) {
+  auto make = [this](std::uint32_t seed) -> ParticleSystem& {
     ParticleSystem& ps = System();
     ps.randomSeed = seed;
     ps.emission.rateOverTime = 25.5f;
@@ -185,6 +185,10 @@ TEST_F(ParticleSystemTest, FramesRepeatForOneSeedWhateverTheFrameRate) {
     ps.main.gravityModifier = 1.0f;
     ps.shape.shapeType = ParticleSystemShapeType::Circle;
     ps.Play();
+    return ps;
+  };
+  auto run = [&](std::uint32_t seed, int frames, double delta) {
+    ParticleSystem& ps = make(seed);
     Frames(frames, delta);
     auto out = ps.particles();
     Object::DestroyImmediate(ps.gameObject());
@@ -205,15 +209,7 @@ TEST_F(ParticleSystemTest, FramesRepeatForOneSeedWhateverTheFrameRate) {
   EXPECT_NE(other[0].startSize, at60[0].startSize);
 
   // Playing again from stopped starts the same sequence.
-  ParticleSystem& ps = System();
-  ps.randomSeed = 7;
-  ps.emission.rateOverTime = 25.5f;
-  ps.main.startSpeed = MinMaxCurve(1, 4);
-  ps.main.startSize = MinMaxCurve(0.2f, 0.6f);
-  ps.main.startLifetime = 10.0f;
-  ps.main.gravityModifier = 1.0f;
-  ps.shape.shapeType = ParticleSystemShapeType::Circle;
-  ps.Play();
+  ParticleSystem& ps = make(7);
   Frames(20);
   ps.Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
   EXPECT_EQ(ps.particleCount(), 0);
