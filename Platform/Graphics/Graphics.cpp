@@ -9,6 +9,7 @@
 #include "Platform/Core/Transform.h"
 #include "Platform/Graphics/GraphicsTypes.h"
 #include "Platform/Graphics/MeshFilter.h"
+#include "Platform/Graphics/MeshGeometry.h"
 #include "Platform/Graphics/MeshRenderer.h"
 #include "Platform/Graphics/Renderer.h"
 #include "Platform/Graphics/SortingLayer.h"
@@ -114,19 +115,10 @@ bool MeshRenderer::Geometry(DrawGeometry& out) const {
   if (!filter || !filter->sharedMesh()) return false;
   const Mesh& m = *filter->sharedMesh();
   Transform* t = transform();
-  int n = m.vertexCount();
-  for (int i = 0; i < n; ++i) {
-    DrawVertex v;
-    v.position = t->TransformPoint(m.vertices[static_cast<std::size_t>(i)]);
-    if (i < static_cast<int>(m.colors.size())) v.color = m.colors[static_cast<std::size_t>(i)];
-    if (i < static_cast<int>(m.uv.size())) v.uv = m.uv[static_cast<std::size_t>(i)];
-    out.vertices.push_back(v);
-  }
-  for (std::size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
-    int a = m.triangles[i], b = m.triangles[i + 1], c = m.triangles[i + 2];
-    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
-    out.indices.insert(out.indices.end(), {a, b, c});
-  }
+  std::vector<Vector3> world;
+  world.reserve(m.vertices.size());
+  for (const Vector3& v : m.vertices) world.push_back(t->TransformPoint(v));
+  AppendMesh(m, world, out);
   out.material = sharedMaterial();
   if (out.material) out.texture = out.material->mainTexture();
   return !out.indices.empty();

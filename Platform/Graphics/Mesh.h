@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Platform/Assets/Asset.h"
+#include "Platform/Assets/Sprite.h"  // BoneWeight
 #include "Platform/Core/Bounds.h"
 #include "Platform/Core/Color.h"
+#include "Platform/Core/Matrix4x4.h"
 #include "Platform/Core/Vector2.h"
 #include "Platform/Core/Vector3.h"
 
@@ -21,6 +23,9 @@ class Mesh : public Assets::Asset {
   std::vector<Vector2> uv;       // one per vertex, or empty
   std::vector<Color> colors;     // one per vertex, or empty (white)
   std::vector<int> triangles;    // three per triangle; indices outside the vertices are skipped when drawn
+  // Skinning: one weight set per vertex, and per bone the inverse of its world matrix at bind time.
+  std::vector<BoneWeight> boneWeights;
+  std::vector<Matrix4x4> bindposes;
 
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   void Clear() {
@@ -28,6 +33,8 @@ class Mesh : public Assets::Asset {
     uv.clear();
     colors.clear();
     triangles.clear();
+    boneWeights.clear();
+    bindposes.clear();
     bounds_ = {};
   }
   void RecalculateBounds();

@@ -14,6 +14,7 @@
 #include "GameEngine/Framework/Packages/SubAppSys/Runtime/SubAppSystem.h"
 #include "GameEngine/Framework/Scripts/App/BeginingScene.h"
 #include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
+#include "GameEngine/Framework/Scripts/App/EngineEffectComponents.h"
 #include "GameEngine/Framework/Scripts/App/EngineKitComponents.h"
 #include "GameEngine/Framework/Scripts/App/EngineSceneComponents.h"
 #include "GameEngine/Framework/Scripts/App/EngineVideoComponents.h"
@@ -115,6 +116,7 @@ Engine::Async::Task<> InitializationLoader::Launch() {
   EngineSceneComponents::Register();
   EngineKitComponents::Register();
   EngineVideoComponents::Register();
+  EngineEffectComponents::Register();
   // The system's own scenes, loaded by name.
   Modules::SubAppSys::SubAppTransition::RegisterScene();
   Modules::Interstitial::InterstitialManager::RegisterScene();

@@ -37,9 +37,11 @@
 #include "Platform/BaseTypes/BaseTypesBindings.h"
 #include "Platform/Core/CoreBindings.h"
 #include "Platform/Font/FontBindings.h"
+#include "Platform/Graphics/GraphicsBindings.h"
 #include "Platform/Input/InputBindings.h"
 #include "Platform/Net/NetBindings.h"
 #include "Platform/PlayerPrefs/PlayerPrefsBindings.h"
+#include "Platform/Particles/ParticlesBindings.h"
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
 #include "Platform/UI/Layout/LayoutBindings.h"
@@ -71,6 +73,8 @@ constexpr void (*kScriptModules[])() = {
     &Engine::BaseTypes::RegisterBaseTypesBindings,                 // Platform/BaseTypes
     &Engine::RegisterPlayerPrefsBindings,                          // Platform/PlayerPrefs
     &Engine::Net::RegisterNetBindings,                             // Platform/Net
+    &Engine::RegisterGraphicsBindings,                             // Platform/Graphics
+    &Engine::RegisterParticlesBindings,                            // Platform/Particles
     &Modules::EventListener::RegisterCustomEventListenerBindings,  // Modules/Internal/CustomEventListener
     &Modules::Localization::RegisterLocalizationBindings,          // Modules/Internal/Localization
     &Modules::Data::RegisterDataHelperBindings,                    // Modules/Internal/Others/DataHelper

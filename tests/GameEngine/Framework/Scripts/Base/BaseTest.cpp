@@ -296,7 +296,7 @@ TEST_F(BaseFixture, SamplePoolPlaysEachSystemOnceAndReturnsIt) {
     EXPECT_TRUE(s->isEmitting());
     EXPECT_LE(s->transform()->position().magnitude(), 5.0f + 1e-4f);
   }
-  Frames(60 * 3);  // 1 s of emission, then 1 s for the last particles to die
+  Frames(60 * 11);  // 5 s of emission, then 5 s for the last particles to die
   EXPECT_EQ(pool->Available.size(), 10u);
   for (auto* s : Engine::Object::FindObjectsOfType<Engine::ParticleSystem>(true)) EXPECT_FALSE(s->gameObject()->activeSelf());
 }

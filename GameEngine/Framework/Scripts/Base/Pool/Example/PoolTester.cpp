@@ -27,7 +27,7 @@ Engine::Routine PoolTester::PlayOnce(Engine::Handle<Engine::ParticleSystem> syst
   if (auto* s = system.Get()) {
     s->transform()->SetPosition(p * 5.0f);
     s->Play();
-    co_yield Engine::WaitForSeconds{s->duration};
+    co_yield Engine::WaitForSeconds{s->main.duration};
   }
   if (auto* s = system.Get()) s->Stop(true);
   co_yield Engine::WaitUntil{[system] { return !system.Get() || !system.Get()->IsAlive(true); }};
