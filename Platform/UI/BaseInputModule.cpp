@@ -100,7 +100,11 @@ void StandaloneInputModule::Process() {
     p.delta = {};
     p.dragging = false;
     p.pressPosition = pos;
+    p.useDragThreshold = true;
     p.pointerPressRaycast = p.pointerCurrentRaycast;
+    // A press elsewhere ends the selection (an input field stops editing).
+    if (ExecuteEvents::GetEventHandler<ISelectHandler>(cur) != system->currentSelectedGameObject())
+      system->SetSelectedGameObject(nullptr);
     GameObject* down = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(cur, p, ExecuteEvents::pointerDownHandler);
     if (!down) down = ExecuteEvents::GetEventHandler<IPointerClickHandler>(cur);
     p.pointerPress = down;
