@@ -114,7 +114,8 @@ void StandaloneInputModule::Process() {
     if (drag) ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, p, ExecuteEvents::initializePotentialDrag);
   } else if (pressed && wasPressed_) {
     GameObject* drag = p.pointerDrag.Get();
-    if (drag && !p.dragging) {
+    // A drag starts only when the pointer moves (a held, still pointer keeps pressing: track paging).
+    if (drag && !p.dragging && p.delta.sqrMagnitude() > 0) {
       Vector2 moved = pos - p.pressPosition;
       if (!p.useDragThreshold || moved.sqrMagnitude() >= system->dragThreshold * system->dragThreshold) {
         ExecuteEvents::Execute<IBeginDragHandler>(drag, p, ExecuteEvents::beginDragHandler);

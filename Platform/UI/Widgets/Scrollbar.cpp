@@ -35,7 +35,7 @@ void Scrollbar::SetNumberOfSteps(int n) {
 
 float Scrollbar::value() const {
   float v = value_;
-  if (steps_ > 1) v = std::round(v * (steps_ - 1)) / (steps_ - 1);
+  if (steps_ > 1) v = std::nearbyint(v * (steps_ - 1)) / (steps_ - 1);
   return v;
 }
 
@@ -117,7 +117,6 @@ void Scrollbar::OnPointerDown(EventSystems::PointerEventData& data) {
   pagingHeld_ = true;
   pagingAt_ = data.position;
   pagingCamera_ = PressEventCamera(data);
-  Update();
 }
 
 void Scrollbar::OnPointerUp(EventSystems::PointerEventData& data) {

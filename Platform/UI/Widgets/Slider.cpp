@@ -52,11 +52,11 @@ float Slider::ClampValue(float v) const {
   float lo = std::min(minValue_, maxValue_), hi = std::max(minValue_, maxValue_);
   if (std::isnan(v)) v = lo;
   v = std::clamp(v, lo, hi);
-  if (wholeNumbers_) v = std::round(v);
+  if (wholeNumbers_) v = std::nearbyint(v);  // halves to even, as the engine rounds
   return v;
 }
 
-float Slider::value() const { return wholeNumbers_ ? std::round(value_) : value_; }
+float Slider::value() const { return wholeNumbers_ ? std::nearbyint(value_) : value_; }
 
 float Slider::normalizedValue() const {
   if (std::fabs(maxValue_ - minValue_) < 1e-6f) return 0;
