@@ -6,9 +6,21 @@
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Log/Debug.h"
+#include "Platform/Reflection/Reflect.h"
 #include "Platform/UI/EventSystem.h"
 
 namespace Engine::UI {
+
+LUMEKO_REFLECT(ColorBlock) {
+  r.Name("Engine.UI.ColorBlock").Kind(Reflection::TypeKind::Value).Constructor<>();
+  r.Field("normalColor", &ColorBlock::normalColor);
+  r.Field("highlightedColor", &ColorBlock::highlightedColor);
+  r.Field("pressedColor", &ColorBlock::pressedColor);
+  r.Field("selectedColor", &ColorBlock::selectedColor);
+  r.Field("disabledColor", &ColorBlock::disabledColor);
+  r.Field("colorMultiplier", &ColorBlock::colorMultiplier);
+  r.Field("fadeDuration", &ColorBlock::fadeDuration);
+}
 
 using EventSystems::EventSystem;
 using EventSystems::InputButton;

@@ -14,6 +14,7 @@
 #include "Platform/Core/Color.h"
 #include "Platform/Core/Handle.h"
 #include "Platform/Core/ScriptBehaviour.h"
+#include "Platform/Reflection/TypeBuilder.h"
 #include "Platform/UI/EventHandlers.h"
 #include "Platform/UI/Graphic.h"
 
@@ -30,6 +31,8 @@ struct ColorBlock {
   float fadeDuration = 0.1f;
   static ColorBlock defaultColorBlock() { return {}; }
 };
+// Fields registered in Selectable.cpp.
+LUMEKO_REFLECTABLE(ColorBlock);
 
 // Sprites of the sprite-swap transition (none: the image's own sprite).
 struct SpriteState {

@@ -34,6 +34,7 @@
 #include "Platform/Render/RenderBindings.h"
 #include "Platform/Tween/TweenBindings.h"
 #include "Platform/UI/UIBindings.h"
+#include "Platform/UI/Widgets/WidgetsBindings.h"
 
 namespace Lumeko::Framework::XLuas {
 
@@ -48,6 +49,7 @@ constexpr void (*kScriptModules[])() = {
     &Engine::Addressables::RegisterAddressablesBindings,            // Platform/Addressables
     &Engine::Render::RegisterRenderBindings,                        // Platform/Render
     &Engine::RegisterFontBindings,                                  // Platform/Font
+    &Engine::UI::RegisterWidgetsBindings,                           // Platform/UI/Widgets
     &Engine::RegisterAudioBindings,                                 // Platform/Audio
     &Engine::RegisterAnimationBindings,                             // Platform/Animation
     &Events::RegisterEventsBindings,                                // Framework/Scripts/Events
