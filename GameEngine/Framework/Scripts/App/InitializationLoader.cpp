@@ -16,6 +16,7 @@
 #include "GameEngine/Framework/Scripts/App/BootstrapStarter.h"
 #include "GameEngine/Framework/Scripts/App/EngineKitComponents.h"
 #include "GameEngine/Framework/Scripts/App/EngineSceneComponents.h"
+#include "GameEngine/Framework/Scripts/App/EngineWidgetComponents.h"
 #include "GameEngine/Framework/Scripts/App/SceneInit.h"
 #include "GameEngine/Framework/Scripts/App/ScriptedSceneComponents.h"
 #include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialManager.h"
@@ -113,6 +114,7 @@ Engine::Async::Task<> InitializationLoader::Launch() {
   SceneInit::RegisterComponent();
   EngineSceneComponents::Register();
   EngineKitComponents::Register();
+  EngineWidgetComponents::Register();
   // The system's own scenes, loaded by name.
   Modules::SubAppSys::SubAppTransition::RegisterScene();
   Modules::Interstitial::InterstitialManager::RegisterScene();
