@@ -517,6 +517,10 @@ void InputField::OnDisable() {
   Selectable::OnDisable();
 }
 
+void InputField::OnDestroy() {
+  if (GameObject* caret = caretObject_.Get()) Object::Destroy(caret);
+}
+
 bool InputField::CopyTo(GameObject& target, const CopyMap& map) const {
   auto& c = target.AddComponent<InputField>();
   CopySelectableTo(c, map);

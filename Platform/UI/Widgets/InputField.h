@@ -93,6 +93,7 @@ class InputField : public Selectable,
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   bool CopyTo(GameObject& target, const CopyMap& map) const override;
 
  private:

@@ -80,7 +80,8 @@ void Selectable::OnEnable() {
 
 void Selectable::OnDisable() {
   pointerInside_ = pointerDown_ = hasSelection_ = false;
-  DoStateTransition(SelectionState::Normal, true);
+  // On the way out a graphic already gone is no fault of the widget's.
+  if (targetGraphic_.Get()) DoStateTransition(SelectionState::Normal, true);
 }
 
 void Selectable::OnPointerDown(EventSystems::PointerEventData& data) {

@@ -22,15 +22,25 @@ namespace Engine::UI {
 
 namespace {
 
-// The listener members every engine event has.
-template <class E>
-void BindEvent(const char* name) {
+// The listener members every engine event has (`base` names E's argument types).
+template <class E, class... A>
+void BindEventOf(const char* name, const Events::EngineEvent<A...>* /*base*/) {
   Lua::Bind<E>(name)
       .Method("AddListener", [](E& e, typename E::Listener l) { e.AddListener(l); })
       .Method("RemoveListener", [](E& e, typename E::Listener l) { e.RemoveListener(l); })
       .Method("RemoveAllListeners", [](E& e) { e.RemoveAllListeners(); })
       .Method("GetListenerCount", [](const E& e) { return e.GetListenerCount(); })
-      .Method("Invoke", &E::Invoke);
+      .Method("Invoke", [](const E& e, A... args) { e.Invoke(args...); });
+}
+template <class E>
+void BindEvent(const char* name) {
+  BindEventOf<E>(name, static_cast<const E*>(nullptr));
+}
+
+// What a script gets for a widget's event: an alias of its listeners, valid after the widget is gone.
+template <class E>
+std::shared_ptr<E> AliasOf(const E& e) {
+  return E::Alias(e);
 }
 
 }  // namespace
@@ -81,7 +91,7 @@ void RegisterWidgetsBindings() {
         });
     Bind<Button>("Engine.UI.Button")
         .Base<Selectable>()
-        .Property("onClick", [](Button& b) { return &b.onClick; });
+        .Property("onClick", [](Button& b) { return AliasOf(b.onClick); });
 
     Bind<Toggle::ToggleTransition>("Engine.UI.Toggle.ToggleTransition")
         .Value("None", Toggle::ToggleTransition::None)
@@ -104,7 +114,7 @@ void RegisterWidgetsBindings() {
         .Property("group", &Toggle::group, &Toggle::SetGroup)
         .Property("graphic", &Toggle::graphic, &Toggle::SetGraphic)
         .Field("toggleTransition", &Toggle::toggleTransition)
-        .Property("onValueChanged", [](Toggle& t) { return &t.onValueChanged; });
+        .Property("onValueChanged", [](Toggle& t) { return AliasOf(t.onValueChanged); });
 
     Bind<Slider::Direction>("Engine.UI.Slider.Direction")
         .Value("LeftToRight", Slider::Direction::LeftToRight)
@@ -122,7 +132,7 @@ void RegisterWidgetsBindings() {
         .Property("direction", &Slider::direction, &Slider::SetDirection)
         .Property("fillRect", &Slider::fillRect, &Slider::SetFillRect)
         .Property("handleRect", &Slider::handleRect, &Slider::SetHandleRect)
-        .Property("onValueChanged", [](Slider& s) { return &s.onValueChanged; });
+        .Property("onValueChanged", [](Slider& s) { return AliasOf(s.onValueChanged); });
 
     Bind<Scrollbar::Direction>("Engine.UI.Scrollbar.Direction")
         .Value("LeftToRight", Scrollbar::Direction::LeftToRight)
@@ -137,7 +147,7 @@ void RegisterWidgetsBindings() {
         .Property("numberOfSteps", &Scrollbar::numberOfSteps, &Scrollbar::SetNumberOfSteps)
         .Property("direction", &Scrollbar::direction, &Scrollbar::SetDirection)
         .Property("handleRect", &Scrollbar::handleRect, &Scrollbar::SetHandleRect)
-        .Property("onValueChanged", [](Scrollbar& s) { return &s.onValueChanged; });
+        .Property("onValueChanged", [](Scrollbar& s) { return AliasOf(s.onValueChanged); });
 
     Bind<RectMask2D>("Engine.UI.RectMask2D").Base<Behaviour>();
     Bind<ScrollRect::MovementType>("Engine.UI.ScrollRect.MovementType")
@@ -164,7 +174,7 @@ void RegisterWidgetsBindings() {
         .Property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
                   &ScrollRect::SetVerticalNormalizedPosition)
         .Method("StopMovement", &ScrollRect::StopMovement)
-        .Property("onValueChanged", [](ScrollRect& s) { return &s.onValueChanged; });
+        .Property("onValueChanged", [](ScrollRect& s) { return AliasOf(s.onValueChanged); });
 
     using F = InputField;
     Bind<F::ContentType>("Engine.UI.InputField.ContentType")
@@ -214,8 +224,8 @@ void RegisterWidgetsBindings() {
         .Method("DeactivateInputField", &F::DeactivateInputField)
         .Method("MoveTextStart", &F::MoveTextStart)
         .Method("MoveTextEnd", &F::MoveTextEnd)
-        .Property("onValueChanged", [](F& f) { return &f.onValueChanged; })
-        .Property("onEndEdit", [](F& f) { return &f.onEndEdit; });
+        .Property("onValueChanged", [](F& f) { return AliasOf(f.onValueChanged); })
+        .Property("onEndEdit", [](F& f) { return AliasOf(f.onEndEdit); });
   });
 }
 

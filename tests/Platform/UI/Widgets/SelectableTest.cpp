@@ -127,6 +127,13 @@ TEST_F(Widgets, MissingTargetGraphicWarnsOncePerObject) {
   Button& other = *&Box("other", {0, 200}, {100, 40}, nullptr, false).gameObject()->AddComponent<Button>();
   other.SetInteractable(false);
   EXPECT_EQ(CountLog(LogType::Warning, "has no target graphic"), 2u);
+  // Destroyed with its image, a button has nothing to warn about.
+  for (bool imageFirst : {true, false}) {
+    Button& plain = MakeButton("plain", {0, -200});
+    if (imageFirst) Object::DestroyImmediate(plain.gameObject()->GetComponent<Image>());
+    Object::DestroyImmediate(plain.gameObject());
+  }
+  EXPECT_EQ(CountLog(LogType::Warning, "has no target graphic"), 2u);
 }
 
 TEST_F(Widgets, AThrowingListenerIsLoggedAndTheOthersRun) {

@@ -112,4 +112,11 @@ TEST_F(ScriptedWidgets, OutOfRangeValuesAreClampedAndValueTypesCopyBack) {
             "(no error)");
 }
 
+TEST_F(ScriptedWidgets, AnEventAScriptKeepsOutlivesItsButton) {
+  env->DoString("W.keepEvent()");
+  Object::DestroyImmediate(GameObject::Find("Play"));
+  EXPECT_EQ(Eval("W.useKept()").As<double>(), 3);
+  EXPECT_EQ(Taken(), "play,play2,kept");
+}
+
 }  // namespace
