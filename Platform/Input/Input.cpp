@@ -13,6 +13,7 @@
 #include "Platform/Core/Transform.h"
 #include "Platform/Input/Collider2D.h"
 #include "Platform/Input/PhysicsMessages.h"
+#include "Platform/Input/ScriptedKeys.h"
 #include "Platform/Input/ScriptedPointer.h"
 #include "Platform/Log/Debug.h"
 
@@ -36,6 +37,7 @@ struct InputState {
   bool explicitPending = false;
   std::vector<Touch> explicitTouches;
   std::map<int, bool> keys, pendingKeyDown, frameKeyDown;
+  std::vector<KeyboardEvent> pendingKeyboard, frameKeyboard;
 };
 InputState& I() {
   static InputState s;
@@ -121,8 +123,21 @@ void Input::SetKey(KeyCode key, bool held) {
   s.keys[k] = held;
 }
 
+const std::vector<KeyboardEvent>& Input::keyboardEvents() { return I().frameKeyboard; }
+std::string Input::inputString() {
+  std::string out;
+  for (const auto& e : I().frameKeyboard) out += e.text;
+  return out;
+}
+void Input::PushKeyboardEvent(KeyboardEvent event) {
+  InstallStep();
+  I().pendingKeyboard.push_back(std::move(event));
+}
+
 void Input::NextFrame() {
   auto& s = I();
+  s.frameKeyboard = std::move(s.pendingKeyboard);
+  s.pendingKeyboard.clear();
   for (int b = 0; b < 3; ++b) {
     s.frameDown[b] = s.pendingDown[b];
     s.frameUp[b] = s.pendingUp[b];
@@ -187,6 +202,11 @@ void Input::Reset() { I() = InputState{}; }
 void ScriptedPointer::MoveTo(Vector2 screen) { Input::InstallStep(); Input::SetMousePosition({screen.x, screen.y, 0}); }
 void ScriptedPointer::Press(int button) { Input::InstallStep(); Input::SetMouseButton(button, true); }
 void ScriptedPointer::Release(int button) { Input::InstallStep(); Input::SetMouseButton(button, false); }
+void ScriptedKeys::Type(const std::string& text) { Input::PushKeyboardEvent({KeyCode::None, text, false, false}); }
+void ScriptedKeys::Press(KeyCode key, bool shift, bool control) {
+  Input::PushKeyboardEvent({key, {}, shift, control});
+}
+
 void ScriptedPointer::Scroll(Vector2 delta) { Input::SetMouseScrollDelta(delta); }
 void ScriptedPointer::Click(Vector2 screen, const std::function<void()>& frame) {
   MoveTo(screen);

@@ -15,7 +15,20 @@
 
 namespace Engine {
 
-enum class KeyCode { None = 0, Escape = 27, Space = 32, Return = 13, Backspace = 8 };
+enum class KeyCode {
+  None = 0, Backspace = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, A = 97, C = 99, V = 118, X = 120,
+  Delete = 127, KeypadEnter = 271, UpArrow = 273, DownArrow = 274, RightArrow = 275, LeftArrow = 276,
+  Home = 278, End = 279
+};
+
+// One keyboard event of a frame, in the order typed: a key pressed (with its modifiers) or a piece of
+// text entered (UTF-8; `key` None).
+struct KeyboardEvent {
+  KeyCode key = KeyCode::None;
+  std::string text;
+  bool shift = false;
+  bool control = false;
+};
 
 class Input {
  public:
@@ -46,6 +59,13 @@ class Input {
   static bool GetKey(KeyCode key);
   static bool GetKeyDown(KeyCode key);
   static void SetKey(KeyCode key, bool held);
+
+  // Keys pressed and text entered since the previous input step, in order (text fields read them);
+  // `inputString` is this frame's text alone.
+  static const std::vector<KeyboardEvent>& keyboardEvents();
+  static std::string inputString();
+  // A source reports a key press for editing (also held through SetKey) or entered text.
+  static void PushKeyboardEvent(KeyboardEvent event);
 
   // Closes the frame: moves edges and touch phases on. Normally the input step calls it.
   static void NextFrame();

@@ -342,7 +342,7 @@ void DrawCanvas(Target& target, Canvas& canvas, const Projection& project) {
     if (!graphic->isActiveAndEnabled()) continue;
     g.Clear();
     bool has = false;
-    Guarded([&] { has = graphic->Geometry(g); });
+    Guarded([&] { has = graphic->DrawnGeometry(g); });
     if (has) Draw(target, g, project);
   }
 }
@@ -625,6 +625,22 @@ bool Renderer::OpenWindow(const std::string& title, std::string& error) {
 
 namespace {
 
+// The keys text fields edit with, as keyboard events (their text comes as SDL_TEXTINPUT).
+void PushEditingKey(const SDL_Keysym& k) {
+  static const std::pair<SDL_Keycode, KeyCode> keys[] = {
+      {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_TAB, KeyCode::Tab},         {SDLK_RETURN, KeyCode::Return},
+      {SDLK_ESCAPE, KeyCode::Escape},       {SDLK_DELETE, KeyCode::Delete},   {SDLK_KP_ENTER, KeyCode::KeypadEnter},
+      {SDLK_UP, KeyCode::UpArrow},          {SDLK_DOWN, KeyCode::DownArrow},  {SDLK_RIGHT, KeyCode::RightArrow},
+      {SDLK_LEFT, KeyCode::LeftArrow},      {SDLK_HOME, KeyCode::Home},       {SDLK_END, KeyCode::End},
+      {SDLK_a, KeyCode::A},                 {SDLK_c, KeyCode::C},             {SDLK_v, KeyCode::V},
+      {SDLK_x, KeyCode::X}};
+  for (const auto& [sym, key] : keys)
+    if (k.sym == sym) {
+      Input::PushKeyboardEvent({key, {}, (k.mod & KMOD_SHIFT) != 0, (k.mod & KMOD_CTRL) != 0});
+      return;
+    }
+}
+
 void PumpEvents() {
   const SdlApi* sdl = Sdl();
   if (!sdl || !S().window) return;
@@ -668,7 +684,9 @@ void PumpEvents() {
         if (e.key.keysym.sym == SDLK_ESCAPE) Input::SetKey(KeyCode::Escape, e.type == SDL_KEYDOWN);
         else if (e.key.keysym.sym == SDLK_SPACE) Input::SetKey(KeyCode::Space, e.type == SDL_KEYDOWN);
         else if (e.key.keysym.sym == SDLK_RETURN) Input::SetKey(KeyCode::Return, e.type == SDL_KEYDOWN);
+        if (e.type == SDL_KEYDOWN) PushEditingKey(e.key.keysym);
         break;
+      case SDL_TEXTINPUT: Input::PushKeyboardEvent({KeyCode::None, e.text.text, false, false}); break;
       default: break;
     }
   }

@@ -100,7 +100,11 @@ void StandaloneInputModule::Process() {
     p.delta = {};
     p.dragging = false;
     p.pressPosition = pos;
+    p.useDragThreshold = true;
     p.pointerPressRaycast = p.pointerCurrentRaycast;
+    // A press elsewhere ends the selection (an input field stops editing).
+    if (ExecuteEvents::GetEventHandler<ISelectHandler>(cur) != system->currentSelectedGameObject())
+      system->SetSelectedGameObject(nullptr);
     GameObject* down = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(cur, p, ExecuteEvents::pointerDownHandler);
     if (!down) down = ExecuteEvents::GetEventHandler<IPointerClickHandler>(cur);
     p.pointerPress = down;
@@ -110,7 +114,8 @@ void StandaloneInputModule::Process() {
     if (drag) ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, p, ExecuteEvents::initializePotentialDrag);
   } else if (pressed && wasPressed_) {
     GameObject* drag = p.pointerDrag.Get();
-    if (drag && !p.dragging) {
+    // A drag starts only when the pointer moves (a held, still pointer keeps pressing: track paging).
+    if (drag && !p.dragging && p.delta.sqrMagnitude() > 0) {
       Vector2 moved = pos - p.pressPosition;
       if (!p.useDragThreshold || moved.sqrMagnitude() >= system->dragThreshold * system->dragThreshold) {
         ExecuteEvents::Execute<IBeginDragHandler>(drag, p, ExecuteEvents::beginDragHandler);

@@ -7,8 +7,10 @@
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Screen.h"
+#include "Platform/Core/Time.h"
 #include "Platform/Graphics/Camera.h"
 #include "Platform/UI/Graphic.h"
+#include "Platform/UI/RectMask2D.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Engine {
@@ -110,6 +112,45 @@ bool Graphic::Geometry(DrawGeometry& out) const {
   out.texture = mainTexture();
   out.material = material();
   return true;
+}
+
+bool Graphic::DrawnGeometry(DrawGeometry& out) const {
+  if (!Geometry(out)) return false;
+  Color tint = crossFadeColor();
+  if (tint.a <= 0) return false;
+  if (!(tint == Color::white()))
+    for (DrawVertex& v : out.vertices) v.color = v.color * tint;
+  RectTransform* rt = rectTransform();
+  return !rt || RectMask2D::Clip(*rt, out);
+}
+
+namespace {
+double FadeClock(bool unscaled) { return unscaled ? Time::unscaledTime() : Time::time(); }
+}  // namespace
+
+void Graphic::StartFade(Color target, float duration, bool ignoreTimeScale) {
+  fadeFrom_ = crossFadeColor();
+  fadeTo_ = target;
+  fadeUnscaled_ = ignoreTimeScale;
+  fadeStart_ = FadeClock(ignoreTimeScale);
+  fadeDuration_ = std::max(0.f, duration);
+}
+
+void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha) {
+  if (!useAlpha) target.a = crossFadeColor().a;
+  StartFade(target, duration, ignoreTimeScale);
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+  Color target = crossFadeColor();
+  target.a = alpha;
+  StartFade(target, duration, ignoreTimeScale);
+}
+
+Color Graphic::crossFadeColor() const {
+  if (fadeDuration_ <= 0) return fadeTo_;
+  double t = (FadeClock(fadeUnscaled_) - fadeStart_) / fadeDuration_;
+  return Color::Lerp(fadeFrom_, fadeTo_, static_cast<float>(std::clamp(t, 0.0, 1.0)));
 }
 
 void Graphic::CopyGraphicTo(Graphic& copy) const {

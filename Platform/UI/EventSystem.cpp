@@ -17,6 +17,7 @@
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/ExecuteEvents.h"
 #include "Platform/UI/Graphic.h"
+#include "Platform/UI/RectMask2D.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Engine::EventSystems {
@@ -87,6 +88,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<Raycast
       Vector3 world;
       float distance = 0;
       if (!HitPoint(*rt, camera, data.position, world, distance) || !Inside(*rt, world)) continue;
+      if (!RectMask2D::IsVisible(*rt, world)) continue;
       RaycastResult r;
       r.gameObject = t->gameObject();
       r.module = this;

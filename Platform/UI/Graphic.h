@@ -30,12 +30,28 @@ class Graphic : public Behaviour {
   virtual std::shared_ptr<Texture> mainTexture() const;
   // The triangles in world space; false when there is nothing to draw.
   virtual bool Geometry(DrawGeometry& out) const;
+  // What the canvas draws: Geometry tinted by the cross-faded colour and clipped by the rectangular
+  // masks above it; false when nothing is left (fully clipped or faded out).
+  bool DrawnGeometry(DrawGeometry& out) const;
+
+  // A tint over `color` that widget transitions fade to in `duration` seconds (0: at once), on the
+  // unscaled clock when `ignoreTimeScale`. Without `useAlpha` the tint's alpha stays; CrossFadeAlpha
+  // changes only the alpha. White until a fade starts.
+  void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha);
+  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+  // The tint now.
+  Color crossFadeColor() const;
 
  protected:
   void CopyGraphicTo(Graphic& copy) const;
 
  private:
+  void StartFade(Color target, float duration, bool ignoreTimeScale);
   std::shared_ptr<Material> material_;
+  Color fadeFrom_ = Color::white(), fadeTo_ = Color::white();
+  double fadeStart_ = 0;
+  float fadeDuration_ = 0;
+  bool fadeUnscaled_ = true;
 };
 
 namespace UI {

@@ -18,6 +18,7 @@
 #include "GameEngine/Framework/Scripts/App/EngineKitComponents.h"
 #include "GameEngine/Framework/Scripts/App/EngineSceneComponents.h"
 #include "GameEngine/Framework/Scripts/App/EngineVideoComponents.h"
+#include "GameEngine/Framework/Scripts/App/EngineWidgetComponents.h"
 #include "GameEngine/Framework/Scripts/App/SceneInit.h"
 #include "GameEngine/Framework/Scripts/App/ScriptedSceneComponents.h"
 #include "GameEngine/Modules/Internal/InterstitialAd/Runtime/InterstitialManager.h"
@@ -117,6 +118,7 @@ Engine::Async::Task<> InitializationLoader::Launch() {
   EngineKitComponents::Register();
   EngineVideoComponents::Register();
   EngineEffectComponents::Register();
+  EngineWidgetComponents::Register();
   // The system's own scenes, loaded by name.
   Modules::SubAppSys::SubAppTransition::RegisterScene();
   Modules::Interstitial::InterstitialManager::RegisterScene();

@@ -47,6 +47,7 @@
 #include "Platform/UI/Layout/LayoutBindings.h"
 #include "Platform/UI/UIBindings.h"
 #include "Platform/Video/VideoBindings.h"
+#include "Platform/UI/Widgets/WidgetsBindings.h"
 
 namespace Lumeko::Framework::XLuas {
 
@@ -75,6 +76,7 @@ constexpr void (*kScriptModules[])() = {
     &Engine::Net::RegisterNetBindings,                             // Platform/Net
     &Engine::RegisterGraphicsBindings,                             // Platform/Graphics
     &Engine::RegisterParticlesBindings,                            // Platform/Particles
+    &Engine::UI::RegisterWidgetsBindings,                          // Platform/UI/Widgets
     &Modules::EventListener::RegisterCustomEventListenerBindings,  // Modules/Internal/CustomEventListener
     &Modules::Localization::RegisterLocalizationBindings,          // Modules/Internal/Localization
     &Modules::Data::RegisterDataHelperBindings,                    // Modules/Internal/Others/DataHelper
