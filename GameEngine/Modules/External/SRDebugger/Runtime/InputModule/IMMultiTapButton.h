@@ -1,0 +1,14 @@
+// The trigger on DebugConsole::MultiTapButton:Platform/DebugConsole/Controls/MultiTapButton.h:the console's multi-tap button's click (after its taps): swaps the input module when it fires. Without the control it does nothing.
+#pragma once
+
+#include "GameEngine/Modules/External/SRDebugger/Runtime/InputModule/TInputModuleTrigger.h"
+#include ""
+
+namespace Lumeko::Modules::SRDebugger {
+
+class IMMultiTapButton : public TInputModuleTrigger<Engine> {
+ protected:
+  void Start() override;
+};
+
+}  // namespace Lumeko::Modules::SRDebugger
