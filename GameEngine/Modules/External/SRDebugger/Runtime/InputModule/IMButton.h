@@ -1,12 +1,13 @@
-// The trigger on UI::Button:Platform/UI/Widgets/Button.h:the button's click: swaps the input module when it fires. Without the control it does nothing.
+// The trigger on the button's click: swaps the input module when it fires. Without the control it does
+// nothing.
 #pragma once
 
 #include "GameEngine/Modules/External/SRDebugger/Runtime/InputModule/TInputModuleTrigger.h"
-#include ""
+#include "Platform/UI/Widgets/Button.h"
 
 namespace Lumeko::Modules::SRDebugger {
 
-class IMButton : public TInputModuleTrigger<Engine> {
+class IMButton : public TInputModuleTrigger<Engine::UI::Button> {
  protected:
   void Start() override;
 };

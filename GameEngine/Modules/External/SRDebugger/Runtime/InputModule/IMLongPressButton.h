@@ -1,12 +1,13 @@
-// The trigger on DebugConsole::LongPressButton:Platform/DebugConsole/Controls/LongPressButton.h:the console's long-press button's long press: swaps the input module when it fires. Without the control it does nothing.
+// The trigger on the console's long-press button's long press: swaps the input module when it fires. Without the control it does
+// nothing.
 #pragma once
 
 #include "GameEngine/Modules/External/SRDebugger/Runtime/InputModule/TInputModuleTrigger.h"
-#include ""
+#include "Platform/DebugConsole/Controls/LongPressButton.h"
 
 namespace Lumeko::Modules::SRDebugger {
 
-class IMLongPressButton : public TInputModuleTrigger<Engine> {
+class IMLongPressButton : public TInputModuleTrigger<Engine::DebugConsole::LongPressButton> {
  protected:
   void Start() override;
 };

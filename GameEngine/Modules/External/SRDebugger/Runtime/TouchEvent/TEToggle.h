@@ -3,6 +3,7 @@
 
 #include "GameEngine/Modules/External/SRDebugger/Runtime/TouchEvent/TSRFTouchEvent.h"
 #include "Platform/UI/Widgets/Toggle.h"
+#include "Platform/UI/Widgets/ToggleGroup.h"
 
 namespace Lumeko::Modules::SRDebugger {
 

@@ -24,7 +24,7 @@ Engine::EventSystems::PointerEventData NewPointerEvent() {
 // when added here), so a template decides whether the control answers touches.
 void TEButton::Start() {
   target = GetComponent<Engine::UI::Button>();
-  Engine::UI::Graphic* graphic = target ? target->targetGraphic() : nullptr;
+  Engine::Graphic* graphic = target ? target->targetGraphic() : nullptr;
   if (!graphic) return;
   AddTouchEvent(graphic->transform());
   Register();
@@ -37,7 +37,7 @@ int TEButton::OnTouchEnded(float, float, int) {
 
 void TEInputField::Start() {
   target = GetComponent<Engine::UI::InputField>();
-  Engine::UI::Graphic* graphic = target ? target->targetGraphic() : nullptr;
+  Engine::Graphic* graphic = target ? target->targetGraphic() : nullptr;
   if (!graphic) return;
   AddTouchEvent(graphic->transform());
   Register();
