@@ -20,7 +20,7 @@
 #include "GameEngine/Modules/External/SRDebugger/Runtime/TouchEvent/TEToggle.h"
 #include "Platform/Core/Screen.h"
 #include "Platform/Graphics/Camera.h"
-#include "Platform/UI/Text.h"
+#include "Platform/Font/Text.h"
 #include "tests/Platform/UI/Widgets/WidgetFixture.h"
 
 namespace Lumeko::Testing {
