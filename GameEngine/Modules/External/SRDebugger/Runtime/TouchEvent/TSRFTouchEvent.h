@@ -55,6 +55,16 @@ class TSRFTouchEvent : public Engine::ScriptBehaviour {
   }
 
  protected:
+  // The start step of adapters whose receiver sits on the control's target graphic: the receiver is
+  // left asleep or awake as found, so a template decides whether the control answers touches.
+  void StartOnTargetGraphic() {
+    target = GetComponent<T>();
+    Engine::Graphic* graphic = target ? target->targetGraphic() : nullptr;
+    if (!graphic) return;
+    AddTouchEvent(graphic->transform());
+    Register();
+  }
+
   // Hooks the interfaces the adapter implements onto the receiver.
   void Register() {
     if (!touchEvent) return;

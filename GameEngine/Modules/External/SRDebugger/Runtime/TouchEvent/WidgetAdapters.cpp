@@ -20,28 +20,14 @@ Engine::EventSystems::PointerEventData NewPointerEvent() {
 }
 }  // namespace
 
-// Button and input field: the receiver on the control's target graphic, left as it is found (asleep
-// when added here), so a template decides whether the control answers touches.
-void TEButton::Start() {
-  target = GetComponent<Engine::UI::Button>();
-  Engine::Graphic* graphic = target ? target->targetGraphic() : nullptr;
-  if (!graphic) return;
-  AddTouchEvent(graphic->transform());
-  Register();
-}
+void TEButton::Start() { StartOnTargetGraphic(); }
 
 int TEButton::OnTouchEnded(float, float, int) {
   if (target) target->onClick.Invoke();
   return 0;
 }
 
-void TEInputField::Start() {
-  target = GetComponent<Engine::UI::InputField>();
-  Engine::Graphic* graphic = target ? target->targetGraphic() : nullptr;
-  if (!graphic) return;
-  AddTouchEvent(graphic->transform());
-  Register();
-}
+void TEInputField::Start() { StartOnTargetGraphic(); }
 
 int TEInputField::OnTouchBegin(float, float, int) {
   auto e = NewPointerEvent();
