@@ -57,8 +57,8 @@ local function Watch()
   Play.sparks = component("Sparks", CS.Engine.ParticleSystem)
   Play.video = component("Screen", CS.Engine.Video.VideoPlayer)
   Play.screen = component("Screen", UI.RawImage)
-  Play.video.errorReceived:AddListener(function(_, reason) Log("Play: video error " .. reason) end)
-  Play.video.loopPointReached:AddListener(function() Play.loops = (Play.loops or 0) + 1 end)
+  Play.video:errorReceived("+", function(_, reason) Log("Play: video error " .. reason) end)
+  Play.video:loopPointReached("+", function() Play.loops = (Play.loops or 0) + 1 end)
 end
 
 -- The walk-through, by frame.
@@ -75,7 +75,7 @@ local steps = {
     Play.list.verticalNormalizedPosition = 0
   end,
   [8] = function() Play.Burst(640, 120) end,
-  [12] = function()
+  [20] = function()
     local path = CS.Engine.Application.persistentDataPath .. "/screenshots/Play.png"
     CS.Lumeko.Framework.Tools.Screenshot.ShotFullScene(path, function(saved)
       Log("DemoWater: screenshot " .. saved)
