@@ -516,6 +516,9 @@ TEST_F(StartupTest, TheWaterDemosPlayScreenRunsItsWidgetsVideoAndSparks) {
   ASSERT_EQ(std::sscanf(done.c_str() + done.find("sparks="), "sparks=%d", &sparks), 1) << done;
   EXPECT_GT(sparks, 0) << done;
   EXPECT_LE(sparks, 40) << done;
+  int frame = -1;
+  ASSERT_EQ(std::sscanf(done.c_str() + done.find("frame="), "frame=%d", &frame), 1) << done;
+  EXPECT_GE(frame, 5) << "the clip plays on: the burst waits for its fifth frame";
   for (const auto& l : lines)
     if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
       EXPECT_NE(l.find("without bindings"), std::string::npos) << l;

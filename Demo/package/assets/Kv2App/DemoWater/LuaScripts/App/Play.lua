@@ -74,21 +74,29 @@ local steps = {
     Play.name.onEndEdit:Invoke(Play.name.text)
     Play.list.verticalNormalizedPosition = 0
   end,
-  [8] = function() Play.Burst(640, 120) end,
-  [20] = function()
+}
+
+-- Then, once the clip has played half a second (or 600 frames on without it), a burst of sparks, and
+-- a picture of the screen twelve frames later.
+local function ShowOff()
+  if not Play.burstAt and Play.frames >= 8 and (Play.video.frame >= 5 or Play.frames >= 600) then
+    Play.burstAt = Play.frames
+    Play.Burst(640, 120)
+  elseif Play.burstAt and Play.frames == Play.burstAt + 12 then
     local path = CS.Engine.Application.persistentDataPath .. "/screenshots/Play.png"
     CS.Lumeko.Framework.Tools.Screenshot.ShotFullScene(path, function(saved)
       Log("DemoWater: screenshot " .. saved)
       Play.finished = true
     end)
-  end,
-}
+  end
+end
 
 function Play.Update()
   if not Play.buttons then return end
   Play.frames = Play.frames + 1
   local step = steps[Play.frames]
   if step then step() end
+  ShowOff()
   local Input = CS.Engine.Input
   if Input.GetMouseButtonDown(0) then
     local p = Input.mousePosition
@@ -103,9 +111,9 @@ function Play.Update()
 end
 
 function Play.Report()
-  return string.format("buttons=%d clicked=%d volume=%g colour=%s name=%s sparks=%d video=%s", #Play.buttons,
+  return string.format("buttons=%d clicked=%d volume=%g colour=%s name=%s sparks=%d video=%s frame=%d", #Play.buttons,
     Play.clicked, Play.volume.value, tostring(Play.colour), Play.name.text, Play.sparks.particleCount,
-    tostring(Play.video.isPlaying))
+    tostring(Play.video.isPlaying), Play.video.frame)
 end
 
 local Script = {}
