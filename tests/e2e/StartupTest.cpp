@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -67,6 +68,19 @@ class StartupTest : public ::testing::Test {
     for (long i = from; i < static_cast<long>(lines.size()); ++i)
       if (lines[static_cast<std::size_t>(i)].find(needle) != std::string::npos) return i;
     return -1;
+  }
+  // Each step after the one before it; the line of the last, or -1 (the missing step reported).
+  static long InOrder(const std::vector<std::string>& lines, std::initializer_list<const char*> steps) {
+    long at = 0;
+    for (const char* step : steps) {
+      long found = Find(lines, step, at);
+      if (found < 0) {
+        ADD_FAILURE() << "missing after line " << at << ": " << step;
+        return -1;
+      }
+      at = found;
+    }
+    return at;
   }
   static int Count(const std::vector<std::string>& lines, const std::string& needle) {
     int n = 0;
@@ -308,19 +322,11 @@ TEST_F(StartupTest, TheEntrySceneShowsItsSoundsAndTheBeesSwitches) {
   ASSERT_EQ(exitCode_, 0);
   // Music, then each sound started by the finish callback of the one before; the bee's switches by layer,
   // the second from a clip event. Sound runs on SDL's dummy driver in real time.
-  const char* steps[] = {"Audio output: SDL2 driver dummy",
-                         "DemoGarden: music theme on group Music",
-                         "DemoGarden: bee switches to fly",
-                         "DemoGarden: chime.wav finished",
-                         "DemoGarden: buzz.mp3 finished after 2 plays",
-                         "DemoGarden: music stopped",
-                         "DemoGarden.Done"};
-  long at = 0;
-  for (const char* step : steps) {
-    long found = Find(lines, step, at);
-    ASSERT_GE(found, 0) << "missing after line " << at << ": " << step;
-    at = found;
-  }
+  ASSERT_GE(InOrder(lines, {"Audio output: SDL2 driver dummy", "DemoGarden: music theme on group Music",
+                            "DemoGarden: bee switches to fly", "DemoGarden: chime.wav finished",
+                            "DemoGarden: buzz.mp3 finished after 2 plays", "DemoGarden: music stopped",
+                            "DemoGarden.Done"}),
+            0);
   long reached = Find(lines, "DemoGarden: bee_fly reached 0.5");
   ASSERT_GE(reached, Find(lines, "DemoGarden: bee switches to fly"));
   EXPECT_GT(Find(lines, "DemoGarden: bee switches to rest (bee_rest)"), reached);
@@ -497,15 +503,10 @@ TEST_F(StartupTest, TheWaterDemosPlayScreenRunsItsWidgetsVideoAndSparks) {
   WriteFile(Assets() / "Kv2App/Config/application.android.properties.txt", "application.moduleName=DemoWater\n");
   auto lines = Run("", "SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(exitCode_, 0);
-  const char* steps[] = {"DemoWater: Play loaded", "Play: button 3", "Play: volume 7", "Play: volume 10",
-                         "Play: colour Green", "Play: name ", "Play: sparks at 640,120", "DemoWater: screenshot",
-                         "DemoWater.Done particles="};
-  long at = 0;
-  for (const char* step : steps) {
-    long found = Find(lines, step, at);
-    ASSERT_GE(found, 0) << "missing after line " << at << ": " << step;
-    at = found;
-  }
+  long at = InOrder(lines, {"DemoWater: Play loaded", "Play: button 3", "Play: volume 7", "Play: volume 10",
+                            "Play: colour Green", "Play: name Mia Rose", "Play: sparks at 640,120",
+                            "DemoWater: screenshot", "DemoWater.Done particles="});
+  ASSERT_GE(at, 0);
   EXPECT_EQ(Count(lines, "Play.start"), 1);
   EXPECT_EQ(Count(lines, "Play: colour "), 1) << "only the toggle switched on reports";
   EXPECT_LT(Find(lines, "Play: video error"), 0);
