@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,6 +68,19 @@ class StartupTest : public ::testing::Test {
     for (long i = from; i < static_cast<long>(lines.size()); ++i)
       if (lines[static_cast<std::size_t>(i)].find(needle) != std::string::npos) return i;
     return -1;
+  }
+  // Each step after the one before it; the line of the last, or -1 (the missing step reported).
+  static long InOrder(const std::vector<std::string>& lines, std::initializer_list<const char*> steps) {
+    long at = 0;
+    for (const char* step : steps) {
+      long found = Find(lines, step, at);
+      if (found < 0) {
+        ADD_FAILURE() << "missing after line " << at << ": " << step;
+        return -1;
+      }
+      at = found;
+    }
+    return at;
   }
   static int Count(const std::vector<std::string>& lines, const std::string& needle) {
     int n = 0;
@@ -306,19 +322,11 @@ TEST_F(StartupTest, TheEntrySceneShowsItsSoundsAndTheBeesSwitches) {
   ASSERT_EQ(exitCode_, 0);
   // Music, then each sound started by the finish callback of the one before; the bee's switches by layer,
   // the second from a clip event. Sound runs on SDL's dummy driver in real time.
-  const char* steps[] = {"Audio output: SDL2 driver dummy",
-                         "DemoGarden: music theme on group Music",
-                         "DemoGarden: bee switches to fly",
-                         "DemoGarden: chime.wav finished",
-                         "DemoGarden: buzz.mp3 finished after 2 plays",
-                         "DemoGarden: music stopped",
-                         "DemoGarden.Done"};
-  long at = 0;
-  for (const char* step : steps) {
-    long found = Find(lines, step, at);
-    ASSERT_GE(found, 0) << "missing after line " << at << ": " << step;
-    at = found;
-  }
+  ASSERT_GE(InOrder(lines, {"Audio output: SDL2 driver dummy", "DemoGarden: music theme on group Music",
+                            "DemoGarden: bee switches to fly", "DemoGarden: chime.wav finished",
+                            "DemoGarden: buzz.mp3 finished after 2 plays", "DemoGarden: music stopped",
+                            "DemoGarden.Done"}),
+            0);
   long reached = Find(lines, "DemoGarden: bee_fly reached 0.5");
   ASSERT_GE(reached, Find(lines, "DemoGarden: bee switches to fly"));
   EXPECT_GT(Find(lines, "DemoGarden: bee switches to rest (bee_rest)"), reached);
@@ -486,6 +494,87 @@ TEST_F(StartupTest, TheWaterDemoRunsItsPhysics) {
     if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
       EXPECT_NE(l.find("without bindings"), std::string::npos) << l;
     }
+}
+
+// After its physics the water demo changes to its Play screen and shows it off by script: a button of the
+// list made from the template, the slider pushed past its end, a colour, a name, the list scrolled, a
+// burst of sparks. The transcript has each step in order; the picture has each widget where it is.
+TEST_F(StartupTest, TheWaterDemosPlayScreenRunsItsWidgetsVideoAndSparks) {
+  WriteFile(Assets() / "Kv2App/Config/application.android.properties.txt", "application.moduleName=DemoWater\n");
+  auto lines = Run("", "SDL_AUDIODRIVER=dummy");
+  ASSERT_EQ(exitCode_, 0);
+  long at = InOrder(lines, {"DemoWater: Play loaded", "Play: button 3", "Play: volume 7", "Play: volume 10",
+                            "Play: colour Green", "Play: name Mia Rose", "Play: sparks at 640,120",
+                            "DemoWater: screenshot", "DemoWater.Done particles="});
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(Count(lines, "Play.start"), 1);
+  EXPECT_EQ(Count(lines, "Play: colour "), 1) << "only the toggle switched on reports";
+  EXPECT_LT(Find(lines, "Play: video error"), 0);
+  const std::string& done = lines[static_cast<std::size_t>(at)];
+  EXPECT_NE(done.find("buttons=24 clicked=3 volume=10 colour=Green"), std::string::npos) << done;
+  EXPECT_NE(done.find("video=true"), std::string::npos) << done;
+  int sparks = 0;
+  ASSERT_EQ(std::sscanf(done.c_str() + done.find("sparks="), "sparks=%d", &sparks), 1) << done;
+  EXPECT_GT(sparks, 0) << done;
+  EXPECT_LE(sparks, 40) << done;
+  int frame = -1;
+  ASSERT_EQ(std::sscanf(done.c_str() + done.find("frame="), "frame=%d", &frame), 1) << done;
+  EXPECT_GE(frame, 5) << "the clip plays on: the burst waits for its fifth frame";
+  for (const auto& l : lines)
+    if (l.starts_with("[Error]") || l.starts_with("[Exception]")) {
+      EXPECT_NE(l.find("without bindings"), std::string::npos) << l;
+    }
+
+  fs::path file = Data() / "screenshots" / "Play.png";
+  ASSERT_TRUE(fs::exists(file));
+  auto png = Engine::Assets::Texture2D::FromPng("Play.png", ReadFileText(file));
+  ASSERT_EQ(png->width(), 1280);
+  ASSERT_EQ(png->height(), 720);
+  auto near = [](Engine::Color a, Engine::Color b) {
+    return std::abs(a.r - b.r) < 0.02f && std::abs(a.g - b.g) < 0.02f && std::abs(a.b - b.b) < 0.02f;
+  };
+  // Pixels of `colour` in a rectangle (x0, y0 from the lower-left, inclusive; x1, y1 exclusive).
+  auto count = [&](int x0, int y0, int x1, int y1, Engine::Color colour) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += near(png->GetPixel(x, y), colour);
+    return n;
+  };
+  const Engine::Color background(0.12f, 0.2f, 0.35f, 1), button(0.2f, 0.6f, 0.3f, 1), fill(1, 0.6f, 0, 1);
+  EXPECT_TRUE(near(png->GetPixel(1270, 10), background));
+  // The list (360x480 around 260,340): buttons inside it, none drawn outside its viewport, and the
+  // template itself (in the middle of the screen) hidden.
+  EXPECT_GT(count(80, 100, 440, 580, button), 5000);
+  EXPECT_EQ(count(0, 580, 640, 720, button) + count(0, 0, 640, 100, button), 0) << "the viewport clips the list";
+  EXPECT_EQ(count(560, 330, 720, 390, button), 0) << "the template is hidden";
+  // The slider at its end: the fill spans the whole bar (740..1140 at 580).
+  EXPECT_GT(count(745, 575, 755, 585, fill), 50);
+  EXPECT_GT(count(1120, 575, 1130, 585, fill), 50);
+  // The colour group: green's mark shown, red's hidden.
+  EXPECT_GT(count(930, 470, 950, 490, Engine::Color(0, 1, 0, 1)), 300);
+  EXPECT_EQ(count(800, 460, 840, 500, Engine::Color(1, 0, 0, 1)), 0);
+  // The video's frame in its 320x180 rectangle around 940,190: the test pattern, not a blank.
+  std::vector<std::uint32_t> colours;
+  for (int y = 110; y < 270; y += 4)
+    for (int x = 790; x < 1090; x += 4) {
+      Engine::Color c = png->GetPixel(x, y);
+      colours.push_back(static_cast<std::uint32_t>(c.r * 15) << 8 | static_cast<std::uint32_t>(c.g * 15) << 4 |
+                        static_cast<std::uint32_t>(c.b * 15));
+    }
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 8) << "a frame of the clip is shown";
+  // The sparks: warm pixels near their burst point, none far from it.
+  auto warm = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Engine::Color c = png->GetPixel(x, y);
+        n += c.r > 0.6f && c.b < 0.3f && c.r > c.g;
+      }
+    return n;
+  };
+  EXPECT_GT(warm(440, 0, 840, 320), 20);
+  EXPECT_EQ(warm(0, 0, 60, 60) + warm(1220, 660, 1280, 720), 0);
 }
 
 // An X server of our own on a free display (Xvfb picks it), stopped by its process id.
