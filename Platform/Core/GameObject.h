@@ -122,6 +122,8 @@ class GameObject final : public Object {
   }
   // Every live component, Transform first.
   std::vector<Component*> GetAllComponents() const;
+  // The same into `out` (cleared first), so a walk can reuse one buffer.
+  void GetAllComponents(std::vector<Component*>& out) const;
 
   // Visitors behind the queries: `visit` returns false to stop. Exposed for the script binding.
   void VisitDown(bool includeInactive, const std::function<bool(Component&)>& visit) const;

@@ -15,15 +15,23 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
   return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
 }
 
+// Most UI transforms neither turn nor scale, and for them the rotation and scale leave a point as it
+// is (to the bit, for finite points), so the maths is skipped: a frame of the 1,000-cell scroll list
+// takes some 16,000 points through its transforms.
+bool MovesOnly(const Quaternion& r, const Vector3& s) {
+  return r.x == 0 && r.y == 0 && r.z == 0 && r.w == 1 && s.x == 1 && s.y == 1 && s.z == 1;
+}
+
 }  // namespace
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+  Vector3 p = localPosition_ + (MovesOnly(localRotation_, localScale_) ? local : localRotation_ * Vector3::Scale(localScale_, local));
   return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+  if (MovesOnly(localRotation_, localScale_)) return p - localPosition_;
   return SafeDivide(localRotation_.Inverse() * (p - localPosition_), localScale_);
 }
 

@@ -2,6 +2,7 @@
 #include "Platform/Font/Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Platform/Core/CopyMap.h"
@@ -43,11 +44,12 @@ float VAlign(TextAnchor a) {
 
 const std::shared_ptr<Assets::Texture2D>& Text::Picture(float wrapWidth) const {
   const auto& f = font();
-  std::string key = text_ + '\0' + std::to_string(reinterpret_cast<std::uintptr_t>(f.get())) + '\0' + std::to_string(fontSize) +
-                    '\0' + std::to_string(wrapWidth) + '\0' + std::to_string(lineSpacing) + '\0' +
-                    std::to_string(static_cast<int>(alignment));
-  if (picture_ && key == pictureKey_) return picture_;
-  pictureKey_ = key;
+  if (picture_ && pictureKey_.text == text_ && pictureKey_.font == f.get() && pictureKey_.fontSize == fontSize &&
+      pictureKey_.wrapWidth == std::bit_cast<std::uint32_t>(wrapWidth) &&
+      pictureKey_.lineSpacing == std::bit_cast<std::uint32_t>(lineSpacing) && pictureKey_.alignment == static_cast<int>(alignment))
+    return picture_;
+  pictureKey_ = {text_, f.get(), fontSize, std::bit_cast<std::uint32_t>(wrapWidth), std::bit_cast<std::uint32_t>(lineSpacing),
+                 static_cast<int>(alignment)};
   picture_.reset();
   if (!f) return picture_;
   TextLayout layout = f->Layout(text_, fontSize, wrapWidth, lineSpacing, Align(alignment));

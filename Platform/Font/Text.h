@@ -3,6 +3,7 @@
 // Its picture is rasterised again only when what it shows changes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,8 +46,17 @@ class Text : public Graphic {
   const std::shared_ptr<Assets::Texture2D>& Picture(float wrapWidth) const;
   std::string text_;
   mutable std::shared_ptr<Font> font_;
+  // What the picture was made from. Compared field by field: a key string formatted from them every
+  // frame was 6 % of a frame of the 1,000-cell scroll list.
+  struct PictureKey {
+    std::string text;
+    const Font* font = nullptr;
+    int fontSize = 0;
+    std::uint32_t wrapWidth = 0, lineSpacing = 0;  // the floats' bits, so NaN matches itself
+    int alignment = 0;
+  };
   mutable std::shared_ptr<Assets::Texture2D> picture_;
-  mutable std::string pictureKey_;
+  mutable PictureKey pictureKey_;
 };
 
 }  // namespace Engine::UI

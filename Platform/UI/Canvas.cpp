@@ -93,7 +93,14 @@ bool Canvas::CopyTo(GameObject& target, const CopyMap& map) const {
   return true;
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+  Transform* t = transform();
+  if (t != castFrom_) {
+    castFrom_ = t;
+    rect_ = dynamic_cast<RectTransform*>(t);
+  }
+  return rect_;
+}
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(true); }
 
 const std::shared_ptr<Material>& Graphic::material() const {

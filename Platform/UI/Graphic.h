@@ -48,6 +48,10 @@ class Graphic : public Behaviour {
  private:
   void StartFade(Color target, float duration, bool ignoreTimeScale);
   std::shared_ptr<Material> material_;
+  // The cast of the transform it was taken from: asked several times per graphic per frame, the cast
+  // cost 2 % of a frame of the 1,000-cell scroll list.
+  mutable const Transform* castFrom_ = nullptr;
+  mutable RectTransform* rect_ = nullptr;
   Color fadeFrom_ = Color::white(), fadeTo_ = Color::white();
   double fadeStart_ = 0;
   float fadeDuration_ = 0;

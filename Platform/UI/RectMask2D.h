@@ -13,6 +13,11 @@ class RectTransform;
 
 class RectMask2D : public Behaviour {
  public:
+  RectMask2D();
+  ~RectMask2D() override;
+  RectMask2D(const RectMask2D&) = delete;
+  RectMask2D& operator=(const RectMask2D&) = delete;
+
   // Clips `geometry` (world space) of the graphic on `graphic` by the masks above it, cutting
   // triangles at the rectangles' edges (colours and texture coordinates follow); false when nothing
   // is left.

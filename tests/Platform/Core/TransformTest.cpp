@@ -1,4 +1,8 @@
 // Transform maths, parenting, sibling order, path searches and component queries over the hierarchy.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "tests/Platform/Core/CoreFixture.h"
 
 using namespace Engine;
@@ -160,6 +164,35 @@ TEST_F(TransformTest, ComponentQueriesOverChildrenAndParents) {
   EXPECT_EQ(on.GetComponent<Probe>(), nullptr);
   EXPECT_EQ(mOn.transform(), on.transform());
   EXPECT_EQ(mOn.name(), "on");
+}
+
+// A visitor may walk again, add components or throw: each walk still sees the components each object
+// had when the walk reached it, and a walk after a throw starts clean.
+TEST_F(TransformTest, WalksNestAndSeeTheComponentsAsTheyWereWhenReached) {
+  auto& root = GameObject::Create("root");
+  auto& child = GameObject::Create("child");
+  child.transform()->SetParent(root.transform());
+  auto& m1 = root.AddComponent<Marker>();
+  auto& m2 = child.AddComponent<Marker>();
+  std::vector<std::string> seen;
+  root.VisitDown(false, [&](Component& c) {
+    seen.push_back(c.name() + (dynamic_cast<Marker*>(&c) ? ":marker" : ":other"));
+    if (&c == &m1) {
+      // Nested walks, deeper than any before, while the outer walk holds root's list.
+      int inner = 0;
+      child.VisitDown(false, [&](Component&) {
+        child.VisitUp(false, [&](Component&) { return ++inner < 100; });
+        return true;
+      });
+      EXPECT_EQ(inner, 8) << "for each of child's 2 components, up through child's 2 and root's 2";
+      root.AddComponent<Marker>();  // not visited by this walk
+    }
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"root:other", "root:marker", "child:other", "child:marker"}));
+  EXPECT_THROW(root.VisitDown(false, [](Component&) -> bool { throw std::runtime_error("visitor"); }), std::runtime_error);
+  EXPECT_EQ(root.GetComponentsInChildren<Marker>().size(), 3u);
+  EXPECT_EQ(root.GetComponentsInChildren<Marker>().back(), &m2);
 }
 
 }  // namespace

@@ -219,6 +219,54 @@ TEST_F(Scroll, MasksCutTrianglesAtTheirEdgesAndNest) {
   EXPECT_TRUE(RectMask2D::IsVisible(pic, {1100, 600, 0}));
 }
 
+// Which masks clip follows them being made, copied, disabled and destroyed, not only the first look.
+TEST_F(Scroll, MasksClipWhileTheyLiveAndOnlyWhenTheFirstOnTheirObjectIsEnabled) {
+  RectTransform& view = Box("view", {}, {200, 200}, nullptr, false);  // x 860..1060, y 440..640
+  auto pic = [&](const char* name, Vector2 at, GameObject* parent) -> Image& {
+    return *Box(name, at, {100, 100}, parent).gameObject()->GetComponent<Image>();
+  };
+  Image& inside = pic("inside", {0, 0}, view.gameObject());
+  Image& across = pic("across", {80, 0}, view.gameObject());     // x 990..1090: cut at 1060
+  Image& outside = pic("outside", {300, 0}, view.gameObject());  // x 1210..1310: wholly beyond the right edge
+  auto drawn = [](const Image& image, float& maxX) {
+    DrawGeometry g;
+    bool has = image.DrawnGeometry(g);
+    maxX = -1e9f;
+    for (const DrawVertex& v : g.vertices) maxX = std::max(maxX, v.position.x);
+    return has;
+  };
+  float maxX = 0;
+  ASSERT_TRUE(drawn(across, maxX));
+  EXPECT_FLOAT_EQ(maxX, 1090) << "no mask yet";
+
+  auto* mask = &view.gameObject()->AddComponent<RectMask2D>();
+  EXPECT_TRUE(drawn(inside, maxX));
+  EXPECT_FLOAT_EQ(maxX, 1010);
+  ASSERT_TRUE(drawn(across, maxX));
+  EXPECT_FLOAT_EQ(maxX, 1060);
+  DrawGeometry g;
+  EXPECT_FALSE(outside.DrawnGeometry(g));
+  EXPECT_TRUE(g.vertices.empty() && g.indices.empty()) << "nothing of a graphic wholly outside is left";
+
+  // A copy of the list brings its own mask, which clips the copy's graphics.
+  GameObject& copy = Object::Instantiate(*view.gameObject(), view.parent());
+  EXPECT_FALSE(copy.transform()->GetChild(2)->gameObject()->GetComponent<Image>()->DrawnGeometry(g));
+
+  // A second, enabled mask behind a disabled first one does not clip, as GetComponent finds the first.
+  view.gameObject()->AddComponent<RectMask2D>();
+  mask->SetEnabled(false);
+  ASSERT_TRUE(drawn(across, maxX));
+  EXPECT_FLOAT_EQ(maxX, 1090);
+  mask->SetEnabled(true);
+  Object::DestroyImmediate(mask);  // the second mask is now the first
+  ASSERT_TRUE(drawn(across, maxX));
+  EXPECT_FLOAT_EQ(maxX, 1060);
+  Object::DestroyImmediate(view.gameObject()->GetComponent<RectMask2D>());
+  ASSERT_TRUE(drawn(outside, maxX));
+  EXPECT_FLOAT_EQ(maxX, 1310) << "a destroyed mask clips no more";
+  EXPECT_TRUE(RectMask2D::IsVisible(*outside.rectTransform(), {1250, 540, 0}));
+}
+
 TEST_F(Scroll, MissingContentOrViewportWarnsOnce) {
   RectTransform& root = Box("lonely", {}, {200, 200});
   auto& s = root.gameObject()->AddComponent<ScrollRect>();
