@@ -10,6 +10,7 @@
 #include "Platform/Font/Text.h"
 #include "Platform/Reflection/JsonText.h"
 #include "Platform/UI/EventSystem.h"
+#include "Platform/UI/Layout/RectTransformUtility.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Widgets/PointerGeometry.h"
 
@@ -381,7 +382,8 @@ int InputField::IndexAt(Vector2 screen, const EventSystems::PointerEventData& da
   RectTransform* rt = t ? t->rectTransform() : nullptr;
   if (!rt || !t->font()) return focus_;
   Vector2 local;
-  if (!ScreenPointToLocal(*rt, screen, PressEventCamera(data), local)) return focus_;
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screen, PressEventCamera(data), local))
+    return focus_;
   std::u32string shown = Decode(displayedText());
   Rect r = rt->rect();
   Vector2 block = t->font()->Measure(Encode(shown), t->fontSize, 0, t->lineSpacing);

@@ -10,6 +10,7 @@
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Log/Debug.h"
+#include "Platform/UI/Layout/RectTransformUtility.h"
 #include "Platform/UI/RectMask2D.h"
 #include "Platform/UI/Widgets/PointerGeometry.h"
 
@@ -172,7 +173,9 @@ void ScrollRect::OnBeginDrag(EventSystems::PointerEventData& data) {
   if (data.button != EventSystems::InputButton::Left || !isActiveAndEnabled() || !content_.Get()) return;
   UpdateBounds();
   RectTransform* view = viewRect();
-  if (!view || !ScreenPointToLocal(*view, data.position, PressEventCamera(data), pointerStartLocal_)) return;
+  if (!view || !RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position, PressEventCamera(data),
+                                                                         pointerStartLocal_))
+    return;
   contentStartPosition_ = content_.Get()->anchoredPosition();
   dragging_ = true;
 }
@@ -182,7 +185,9 @@ void ScrollRect::OnDrag(EventSystems::PointerEventData& data) {
   RectTransform* c = content_.Get();
   RectTransform* view = viewRect();
   Vector2 local;
-  if (!c || !view || !ScreenPointToLocal(*view, data.position, PressEventCamera(data), local)) return;
+  if (!c || !view ||
+      !RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position, PressEventCamera(data), local))
+    return;
   UpdateBounds();
   Vector2 position = contentStartPosition_ + (local - pointerStartLocal_);
   Vector2 offset = CalculateOffset(position - c->anchoredPosition());

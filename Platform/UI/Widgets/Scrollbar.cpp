@@ -6,6 +6,7 @@
 
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/UI/Layout/RectTransformUtility.h"
 #include "Platform/UI/Widgets/PointerGeometry.h"
 
 namespace Engine::UI {
@@ -83,7 +84,9 @@ void Scrollbar::UpdateDrag(const EventSystems::PointerEventData& data) {
   RectTransform* handle = handleRect_.Get();
   if (!container || !handle) return;
   Vector2 local;
-  if (!ScreenPointToLocal(*container, data.position, PressEventCamera(data), local)) return;
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*container, data.position, PressEventCamera(data),
+                                                                local))
+    return;
   Rect cr = container->rect(), hr = handle->rect();
   Vector2 corner = local - offset_ - Vector2{cr.x, cr.y} - (Vector2{hr.width, hr.height} - handle->sizeDelta()) * 0.5f;
   float track = (axis() == 0 ? cr.width : cr.height) * (1 - size_);
@@ -99,8 +102,8 @@ void Scrollbar::OnBeginDrag(EventSystems::PointerEventData& data) {
   RectTransform* handle = handleRect_.Get();
   Camera* cam = PressEventCamera(data);
   Vector2 local;
-  if (handle && RectContainsScreenPoint(*handle, data.pressPosition, cam) &&
-      ScreenPointToLocal(*handle, data.pressPosition, cam, local)) {
+  if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, data.pressPosition, cam) &&
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, data.pressPosition, cam, local)) {
     Rect hr = handle->rect();
     offset_ = local - Vector2{hr.x + hr.width / 2, hr.y + hr.height / 2};
   }
@@ -131,9 +134,9 @@ void Scrollbar::Update() {
     return;
   }
   RectTransform* handle = handleRect_.Get();
-  if (!handle || RectContainsScreenPoint(*handle, pagingAt_, pagingCamera_.Get())) return;
+  if (!handle || RectTransformUtility::RectangleContainsScreenPoint(*handle, pagingAt_, pagingCamera_.Get())) return;
   Vector2 local;
-  if (!ScreenPointToLocal(*handle, pagingAt_, pagingCamera_.Get(), local)) return;
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, pagingAt_, pagingCamera_.Get(), local)) return;
   Rect hr = handle->rect();
   float fromCentre = axis() == 0 ? local.x - (hr.x + hr.width / 2) : local.y - (hr.y + hr.height / 2);
   float change = fromCentre < 0 ? -size_ : size_;

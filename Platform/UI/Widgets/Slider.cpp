@@ -6,6 +6,7 @@
 
 #include "Platform/Core/CopyMap.h"
 #include "Platform/Core/GameObject.h"
+#include "Platform/UI/Layout/RectTransformUtility.h"
 #include "Platform/UI/Widgets/PointerGeometry.h"
 
 namespace Engine::UI {
@@ -120,7 +121,8 @@ void Slider::UpdateDrag(const EventSystems::PointerEventData& data) {
   float size = axis() == 0 ? r.width : r.height;
   if (!(size > 0)) return;
   Vector2 local;
-  if (!ScreenPointToLocal(*click, data.position, PressEventCamera(data), local)) return;
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*click, data.position, PressEventCamera(data), local))
+    return;
   local = local - Vector2{r.x, r.y};
   float v = std::clamp((AxisOf(local, axis()) - AxisOf(offset_, axis())) / size, 0.f, 1.f);
   SetNormalizedValue(reverse() ? 1 - v : v);
@@ -132,10 +134,11 @@ void Slider::OnPointerDown(EventSystems::PointerEventData& data) {
   offset_ = {};
   RectTransform* handle = handleRect_.Get();
   Camera* cam = PressEventCamera(data);
-  if (handle && RectContainsScreenPoint(*handle, data.pressPosition, cam)) {
+  if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, data.pressPosition, cam)) {
     // Grabbed where pressed: the handle does not jump under the pointer.
     Vector2 local;
-    if (ScreenPointToLocal(*handle, data.pressPosition, cam, local)) offset_ = local;
+    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, data.pressPosition, cam, local))
+      offset_ = local;
   } else {
     UpdateDrag(data);
   }
