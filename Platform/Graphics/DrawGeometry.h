@@ -37,11 +37,11 @@ struct DrawGeometry {
   // that pattern as a rectangle copy, pixel for pixel when it is aligned to pixels.
   void AddQuad(const Vector3 corners[4], Color color, Vector2 uvMin = {0, 0}, Vector2 uvMax = {1, 1}) {
     int base = static_cast<int>(vertices.size());
-    vertices.push_back({corners[0], color, {uvMin.x, uvMin.y}});
-    vertices.push_back({corners[1], color, {uvMin.x, uvMax.y}});
-    vertices.push_back({corners[2], color, {uvMax.x, uvMax.y}});
-    vertices.push_back({corners[3], color, {uvMax.x, uvMin.y}});
-    for (int i : {1, 2, 3, 3, 0, 1}) indices.push_back(base + i);
+    vertices.insert(
+        vertices.end(),
+        {DrawVertex{corners[0], color, {uvMin.x, uvMin.y}}, DrawVertex{corners[1], color, {uvMin.x, uvMax.y}},
+         DrawVertex{corners[2], color, {uvMax.x, uvMax.y}}, DrawVertex{corners[3], color, {uvMax.x, uvMin.y}}});
+    indices.insert(indices.end(), {base + 1, base + 2, base + 3, base + 3, base, base + 1});
   }
 };
 

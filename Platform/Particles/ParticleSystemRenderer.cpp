@@ -14,28 +14,22 @@
 
 namespace Engine {
 
-namespace {
-
-Vector3 WorldCentre(const ParticleSystem& system, const Particle& p, const Transform& t) {
-  return system.main.simulationSpace == ParticleSystemSimulationSpace::World ? p.position : t.TransformPoint(p.position);
-}
-
-}  // namespace
-
 Bounds ParticleSystemRenderer::bounds() const {
   Transform* t = transform();
   auto* system = GetComponent<ParticleSystem>();
   if (!system || system->particles().empty()) return Bounds(t->position(), {});
-  bool first = true;
-  Bounds b;
+  bool world = system->main.simulationSpace == ParticleSystemSimulationSpace::World;
+  Matrix4x4 toWorld = world ? Matrix4x4::identity() : Matrix4x4::LocalToWorld(*t);
+  Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
   for (const Particle& p : system->particles()) {
     // A turned quad stays within the circle through its corners.
     float r = system->CurrentSize(p) * 0.70710678f;
-    Vector3 c = WorldCentre(*system, p, *t);
-    Bounds q(c, {2 * r, 2 * r, 0});
-    if (first) b = q, first = false;
-    else b.Encapsulate(q);
+    Vector3 c = world ? p.position : toWorld.MultiplyPoint3x4(p.position);
+    lo = Vector3::Min(lo, {c.x - r, c.y - r, c.z});
+    hi = Vector3::Max(hi, {c.x + r, c.y + r, c.z});
   }
+  Bounds b;
+  b.SetMinMax(lo, hi);
   return b;
 }
 
@@ -44,6 +38,9 @@ bool ParticleSystemRenderer::Geometry(DrawGeometry& out) const {
   if (!system || system->particles().empty()) return false;
   const auto& particles = system->particles();
   Transform* t = transform();
+  // One matrix for the system's space instead of walking the hierarchy per particle.
+  bool world = system->main.simulationSpace == ParticleSystemSimulationSpace::World;
+  Matrix4x4 toWorld = world ? Matrix4x4::identity() : Matrix4x4::LocalToWorld(*t);
 
   static thread_local std::vector<int> order;
   order.resize(particles.size());
@@ -55,7 +52,9 @@ bool ParticleSystemRenderer::Geometry(DrawGeometry& out) const {
       Vector3 eye = cam ? cam->transform()->position() : Vector3{};
       static thread_local std::vector<float> dist;
       dist.resize(particles.size());
-      for (std::size_t i = 0; i < particles.size(); ++i) dist[i] = (WorldCentre(*system, particles[i], *t) - eye).sqrMagnitude();
+      for (std::size_t i = 0; i < particles.size(); ++i)
+        dist[i] =
+            ((world ? particles[i].position : toWorld.MultiplyPoint3x4(particles[i].position)) - eye).sqrMagnitude();
       std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return dist[static_cast<std::size_t>(a)] > dist[static_cast<std::size_t>(b)]; });
       break;
     }
@@ -71,9 +70,6 @@ bool ParticleSystemRenderer::Geometry(DrawGeometry& out) const {
       break;
   }
 
-  // One matrix for the system's space instead of walking the hierarchy per particle.
-  bool world = system->main.simulationSpace == ParticleSystemSimulationSpace::World;
-  Matrix4x4 toWorld = world ? Matrix4x4::identity() : Matrix4x4::LocalToWorld(*t);
   out.vertices.reserve(out.vertices.size() + particles.size() * 4);
   out.indices.reserve(out.indices.size() + particles.size() * 6);
   for (int i : order) {

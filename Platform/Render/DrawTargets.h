@@ -43,8 +43,24 @@ Target* Active();
 int Width(const Target& t);
 int Height(const Target& t);
 void Clear(Target& t, Color c);
-// Maps a geometry vertex to target pixels (x right, y down); false culls the triangle.
-using Projection = std::function<bool(const Vector3& world, SDL_FPoint& out)>;
+// Maps a geometry vertex to target pixels (x right, y down); false culls the triangle. Maps that are
+// affine in x and y (cameras that look straight, pixel maps) also carry their terms, out =
+// (p - from) * scale + to per axis, so a draw of 40,000 vertices makes no call per point.
+struct Projection {
+  std::function<bool(const Vector3& world, SDL_FPoint& out)> map;
+  bool affine = false;
+  SDL_FPoint from{}, scale{}, to{};
+
+  template <class F>
+  Projection(F f) : map(std::move(f)) {}  // NOLINT: any map converts
+  Projection(SDL_FPoint from_, SDL_FPoint scale_, SDL_FPoint to_) : affine(true), from(from_), scale(scale_), to(to_) {
+    map = [from_, scale_, to_](const Vector3& p, SDL_FPoint& out) {
+      out = {(p.x - from_.x) * scale_.x + to_.x, (p.y - from_.y) * scale_.y + to_.y};
+      return true;
+    };
+  }
+  bool operator()(const Vector3& p, SDL_FPoint& out) const { return map(p, out); }
+};
 // Draws the triangles; `forceOpaque` writes without blending (blits).
 void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forceOpaque = false);
 // After drawing into a render texture: its pixels are current and its version moves on.

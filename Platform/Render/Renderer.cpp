@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -215,8 +218,11 @@ void Clear(Target& t, Color c) {
   sdl->SDL_RenderClear(t.renderer);
 }
 
+// Only which integer lies within 1e-3 matters, so halves may go either way: this is std::round's
+// answer wherever it counts, without a library call per coordinate.
 float Snapped(float v) {
-  float r = std::round(v);
+  if (!(std::fabs(v) < 8388608.f)) return v;  // whole already, or not finite
+  float r = static_cast<float>(static_cast<std::int32_t>(v < 0 ? v - 0.5f : v + 0.5f));
   return std::fabs(v - r) < 1e-3f ? r : v;
 }
 
@@ -230,27 +236,52 @@ void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forc
   static thread_local std::vector<char> ok;
   verts.resize(g.vertices.size());
   ok.assign(g.vertices.size(), 0);
-  bool allOpaque = true;
+  bool allOpaque = true, allProjected = true;
+  // Quads share one colour over their corners: converted once per run of equal colours.
+  Color lastColor;
+  SDL_Color lastConverted{};
+  bool haveLast = false;
+  // Projected in a pass of their own: the rest then runs without waiting on each call's result.
+  if (project.affine) {
+    const SDL_FPoint from = project.from, scale = project.scale, to = project.to;
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+      const Vector3& p = g.vertices[i].position;
+      verts[i].position = {(p.x - from.x) * scale.x + to.x, (p.y - from.y) * scale.y + to.y};
+      ok[i] = 1;
+    }
+  } else {
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) ok[i] = project(g.vertices[i].position, verts[i].position);
+  }
   for (std::size_t i = 0; i < g.vertices.size(); ++i) {
     const DrawVertex& v = g.vertices[i];
     SDL_Vertex& o = verts[i];
-    ok[i] = project(v.position, o.position);
+    allProjected = allProjected && ok[i];
     // World-to-pixel arithmetic leaves aligned corners a hair off whole pixels; SDL then scales what it
     // would copy (2.4 times slower for 2,000 sprites), so such corners are put back on the pixel.
     o.position.x = Snapped(o.position.x);
     o.position.y = Snapped(o.position.y);
-    Color c = v.color * tint;
-    o.color = {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+    if (!haveLast || std::memcmp(&v.color, &lastColor, sizeof(Color)) != 0) {
+      Color c = v.color * tint;
+      lastConverted = {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+      lastColor = v.color;
+      haveLast = true;
+    }
+    o.color = lastConverted;
     allOpaque = allOpaque && o.color.a == 255;
     o.tex_coord = {v.uv.x, 1 - v.uv.y};  // texture rows are stored top down
   }
-  indices.clear();
-  for (std::size_t i = 0; i + 2 < g.indices.size(); i += 3) {
-    int a = g.indices[i], b = g.indices[i + 1], c = g.indices[i + 2];
-    if (ok[static_cast<std::size_t>(a)] && ok[static_cast<std::size_t>(b)] && ok[static_cast<std::size_t>(c)])
-      indices.insert(indices.end(), {a, b, c});
+  const std::vector<int>* drawn = &g.indices;
+  std::size_t whole = g.indices.size() / 3 * 3;
+  if (!allProjected || whole != g.indices.size()) {
+    indices.clear();
+    for (std::size_t i = 0; i < whole; i += 3) {
+      int a = g.indices[i], b = g.indices[i + 1], c = g.indices[i + 2];
+      if (ok[static_cast<std::size_t>(a)] && ok[static_cast<std::size_t>(b)] && ok[static_cast<std::size_t>(c)])
+        indices.insert(indices.end(), {a, b, c});
+    }
+    drawn = &indices;
   }
-  if (indices.empty()) return;
+  if (drawn->empty()) return;
   SDL_Texture* texture = nullptr;
   bool textureOpaque = true;
   std::shared_ptr<Texture> source = g.texture;
@@ -269,8 +300,8 @@ void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forc
   } else {
     sdl->SDL_SetRenderDrawBlendMode(t.renderer, blend);
   }
-  sdl->SDL_RenderGeometry(t.renderer, texture, verts.data(), static_cast<int>(verts.size()), indices.data(),
-                          static_cast<int>(indices.size()));
+  sdl->SDL_RenderGeometry(t.renderer, texture, verts.data(), static_cast<int>(verts.size()), drawn->data(),
+                          static_cast<int>(drawn->size()));
 }
 
 SDL_Renderer* RendererOf(Target& t) { return t.renderer; }
@@ -312,8 +343,11 @@ Projection CameraProjection(const Camera& cam, int w, int h) {
   float ppu = ortho ? h / (2 * std::max(cam.orthographicSize, 1e-6f)) : 0;
   float focal = ortho ? 0 : (h / 2.f) / std::tan(cam.fieldOfView * 3.14159265358979f / 360.f);
   float nearPlane = cam.nearClipPlane;
+  bool turned = !(inv.x == 0 && inv.y == 0 && inv.z == 0 && inv.w == 1);
+  // The same sums as below, reordered only where addition commutes.
+  if (ortho && !turned) return Projection({eye.x, eye.y}, {ppu, -ppu}, {w / 2.f, h / 2.f});
   return [=](const Vector3& world, SDL_FPoint& out) {
-    Vector3 c = inv * (world - eye);
+    Vector3 c = turned ? inv * (world - eye) : world - eye;
     if (ortho) {
       out = {w / 2.f + c.x * ppu, h / 2.f - c.y * ppu};
       return true;
@@ -324,20 +358,45 @@ Projection CameraProjection(const Camera& cam, int w, int h) {
   };
 }
 
-Projection PixelProjection(int h) {
-  return [h](const Vector3& world, SDL_FPoint& out) {
-    out = {world.x, h - world.y};
-    return true;
-  };
-}
+Projection PixelProjection(int h) { return Projection({0, 0}, {1, -1}, {0, static_cast<float>(h)}); }
 
 bool InMask(int mask, const GameObject& go) {
   int layer = go.layer();
   return layer >= 0 && layer < 32 && (static_cast<unsigned>(mask) & (1u << layer));
 }
 
+// One geometry buffer per nesting level of drawing, kept between frames: a frame's vertices run to
+// megabytes, and fresh ones each frame were mapped and faulted in anew (15 % of a frame of 10,000
+// particles). A level's buffer stays its own while a drawable's code draws another camera inside it.
+class ScratchGeometry {
+ public:
+  ScratchGeometry() {
+    if (Pool().size() <= Depth()) Pool().emplace_back();
+    g_ = &Pool()[Depth()++];
+  }
+  ~ScratchGeometry() {
+    g_->Clear();
+    --Depth();
+  }
+  ScratchGeometry(const ScratchGeometry&) = delete;
+  ScratchGeometry& operator=(const ScratchGeometry&) = delete;
+  DrawGeometry& operator*() { return *g_; }
+
+ private:
+  static std::deque<DrawGeometry>& Pool() {
+    static thread_local std::deque<DrawGeometry> pool;
+    return pool;
+  }
+  static std::size_t& Depth() {
+    static thread_local std::size_t depth = 0;
+    return depth;
+  }
+  DrawGeometry* g_;
+};
+
 void DrawCanvas(Target& target, Canvas& canvas, const Projection& project) {
-  DrawGeometry g;
+  ScratchGeometry scratch;
+  DrawGeometry& g = *scratch;
   for (Graphic* graphic : canvas.GetComponentsInChildren<Graphic>()) {
     if (!graphic->isActiveAndEnabled()) continue;
     g.Clear();
@@ -385,7 +444,8 @@ void DrawCamera(Camera& cam, Target& target) {
     if (a.distance != b.distance) return a.distance > b.distance;  // far to near
     return a.seq < b.seq;
   });
-  DrawGeometry g;
+  ScratchGeometry scratch;
+  DrawGeometry& g = *scratch;
   for (const Item& item : items) {
     if (item.canvas) {
       DrawCanvas(target, *item.canvas, project);
