@@ -5,6 +5,7 @@
 
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Registration/ComponentTypes.h"
+#include "Platform/UI/Layout/LayoutControllers.h"
 #include "Platform/UI/Layout/LayoutRebuilder.h"
 #include "Platform/UI/Layout/LayoutUtility.h"
 #include "Platform/UI/RectTransform.h"
@@ -15,6 +16,9 @@ LUMEKO_REFLECT(ContentSizeFitter) {
   r.Name("Engine.UI.ContentSizeFitter");
   ComponentConstructor(r);
 }
+
+ContentSizeFitter::ContentSizeFitter() { LayoutControllers::Fitters().push_back(this); }
+ContentSizeFitter::~ContentSizeFitter() { std::erase(LayoutControllers::Fitters(), this); }
 
 void ContentSizeFitter::SetHorizontalFit(FitMode m) {
   fit_[0] = m;

@@ -16,6 +16,9 @@ namespace Engine::UI {
 class ContentSizeFitter : public ScriptBehaviour, public ILayoutSelfController {
  public:
   enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
+  ContentSizeFitter();
+  ~ContentSizeFitter() override;
+
   FitMode horizontalFit() const { return fit_[0]; }
   void SetHorizontalFit(FitMode m);
   FitMode verticalFit() const { return fit_[1]; }

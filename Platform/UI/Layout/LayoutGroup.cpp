@@ -4,10 +4,14 @@
 #include <algorithm>
 
 #include "Platform/Core/GameObject.h"
+#include "Platform/UI/Layout/LayoutControllers.h"
 #include "Platform/UI/Layout/LayoutRebuilder.h"
 #include "Platform/UI/RectTransform.h"
 
 namespace Engine::UI {
+
+LayoutGroup::LayoutGroup() { LayoutControllers::Groups().push_back(this); }
+LayoutGroup::~LayoutGroup() { std::erase(LayoutControllers::Groups(), this); }
 
 RectTransform* LayoutGroup::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
 

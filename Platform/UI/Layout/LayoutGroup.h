@@ -21,6 +21,9 @@ namespace Engine::UI {
 
 class LayoutGroup : public ScriptBehaviour, public ILayoutElement, public ILayoutGroup {
  public:
+  LayoutGroup();
+  ~LayoutGroup() override;
+
   const RectOffset& padding() const { return padding_; }
   void SetPadding(RectOffset p);
   TextAnchor childAlignment() const { return childAlignment_; }

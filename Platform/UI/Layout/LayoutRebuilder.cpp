@@ -18,6 +18,7 @@
 #include "Platform/Core/PlayerLoop.h"
 #include "Platform/UI/Layout/ContentSizeFitter.h"
 #include "Platform/UI/Layout/ILayoutElement.h"
+#include "Platform/UI/Layout/LayoutControllers.h"
 #include "Platform/UI/Layout/LayoutGroup.h"
 #include "Platform/UI/Layout/LayoutUtility.h"
 #include "Platform/UI/RectTransform.h"
@@ -118,23 +119,27 @@ std::size_t Digest(const RectTransform& rect) {
   return h;
 }
 
-// The groups, then the fitters. One walk for both: each walk of a 3,000-object UI tree is 0.4 ms.
+// The groups, then the fitters.
 std::vector<Component*> Controllers() {
-  std::vector<Component*> out, fitters;
-  for (GameObject* root : SceneManagement::AllRootObjects())
-    root->VisitDown(false, [&](Component& c) {
-      if (auto* g = dynamic_cast<LayoutGroup*>(&c)) {
-        if (g->isActiveAndEnabled()) out.push_back(g);
-      } else if (auto* f = dynamic_cast<ContentSizeFitter*>(&c); f && f->isActiveAndEnabled()) {
-        fitters.push_back(f);
-      }
-      return true;
-    });
-  out.insert(out.end(), fitters.begin(), fitters.end());
+  std::vector<Component*> out;
+  for (LayoutGroup* g : LayoutControllers::Groups())
+    if (g->isActiveAndEnabled()) out.push_back(g);
+  for (ContentSizeFitter* f : LayoutControllers::Fitters())
+    if (f->isActiveAndEnabled()) out.push_back(f);
   return out;
 }
 
 }  // namespace
+
+// Never freed: components destroyed at exit still take themselves off.
+std::vector<LayoutGroup*>& LayoutControllers::Groups() {
+  static auto* groups = new std::vector<LayoutGroup*>;
+  return *groups;
+}
+std::vector<ContentSizeFitter*>& LayoutControllers::Fitters() {
+  static auto* fitters = new std::vector<ContentSizeFitter*>;
+  return *fitters;
+}
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
   if (!rect || rect->IsDestroyed()) return;
