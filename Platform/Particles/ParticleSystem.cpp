@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Platform/Core/GameObject.h"
 #include "Platform/Core/Quaternion.h"
 #include "Platform/Core/Time.h"
 #include "Platform/Core/Transform.h"
+#include "Platform/Log/Debug.h"
 #include "Platform/Particles/ParticleSystemRenderer.h"
 
 namespace Engine {
@@ -19,6 +21,14 @@ constexpr float kMinDuration = 0.05f;
 constexpr float kMinLifetime = 1e-4f;
 // Simulate runs at most this many fixed steps; time before them is one step.
 constexpr int kMaxSimulateSteps = 1000;
+// maxParticles above this is held to it: a script's number must not size the particle store unbounded
+// (a million particles are some 70 MB, a hundred times what a busy effect draws).
+constexpr int kMaxParticlesCeiling = 1'000'000;
+// EmitOne's picks, drawn whether the particle is kept or not.
+constexpr std::uint32_t kPicksPerParticle = 9;
+// Emissions tried in one go before the rest are counted as discarded, for a cap that lifetimes which
+// mostly fall below zero never fill.
+constexpr double kTriesPerRoom = 16;
 
 std::uint32_t Mix(std::uint32_t z) {
   z = (z ^ (z >> 16)) * 0x85ebca6bu;
@@ -102,8 +112,33 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
   return false;
 }
 
+int ParticleSystem::Capacity() const { return std::clamp(main.maxParticles, 0, kMaxParticlesCeiling); }
+
+void ParticleSystem::SkipEmits(double count) {
+  if (!(count > 0)) return;
+  // The generator only counts up, so discarded emissions advance it without running them.
+  auto n = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::fmod(std::floor(count), 4294967296.0)));
+  rng_ += n * (kPicksPerParticle * 0x9E3779B9u);
+}
+
+double ParticleSystem::EmitMany(double count, float age) {
+  if (age >= 2 * LifetimeBound() + 1) return 0;  // none of them could live
+  if (main.maxParticles > kMaxParticlesCeiling && !warnedCeiling_) {
+    warnedCeiling_ = true;
+    Debug::LogWarning("ParticleSystem \"" + gameObject()->name() + "\": maxParticles " +
+                      std::to_string(main.maxParticles) + " is held to " + std::to_string(kMaxParticlesCeiling));
+  }
+  double tries = std::min(count, kTriesPerRoom * Capacity() + 64), done = 0;
+  while (done < tries && particleCount() < Capacity()) {
+    EmitOne(age);
+    ++done;
+  }
+  return done;
+}
+
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne(0);
+  if (count <= 0) return;
+  SkipEmits(count - EmitMany(count, 0));
 }
 
 void ParticleSystem::Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep) {
@@ -208,7 +243,8 @@ void ParticleSystem::EmitSpan(float from, float to, float tail) {
       bool fires = Random01() < b.probability;
       float n = b.count.Evaluate(phase, Random01());
       if (!fires || !(n > 0)) continue;
-      for (int i = 0, count = static_cast<int>(std::lround(std::min(n, 1e6f))); i < count; ++i) EmitOne(to - at + tail);
+      double count = std::round(std::min(n, 1e6f));
+      SkipEmits(count - EmitMany(count, to - at + tail));
     }
   }
   // Its own stream: picks once per step, so the particles' picks stay the same at any frame rate.
@@ -217,9 +253,17 @@ void ParticleSystem::EmitSpan(float from, float to, float tail) {
   if (!(rate > 0) || !std::isfinite(rate)) return;
   float before = owed_;
   float after = before + rate * (to - from);
-  int due = static_cast<int>(std::floor(after));
-  for (int k = 1; k <= due; ++k) EmitOne(to - (from + (static_cast<float>(k) - before) / rate) + tail);
-  owed_ = after - static_cast<float>(due);
+  float due = std::floor(after);
+  owed_ = after - due;
+  // The k-th particle leaves at (k - before) / rate: those too old to live are counted, not run, and so
+  // is whatever a full system would discard.
+  double oldest = static_cast<double>(to) + tail - from - (2.0 * LifetimeBound() + 1);
+  double first = std::clamp(std::floor(before + static_cast<double>(rate) * oldest) - 1, 1.0, static_cast<double>(due) + 1);
+  SkipEmits(first - 1);
+  double k = first;
+  for (double last = std::min<double>(due, first - 1 + kTriesPerRoom * Capacity() + 64); k <= last && particleCount() < Capacity(); ++k)
+    EmitOne(to - (from + (static_cast<float>(k) - before) / rate) + tail);
+  SkipEmits(static_cast<double>(due) - (k - 1));
 }
 
 void ParticleSystem::EmitOne(float age) {
@@ -228,7 +272,7 @@ void ParticleSystem::EmitOne(float age) {
   float rLife = Random01(), rSpeed = Random01(), rSize = Random01(), rRot = Random01(), rColor = Random01(),
         rGravity = Random01(), rA = Random01(), rB = Random01(), rC = Random01();
   std::uint32_t seed = Mix(rng_ ^ 0xA5A5A5A5u);
-  if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles)) return;
+  if (particleCount() >= Capacity()) return;
   float lifetime = main.startLifetime.Evaluate(phase, rLife);
   if (!(lifetime > kMinLifetime) || age >= lifetime) return;
 

@@ -98,12 +98,18 @@ class ParticleSystem : public ScriptBehaviour {
   // Emits what falls due in [from, to) of the cycle; `tail` is the step's time after `to`.
   void EmitSpan(float from, float to, float tail);
   void EmitOne(float age);
+  // Emits up to `count` particles of one `age` while there is room; returns how many it ran.
+  double EmitMany(double count, float age);
+  // Advances the picks as `count` discarded emissions would.
+  void SkipEmits(double count);
+  int Capacity() const;
   float Random01();
   float Duration() const;
 
   State state_ = State::Stopped;
   bool emitting_ = false;
   bool startedOnce_ = false;
+  bool warnedCeiling_ = false;
   float time_ = 0;
   float delayLeft_ = 0;
   float owed_ = 0;  // fractional particles carried to the next step

@@ -362,6 +362,64 @@ TEST_F(ParticleSystemTest, BadTimesAndCountsDoNothingOrEnd) {
   EXPECT_EQ(ps.particleCount(), 0);
 }
 
+// Counts a script can set without bound: each ends at once with the cap's particles, and the picks of
+// what the cap discards still run, so the next particle is the one it would have been.
+TEST_F(ParticleSystemTest, HugeCountsAndRatesEndAtTheCap) {
+  constexpr int kHuge = std::numeric_limits<int>::max();
+  struct Case {
+    const char* why;
+    int maxParticles;
+    float rate;
+    float lifetime;
+    bool loop;
+    float duration;
+    float simulate;  // seconds of Simulate in one step, or 0: Emit(kHuge)
+    int count;       // particles at the end, within `near`
+    int near;
+  } cases[] = {
+      {"Emit of a huge count into a small cap", 1000, 0, 100, true, 5, 0, 1000, 0},
+      {"a huge cap is held to the engine's ceiling", kHuge, 0, 100, true, 5, 0, 1'000'000, 0},
+      {"a huge rate in one frame", 1000, 1e12f, 100, true, 5, 1.0f / 60, 1000, 0},
+      // Ten billion due, of which only the last tenth of a second's live.
+      {"a long step of a system that does not loop", 1'000'000, 1e6f, 0.1f, false, 1e6f, 1e4f, 100000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ParticleSystem& ps = System();
+    ps.main.maxParticles = c.maxParticles;
+    ps.main.startLifetime = c.lifetime;
+    ps.main.loop = c.loop;
+    ps.main.duration = c.duration;
+    ps.emission.rateOverTime = c.rate;
+    if (c.simulate > 0) {
+      ps.Simulate(c.simulate, true, true, false);
+    } else {
+      ps.Play();
+      ps.Emit(kHuge);
+    }
+    EXPECT_NEAR(ps.particleCount(), c.count, c.near);
+    Object::DestroyImmediate(ps.gameObject());
+  }
+  // A full system discards without shifting the picks of what comes after.
+  ParticleSystem& full = System("full");
+  ParticleSystem& open = System("open");
+  for (ParticleSystem* ps : {&full, &open}) {
+    ps->main.startLifetime = MinMaxCurve(1.0f, 9.0f);
+    ps->Play();
+  }
+  full.main.maxParticles = 3;
+  full.Emit(3 + 1000);
+  open.Emit(3);
+  open.Clear();
+  for (int i = 0; i < 1000; ++i) open.Emit(1), open.Clear();
+  full.Clear();
+  full.Emit(1);
+  open.Emit(1);
+  ASSERT_EQ(full.particleCount(), 1);
+  EXPECT_EQ(full.particles()[0].startLifetime, open.particles()[0].startLifetime);
+  EXPECT_EQ(full.particles()[0].randomSeed, open.particles()[0].randomSeed);
+}
+
 TEST_F(ParticleSystemTest, PlaysOnAwakeAndCopiesWithItsObject) {
   GameObject& go = GameObject::Create("auto");
   ParticleSystem& ps = go.AddComponent<ParticleSystem>();
