@@ -202,6 +202,8 @@ bool InputField::DeleteSelection() {
 void InputField::Insert(const std::u32string& typed) {
   if (readOnly) return;
   for (char32_t c : typed) {
+    // A listener of the last change may have ended editing, or destroyed the field.
+    if (!focused_) return;
     int at = std::min(anchor_, focus_);
     int replaced = std::abs(anchor_ - focus_);
     char32_t v = ValidateChar(chars_, at, c);

@@ -119,4 +119,33 @@ TEST_F(ScriptedWidgets, AnEventAScriptKeepsOutlivesItsButton) {
   EXPECT_EQ(Taken(), "play,play2,kept");
 }
 
+TEST_F(ScriptedWidgets, AListenerMayDestroyItsOwnWidgetFromInsideTheEvent) {
+  env->DoString("W.selfDestroying()");
+  Tap({960, 740});
+  EXPECT_EQ(Taken(), "play,play2,play gone");
+  ScriptedPointer::MoveTo({910, 640});
+  ScriptedPointer::Press();
+  Frames(1);
+  ScriptedPointer::MoveTo({1000, 640});  // dragging on after the press's change destroyed it
+  Frames(1);
+  ScriptedPointer::Release();
+  Frames(1);
+  EXPECT_EQ(Taken(), "volume=2,volume gone");
+  Tap({900, 540});  // Red on, and gone within the group's switch
+  Tap({1020, 540});
+  EXPECT_EQ(Taken(), "Red=true,red gone,Blue=true");
+  Tap({960, 440});
+  ScriptedKeys::Type("12");
+  Frames(1);
+  ScriptedKeys::Press(KeyCode::Return);
+  Frames(1);
+  EXPECT_EQ(Taken(), "age:1,age gone,age done:1") << "nothing typed into the field after its end";
+  ScriptedPointer::MoveTo({960, 240});
+  ScriptedPointer::Scroll({0, -2});
+  Frames(2);
+  EXPECT_EQ(Taken(), "list=0.99,list gone");
+  for (const char* name : {"Play", "Volume", "Red", "Age", "List"}) EXPECT_EQ(GameObject::Find(name), nullptr) << name;
+  EXPECT_NE(GameObject::Find("Blue"), nullptr);
+}
+
 }  // namespace
