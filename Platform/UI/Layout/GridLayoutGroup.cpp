@@ -26,7 +26,18 @@ void GridLayoutGroup::SetStartAxis(Axis a) {
   startAxis_ = a;
   SetDirty();
 }
+namespace {
+// A size or spacing that is no finite number places every cell at no number: 0 instead, with a warning.
+Vector2 Finite(GameObject* go, const char* what, Vector2 v) {
+  if (std::isfinite(v.x) && std::isfinite(v.y)) return v;
+  Debug::LogWarning("GridLayoutGroup \"" + go->name() + "\": a " + what + " of no finite number (" + std::to_string(v.x) +
+                    ", " + std::to_string(v.y) + ") is taken as 0");
+  return {std::isfinite(v.x) ? v.x : 0.f, std::isfinite(v.y) ? v.y : 0.f};
+}
+}  // namespace
+
 void GridLayoutGroup::SetCellSize(Vector2 s) {
+  s = Finite(gameObject(), "cell size", s);
   if (s.x < 0 || s.y < 0) {
     Debug::LogWarning("GridLayoutGroup \"" + gameObject()->name() + "\": a cell size below 0 (" + std::to_string(s.x) +
                       ", " + std::to_string(s.y) + ") is clamped to 0");
@@ -36,7 +47,7 @@ void GridLayoutGroup::SetCellSize(Vector2 s) {
   SetDirty();
 }
 void GridLayoutGroup::SetSpacing(Vector2 s) {
-  spacing_ = s;
+  spacing_ = Finite(gameObject(), "spacing", s);
   SetDirty();
 }
 void GridLayoutGroup::SetConstraint(Constraint c) {

@@ -288,6 +288,10 @@ TEST_F(Layout, BadValuesAreClampedOrTolerated) {
       {"spacing cancels the cell", {10, 10}, {-10, -10}, {}},
       {"spacing beyond the cell", {10, 10}, {-30, -30}, {}},
       {"negative padding", {10, 10}, {2, 2}, {-20, -20, -20, -20}},
+      {"cells of no number", {NAN, NAN}, {2, 2}, {}},
+      {"infinite cells", {INFINITY, INFINITY}, {2, 2}, {}},
+      {"spacing of no number", {10, 10}, {NAN, NAN}, {}},
+      {"infinite spacing", {10, 10}, {-INFINITY, INFINITY}, {}},
   };
   g.SetConstraint(Constraint::Flexible);
   for (const Case& c : cases) {
@@ -297,8 +301,9 @@ TEST_F(Layout, BadValuesAreClampedOrTolerated) {
     g.SetPadding(c.padding);
     Frames(1);
     for (RectTransform* child : children_) {
-      Vector2 o = Offset(*child);
-      EXPECT_TRUE(std::isfinite(o.x) && std::isfinite(o.y));
+      Vector2 o = Offset(*child), size = child->rect().size();
+      EXPECT_TRUE(std::isfinite(o.x) && std::isfinite(o.y) && std::isfinite(size.x) && std::isfinite(size.y))
+          << o.x << ", " << o.y << " sized " << size.x << ", " << size.y;
     }
     LayoutRebuilder::ForceRebuildLayoutImmediate(g.rectTransform());
     EXPECT_GE(g.preferredWidth(), 0);
