@@ -158,6 +158,13 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
   Vector2 now = c->anchoredPosition();
   if (!horizontal) position.x = now.x;
   if (!vertical) position.y = now.y;
+  // A sensitivity, rate or velocity of no finite number must not leave the content at no number for
+  // good: that axis stays, and stops.
+  for (int a = 0; a < 2; ++a)
+    if (!std::isfinite(At(position, a))) {
+      At(position, a) = At(now, a);
+      At(velocity_, a) = 0;
+    }
   if (!(position == now)) {
     c->SetAnchoredPosition(position);
     UpdateBounds();

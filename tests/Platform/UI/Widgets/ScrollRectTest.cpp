@@ -4,6 +4,8 @@
 // normalized positions, scrollbars, a list of buttons, and the viewport's clipping of draws and hits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Platform/UI/RectMask2D.h"
 #include "Platform/UI/Widgets/Button.h"
 #include "Platform/UI/Widgets/ScrollRect.h"
@@ -106,6 +108,46 @@ TEST_F(Scroll, InertiaDeceleratesByTheRatePerSecondAndStops) {
       }
       EXPECT_NEAR(Y(), y, 2e-3) << "frame " << at;
     }
+    Object::DestroyImmediate(s.gameObject());
+  }
+}
+
+// Settings a script writes as it likes: the content never goes to no number, and the view scrolls
+// again once the settings are sound.
+TEST_F(Scroll, SettingsOfNoFiniteNumberLeaveTheContentWhereItIs) {
+  struct Case {
+    const char* why;
+    float sensitivity, deceleration, elasticity, speed;
+  } cases[] = {
+      {"wheel sensitivity of no number", NAN, 0.135f, 0.1f, 0},
+      {"infinite wheel sensitivity", INFINITY, 0.135f, 0.1f, 0},
+      {"deceleration of no number", 1, NAN, 0.1f, 1000},
+      {"negative deceleration", 1, -1, 0.1f, 1000},
+      {"elasticity of no number", 1, 0.135f, NAN, 1000},
+      {"velocity of no number", 1, 0.135f, 0.1f, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScrollRect& s = MakeView();
+    content->SetAnchoredPosition({0, 100});
+    s.scrollSensitivity = c.sensitivity;
+    s.decelerationRate = c.deceleration;
+    s.elasticity = c.elasticity;
+    Frames(1);
+    s.SetVelocity({0, c.speed});
+    ScriptedPointer::MoveTo({960, 540});
+    ScriptedPointer::Scroll({0, -1});
+    Frames(5);
+    EXPECT_TRUE(std::isfinite(Y())) << Y();
+    s.scrollSensitivity = 20;
+    s.decelerationRate = 0.135f;
+    s.elasticity = 0.1f;
+    s.SetVelocity({});
+    Frames(1);
+    float before = Y();
+    ScriptedPointer::Scroll({0, -1});
+    Frames(1);
+    EXPECT_GT(Y(), before) << "the wheel scrolls on";
     Object::DestroyImmediate(s.gameObject());
   }
 }
