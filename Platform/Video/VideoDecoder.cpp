@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Platform/Video/FfmpegApi.h"
 
@@ -185,8 +186,12 @@ VideoDecoder::VideoDecoder(const std::string& url, Interrupt interrupted, Bytes 
   s_->bytes = bytes;
   Input& in = s_->input;
   in.Open(url, AVMEDIA_TYPE_VIDEO, true, bytes);
-  if (in.codec->width <= 0 || in.codec->height <= 0 || in.codec->width > 16384 || in.codec->height > 16384)
-    throw VideoError("Unsupported video size in '" + url + "'");
+  // The player keeps a few RGBA frames queued: a picture beyond 4096 x 4096 pixels (64 MB a frame) is
+  // refused, so a file of a few kilobytes cannot make it hold gigabytes.
+  constexpr long long kMaxPixels = 4096LL * 4096;
+  const int w = in.codec->width, h = in.codec->height;
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || static_cast<long long>(w) * h > kMaxPixels)
+    throw VideoError("Unsupported video size " + std::to_string(w) + " x " + std::to_string(h) + " in '" + url + "'");
   const AVStream* st = in.format->streams[in.stream];
   info_.width = in.codec->width;
   info_.height = in.codec->height;

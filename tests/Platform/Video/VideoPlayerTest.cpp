@@ -38,6 +38,7 @@ struct Clips {
   std::string corrupt = dir / "corrupt.mp4";      // the pattern with its second half overwritten
   std::string truncated = dir / "truncated.mp4";  // index at the end, cut off before it
   std::string notVideo = dir / "notes.mp4";
+  std::string huge = dir / "huge.mkv";  // one black 8192 x 8192 picture: a few kilobytes that decode to 256 MB
   std::vector<std::vector<std::uint8_t>> reference;
   std::vector<std::vector<std::uint8_t>> shortReference;
 };
@@ -65,6 +66,7 @@ class VideoPlayerTest : public EngineFixture {
     full.resize(full.size() * 6 / 10);
     Tests::WriteFile(c.truncated, full);
     Tests::WriteFile(c.notVideo, std::string("these are not the frames you are looking for\n"));
+    Ffmpeg("-f lavfi -i color=c=black:s=8192x8192:d=0.04 -frames:v 1 -c:v mjpeg " + Quoted(c.huge));
   }
   static void TearDownTestSuite() {
     delete gClips;
@@ -269,6 +271,7 @@ TEST_F(VideoPlayerTest, SourcesThatCannotPlayRaiseTheDecodersReason) {
       {"corrupt tail", gClips->corrupt, "Decoding failed: Invalid data found when processing input"},
       {"missing file", gClips->dir / "absent.mp4", "No such file or directory"},
       {"not a video", gClips->notVideo, "Invalid data found when processing input"},
+      {"huge in dimensions", gClips->huge, "Unsupported video size 8192 x 8192"},
       {"no source", "", "No video source"},
       {"server answers 404", nginx.BaseUrl() + "/absent.mp4", "404 Not Found"},
       {"protocol refused", "concat:" + gClips->pattern + "|" + gClips->pattern, "Invalid argument"},
