@@ -1,5 +1,8 @@
 // Steps frame routines: starts, waits, nesting and stopping.
 #include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "Platform/Core/Time.h"
 #include "Platform/Core/World.h"
@@ -23,6 +26,10 @@ bool KeepWaiting(Routine::Instruction& w) {
   if (auto* c = std::get_if<std::shared_ptr<CustomYieldInstruction>>(&w)) return *c && (*c)->keepWaiting();
   return false;
 }
+
+// Nesting beyond this fails the routine: a routine that yields itself, or a new routine at every step,
+// nests without end within one step and would hold ever more frames until memory runs out.
+constexpr std::size_t kMaxNesting = 10000;
 
 bool IsCondition(const Routine::Instruction& w) {
   return std::holds_alternative<WaitUntil>(w) || std::holds_alternative<WaitWhile>(w) ||
@@ -86,6 +93,15 @@ void World::Advance(RoutineEntry& e) {
     Routine::Instruction w = std::move(h.promise().instruction);
     h.promise().instruction = std::monostate{};
     if (auto* nested = std::get_if<Routine::Handle>(&w)) {
+      if (e.stack.size() >= kMaxNesting) {
+        nested->destroy();
+        auto err = std::make_exception_ptr(
+            std::runtime_error("routines nested deeper than " + std::to_string(kMaxNesting) + "; the routine is stopped"));
+        Debug::LogException(err);
+        e.running = false;
+        Finish(e, false, err);
+        return;
+      }
       e.stack.push_back(*nested);
       continue;
     }

@@ -141,6 +141,20 @@ TEST_F(ScriptRoutines, ALuaErrorEndsTheRoutineAsFailed) {
   EXPECT_TRUE(logged);
 }
 
+// An enumerator whose Current is itself, or a new enumerator at every step, nests without end within one
+// step: the routine fails with a logged error instead of growing until memory runs out.
+TEST_F(ScriptRoutines, EndlessNestingFailsTheRoutine) {
+  env->DoString("function Deeper() return { MoveNext = function() return true end, Current = Deeper } end");
+  for (const char* endless : {"{ MoveNext = function() return true end, Current = function(self) return self end }",
+                              "Deeper()"}) {
+    logs.clear();
+    EXPECT_EQ(EndFrame(endless), -100) << endless;
+    bool logged = false;
+    for (auto& m : logs) logged |= m.find("routines nested deeper than") != std::string::npos;
+    EXPECT_TRUE(logged) << endless << ": " << (logs.empty() ? "" : logs.back());
+  }
+}
+
 TEST_F(ScriptRoutines, TasksShowTheirStateAndResult) {
   env->DoString("T = CS.Lumeko.Test.TaskSource P = T.Pending()");
   struct Case {
