@@ -400,6 +400,7 @@ TEST_F(ParticleSystemTest, HugeCountsAndRatesEndAtTheCap) {
     EXPECT_NEAR(ps.particleCount(), c.count, c.near);
     Object::DestroyImmediate(ps.gameObject());
   }
+  EXPECT_EQ(CountLog(LogType::Warning, "maxParticles 2147483647 is held to 1000000"), 1u);
   // A full system discards without shifting the picks of what comes after.
   ParticleSystem& full = System("full");
   ParticleSystem& open = System("open");
