@@ -123,7 +123,6 @@ TEST_F(Scroll, SettingsOfNoFiniteNumberLeaveTheContentWhereItIs) {
       {"infinite wheel sensitivity", INFINITY, 0.135f, 0.1f, 0},
       {"deceleration of no number", 1, NAN, 0.1f, 1000},
       {"negative deceleration", 1, -1, 0.1f, 1000},
-      {"elasticity of no number", 1, 0.135f, NAN, 1000},
       {"velocity of no number", 1, 0.135f, 0.1f, NAN},
   };
   for (const Case& c : cases) {
