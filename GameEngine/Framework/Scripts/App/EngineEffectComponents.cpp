@@ -1,13 +1,12 @@
 // Scene-document factories of particle systems and skinned mesh renderers.
 #include "GameEngine/Framework/Scripts/App/EngineEffectComponents.h"
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
-#include "GameEngine/Modules/Internal/Addressable/Runtime/AddressablesManager.h"
+#include "GameEngine/Framework/Scripts/App/DocumentValues.h"
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Graphics/SkinnedMeshRenderer.h"
@@ -31,22 +30,11 @@ struct Reader {
 
   void Warn(const std::string& what) const { Engine::Debug::LogWarning("scene document: " + what + " of \"" + owner + "\" skipped"); }
 
+  // As floats, as the components keep them.
   static std::optional<float> Number(const LKJsonObject* v) {
-    if (!v) return std::nullopt;
-    if (auto i = v->IntegerValue()) return static_cast<float>(*i);
-    if (auto f = v->FloatValue(); f && std::isfinite(*f)) return static_cast<float>(*f);
-    return std::nullopt;
-  }
-  static std::optional<std::vector<float>> Numbers(const LKJsonObject* v, std::size_t count) {
-    const LKJsonList* list = v ? v->AsList() : nullptr;
-    if (!list || (count && list->size() != count)) return std::nullopt;
-    std::vector<float> out;
-    for (const auto& n : *list) {
-      auto f = Number(&n);
-      if (!f) return std::nullopt;
-      out.push_back(*f);
-    }
-    return out;
+    auto n = DocumentNumber(v);
+    if (!n) return std::nullopt;
+    return static_cast<float>(*n);
   }
   template <class T>
   void Set(const LKJsonObject& o, const char* name, T& out) const {
@@ -64,7 +52,7 @@ struct Reader {
   void Set(const LKJsonObject& o, const char* name, Engine::Vector3& out) const {
     const LKJsonObject* v = o.Find(name);
     if (!v || v->IsAbsent()) return;
-    if (auto n = Numbers(v, 3)) out = {(*n)[0], (*n)[1], (*n)[2]};
+    if (auto n = DocumentNumbers(v, 3)) out = {(*n)[0], (*n)[1], (*n)[2]};
     else Warn(name);
   }
   template <class E>
@@ -85,7 +73,7 @@ struct Reader {
     if (!list || list->empty()) return std::nullopt;
     std::vector<Engine::Keyframe> keys;
     for (const auto& k : *list) {
-      auto tv = Numbers(&k, 2);
+      auto tv = DocumentNumbers(&k, 2);
       if (!tv) return std::nullopt;
       keys.push_back({(*tv)[0], (*tv)[1]});
     }
@@ -97,7 +85,7 @@ struct Reader {
     if (!v || v->IsAbsent()) return;
     if (auto n = Number(v)) {
       out = *n;
-    } else if (auto pair = Numbers(v, 2)) {
+    } else if (auto pair = DocumentNumbers(v, 2)) {
       out = Engine::MinMaxCurve((*pair)[0], (*pair)[1]);
     } else if (v->Find("curve") && Curve(v->Find("curve"))) {
       out = Engine::MinMaxCurve(Number(v->Find("multiplier")).value_or(1), *Curve(v->Find("curve")));
@@ -107,23 +95,19 @@ struct Reader {
       Warn(name);
     }
   }
-  static std::optional<Engine::Color> ColorOf(const LKJsonObject* v) {
-    if (auto c = Numbers(v, 4)) return Engine::Color((*c)[0], (*c)[1], (*c)[2], (*c)[3]);
-    return std::nullopt;
-  }
   static std::optional<Engine::Gradient> GradientOf(const LKJsonObject* v) {
     if (!v || (!v->Find("colorKeys") && !v->Find("alphaKeys"))) return std::nullopt;
     std::vector<Engine::GradientColorKey> colors;
     std::vector<Engine::GradientAlphaKey> alphas;
     if (const LKJsonList* list = v->Find("colorKeys") ? v->Find("colorKeys")->AsList() : nullptr)
       for (const auto& k : *list) {
-        auto n = Numbers(&k, 4);
+        auto n = DocumentNumbers(&k, 4);
         if (!n) return std::nullopt;
         colors.push_back({Engine::Color((*n)[0], (*n)[1], (*n)[2]), (*n)[3]});
       }
     if (const LKJsonList* list = v->Find("alphaKeys") ? v->Find("alphaKeys")->AsList() : nullptr)
       for (const auto& k : *list) {
-        auto n = Numbers(&k, 2);
+        auto n = DocumentNumbers(&k, 2);
         if (!n) return std::nullopt;
         alphas.push_back({(*n)[0], (*n)[1]});
       }
@@ -134,24 +118,17 @@ struct Reader {
   void SetColor(const LKJsonObject& o, const char* name, Engine::MinMaxGradient& out) const {
     const LKJsonObject* v = o.Find(name);
     if (!v || v->IsAbsent()) return;
-    if (auto c = ColorOf(v)) out = *c;
-    else if (auto mn = ColorOf(v->Find("min")), mx = ColorOf(v->Find("max")); mn && mx) out = Engine::MinMaxGradient(*mn, *mx);
+    if (auto c = DocumentColor(v)) out = *c;
+    else if (auto mn = DocumentColor(v->Find("min")), mx = DocumentColor(v->Find("max")); mn && mx)
+      out = Engine::MinMaxGradient(*mn, *mx);
     else if (auto g = GradientOf(v)) out = *g;
     else Warn(name);
-  }
-  std::shared_ptr<Engine::Sprite> SpriteOf(const LKJsonObject& o) const {
-    const LKJsonObject* s = o.Find("sprite");
-    std::string address = s ? s->AsString().value_or("") : "";
-    if (address.empty()) return nullptr;
-    auto sprite = Modules::Addressable::AddressablesManager::GetSprite(address);
-    if (!sprite) Engine::Debug::LogWarning("no sprite at \"" + address + "\" for " + owner);
-    return sprite;
   }
   // Sorting and the texture of a sprite by address, shared by both renderers.
   void ReadRenderer(const LKJsonObject& o, Engine::Renderer& r) const {
     Set(o, "sortingOrder", r.sortingOrder);
     if (const LKJsonObject* n = o.Find("sortingLayerName")) r.SetSortingLayerName(n->AsString().value_or("Default"));
-    if (auto sprite = SpriteOf(o)) r.material()->SetMainTexture(sprite->texture());
+    if (auto sprite = DocumentSprite(o, owner)) r.material()->SetMainTexture(sprite->texture());
   }
 };
 
@@ -253,7 +230,7 @@ std::shared_ptr<Engine::Mesh> MeshOf(const LKJsonObject& m, const Reader& r) {
     const LKJsonList* list = v->AsList();
     if (!list) return r.Warn(std::string("mesh ") + name);
     for (const auto& item : *list) {
-      auto n = Reader::Numbers(&item, width);
+      auto n = DocumentNumbers(&item, width);
       if (!n) return r.Warn(std::string("mesh ") + name);
       add(*n);
     }
@@ -277,7 +254,7 @@ std::shared_ptr<Engine::Mesh> MeshOf(const LKJsonObject& m, const Reader& r) {
     mesh->boneWeights.push_back(w);
   });
   if (auto t = m.Find("triangles"); t && !t->IsAbsent()) {
-    if (auto n = Reader::Numbers(t, 0))
+    if (auto n = DocumentNumbers(t, 0))
       for (float i : *n) mesh->triangles.push_back(static_cast<int>(i));
     else
       r.Warn("mesh triangles");

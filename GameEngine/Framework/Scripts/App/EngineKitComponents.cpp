@@ -1,10 +1,8 @@
 // Scene-document factories of the engine components added with cameras, scalers, text and touch input.
 #include "GameEngine/Framework/Scripts/App/EngineKitComponents.h"
 
-#include <optional>
-#include <vector>
-
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "GameEngine/Framework/Scripts/App/DocumentValues.h"
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Font/Text.h"
@@ -25,38 +23,17 @@ namespace {
 using Engine::Assets::ComponentData;
 using Engine::Assets::SceneDocument;
 
-std::optional<double> Number(const LKJsonObject& o, const char* name) {
-  const LKJsonObject* v = o.Find(name);
-  if (!v) return std::nullopt;
-  if (auto i = v->IntegerValue()) return static_cast<double>(*i);
-  if (auto f = v->FloatValue()) return *f;
-  return std::nullopt;
-}
-
-std::optional<std::vector<float>> Numbers(const LKJsonObject& o, const char* name, std::size_t count) {
-  const LKJsonObject* v = o.Find(name);
-  const LKJsonList* list = v ? v->AsList() : nullptr;
-  if (!list || list->size() != count) return std::nullopt;
-  std::vector<float> out;
-  for (const auto& n : *list) {
-    if (auto i = n.IntegerValue()) out.push_back(static_cast<float>(*i));
-    else if (auto f = n.FloatValue()) out.push_back(static_cast<float>(*f));
-    else return std::nullopt;
-  }
-  return out;
-}
-
 template <class T>
 void Set(const LKJsonObject& o, const char* name, T& out) {
-  if (auto n = Number(o, name)) out = static_cast<T>(*n);
+  if (auto n = DocumentNumber(o.Find(name))) out = static_cast<T>(*n);
 }
 
 void SetVector(const LKJsonObject& o, const char* name, Engine::Vector2& out) {
-  if (auto v = Numbers(o, name, 2)) out = {(*v)[0], (*v)[1]};
+  if (auto v = DocumentNumbers(o.Find(name), 2)) out = {(*v)[0], (*v)[1]};
 }
 
 void SetColor(const LKJsonObject& o, Engine::Color& c) {
-  if (auto v = Numbers(o, "color", 4)) c = Engine::Color((*v)[0], (*v)[1], (*v)[2], (*v)[3]);
+  if (auto v = DocumentColor(o.Find("color"))) c = *v;
 }
 
 template <class T>
@@ -140,7 +117,7 @@ void EngineKitComponents::Register() {
     auto& grid = owner.AddComponent<Grid>();
     auto o = LKJson::DeserializeSafeMode(data.json);
     if (!o) return;
-    if (auto p = Numbers(*o, "padding", 4))
+    if (auto p = DocumentNumbers(o->Find("padding"), 4))
       grid.SetPadding({static_cast<int>((*p)[0]), static_cast<int>((*p)[1]), static_cast<int>((*p)[2]), static_cast<int>((*p)[3])});
     Engine::Vector2 v = grid.cellSize();
     SetVector(*o, "cellSize", v);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameEngine/Framework/Packages/LKJSON/Runtime/LKJson.h"
+#include "GameEngine/Framework/Scripts/App/DocumentValues.h"
 #include "Platform/Assets/SceneDocument.h"
 #include "Platform/Core/GameObject.h"
 #include "Platform/Font/Text.h"
@@ -30,10 +31,9 @@ namespace UI = Engine::UI;
 std::optional<double> Number(const LKJsonObject& o, const char* name) {
   const LKJsonObject* v = o.Find(name);
   if (!v) return std::nullopt;
-  if (auto i = v->IntegerValue()) return static_cast<double>(*i);
-  if (auto f = v->FloatValue()) return *f;
-  Engine::Debug::LogWarning(std::string("Document: widget value \"") + name + "\" is no number; ignored");
-  return std::nullopt;
+  auto n = DocumentNumber(v);
+  if (!n) Engine::Debug::LogWarning(std::string("Document: widget value \"") + name + "\" is no number; ignored");
+  return n;
 }
 
 std::optional<bool> Flag(const LKJsonObject& o, const char* name) {
@@ -54,20 +54,6 @@ std::optional<E> Enum(const LKJsonObject& o, const char* name, int last) {
     return std::nullopt;
   }
   return static_cast<E>(static_cast<int>(*n));
-}
-
-std::optional<Engine::Color> ColorOf(const LKJsonObject& o, const char* name) {
-  const LKJsonObject* v = o.Find(name);
-  const LKJsonList* list = v ? v->AsList() : nullptr;
-  if (!list || list->size() != 4) return std::nullopt;
-  float c[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto& n = (*list)[i];
-    if (auto x = n.IntegerValue()) c[i] = static_cast<float>(*x);
-    else if (auto f = n.FloatValue()) c[i] = static_cast<float>(*f);
-    else return std::nullopt;
-  }
-  return Engine::Color(c[0], c[1], c[2], c[3]);
 }
 
 // Runs `use` with the component T on the node `name` refers to, once the document is built.
@@ -94,11 +80,11 @@ void ReadSelectable(const LKJsonObject& o, UI::Selectable& s) {
   if (auto t = Enum<UI::Selectable::Transition>(o, "transition", 2)) s.SetTransition(*t);
   if (const LKJsonObject* c = o.Find("colors"); c && c->IsDictionary()) {
     UI::ColorBlock block = s.colors();
-    if (auto v = ColorOf(*c, "normalColor")) block.normalColor = *v;
-    if (auto v = ColorOf(*c, "highlightedColor")) block.highlightedColor = *v;
-    if (auto v = ColorOf(*c, "pressedColor")) block.pressedColor = *v;
-    if (auto v = ColorOf(*c, "selectedColor")) block.selectedColor = *v;
-    if (auto v = ColorOf(*c, "disabledColor")) block.disabledColor = *v;
+    if (auto v = DocumentColor(c->Find("normalColor"))) block.normalColor = *v;
+    if (auto v = DocumentColor(c->Find("highlightedColor"))) block.highlightedColor = *v;
+    if (auto v = DocumentColor(c->Find("pressedColor"))) block.pressedColor = *v;
+    if (auto v = DocumentColor(c->Find("selectedColor"))) block.selectedColor = *v;
+    if (auto v = DocumentColor(c->Find("disabledColor"))) block.disabledColor = *v;
     if (auto v = Number(*c, "colorMultiplier")) block.colorMultiplier = static_cast<float>(*v);
     if (auto v = Number(*c, "fadeDuration")) block.fadeDuration = static_cast<float>(*v);
     s.SetColors(block);
