@@ -47,19 +47,18 @@ void Clear(Target& t, Color c);
 // affine in x and y (cameras that look straight, pixel maps) also carry their terms, out =
 // (p - from) * scale + to per axis, so a draw of 40,000 vertices makes no call per point.
 struct Projection {
-  std::function<bool(const Vector3& world, SDL_FPoint& out)> map;
+  std::function<bool(const Vector3& world, SDL_FPoint& out)> map;  // unused when affine
   bool affine = false;
   SDL_FPoint from{}, scale{}, to{};
 
   template <class F>
   Projection(F f) : map(std::move(f)) {}  // NOLINT: any map converts
-  Projection(SDL_FPoint from_, SDL_FPoint scale_, SDL_FPoint to_) : affine(true), from(from_), scale(scale_), to(to_) {
-    map = [from_, scale_, to_](const Vector3& p, SDL_FPoint& out) {
-      out = {(p.x - from_.x) * scale_.x + to_.x, (p.y - from_.y) * scale_.y + to_.y};
-      return true;
-    };
+  Projection(SDL_FPoint from_, SDL_FPoint scale_, SDL_FPoint to_) : affine(true), from(from_), scale(scale_), to(to_) {}
+  bool operator()(const Vector3& p, SDL_FPoint& out) const {
+    if (!affine) return map(p, out);
+    out = {(p.x - from.x) * scale.x + to.x, (p.y - from.y) * scale.y + to.y};
+    return true;
   }
-  bool operator()(const Vector3& p, SDL_FPoint& out) const { return map(p, out); }
 };
 // Draws the triangles; `forceOpaque` writes without blending (blits).
 void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forceOpaque = false);

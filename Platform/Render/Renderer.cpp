@@ -241,17 +241,8 @@ void Draw(Target& t, const DrawGeometry& g, const Projection& project, bool forc
   Color lastColor;
   SDL_Color lastConverted{};
   bool haveLast = false;
-  // Projected in a pass of their own: the rest then runs without waiting on each call's result.
-  if (project.affine) {
-    const SDL_FPoint from = project.from, scale = project.scale, to = project.to;
-    for (std::size_t i = 0; i < g.vertices.size(); ++i) {
-      const Vector3& p = g.vertices[i].position;
-      verts[i].position = {(p.x - from.x) * scale.x + to.x, (p.y - from.y) * scale.y + to.y};
-      ok[i] = 1;
-    }
-  } else {
-    for (std::size_t i = 0; i < g.vertices.size(); ++i) ok[i] = project(g.vertices[i].position, verts[i].position);
-  }
+  // Projected in a pass of their own: the rest then runs without waiting on each result.
+  for (std::size_t i = 0; i < g.vertices.size(); ++i) ok[i] = project(g.vertices[i].position, verts[i].position);
   for (std::size_t i = 0; i < g.vertices.size(); ++i) {
     const DrawVertex& v = g.vertices[i];
     SDL_Vertex& o = verts[i];
